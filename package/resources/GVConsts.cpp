@@ -1,0 +1,7 @@
+#include "GVConsts.h"
+
+#include "GVVersion.h"
+
+const vcl::TResourceString SEndTimeError{"SEndTimeError", "End time cannot be earlier than start time"};
+
+int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -1,0 +1,6 @@
+// The package's string table.
+#pragma once
+
+#include "rtl/SysUtils.h"
+
+extern const vcl::TResourceString SEndTimeError;

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rtl/System.h"
+#include "rtl/SysUtils.h"
+
+using namespace vcl;
+
+namespace {
+
+std::vector<std::string> Log;
+
+class TBase : public TObject {
+public:
+  virtual void Create(int Value) {
+    Log.push_back("Base.Create");
+    Hook();
+    FValue = Value;
+  }
+  void Destroy() override {
+    Log.push_back("Base.Destroy");
+    TObject::Destroy();
+  }
+  virtual void Hook() { Log.push_back("Base.Hook"); }
+  int FValue = 0;
+};
+
+class TDerived : public TBase {
+public:
+  void Create(int Value) override {
+    Log.push_back("Derived.Create");
+    TBase::Create(Value);
+    if (Value < 0) throw EConvertError("negative");
+  }
+  void Destroy() override {
+    Log.push_back("Derived.Destroy");
+    TBase::Destroy();
+  }
+  void Hook() override { Log.push_back("Derived.Hook"); }
+};
+
+}  // namespace
+
+TEST(ObjectModel, CreateReachesOverridesAndDestroyChainsToTheBase) {
+  Log.clear();
+  TDerived* d = New<TDerived>(3);
+  EXPECT_EQ(d->FValue, 3);
+  d->Free();
+  EXPECT_EQ(Log, (std::vector<std::string>{"Derived.Create", "Base.Create", "Derived.Hook", "Derived.Destroy",
+                                           "Base.Destroy"}));
+}
+
+TEST(ObjectModel, FailingCreateRunsDestroyAndRethrows) {
+  Log.clear();
+  EXPECT_THROW(New<TDerived>(-1), EConvertError);
+  EXPECT_EQ(Log.back(), "Base.Destroy");
+}
+
+TEST(ObjectModel, ClassReferenceCreatesTheChosenClass) {
+  Log.clear();
+  TClassOf<TBase> cls = TClassOf<TBase>::Of<TDerived>();
+  TBase* b = cls.Create(5);
+  EXPECT_TRUE(cls.IsClassOf(b));
+  EXPECT_EQ(b->ClassName(), "TDerived");
+  b->Free();
+  TBase* p = nullptr;
+  FreeAndNil(p);  // null is fine
+}
+
+TEST(ObjectModel, SetOperations) {
+  enum E { a, b, c };
+  TSet<E> s{a, c};
+  EXPECT_TRUE(s.Contains(a));
+  EXPECT_FALSE(s.Contains(b));
+  EXPECT_EQ(s - a, TSet<E>{c});
+  EXPECT_TRUE(TSet<E>{c} <= s);
+  EXPECT_TRUE((s * TSet<E>{b}).Empty());
+}
+
+TEST(ObjectModel, EventsKnowWhetherTheyAreAssigned) {
+  TNotifyEvent e;
+  EXPECT_FALSE(e.Assigned());
+  TObject* seen = nullptr;
+  e = [&](TObject* Sender) { seen = Sender; };
+  TObject o;
+  e(&o);
+  EXPECT_EQ(seen, &o);
+}
