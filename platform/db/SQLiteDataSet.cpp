@@ -1,0 +1,422 @@
+#include "db/SQLiteDataSet.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace dbconsts {
+const TResourceString STableNotFound{"STableNotFound", "Table '%s' not found"};
+const TResourceString SInvalidFieldValue{"SInvalidFieldValue", "Field '%s' holds an invalid value: '%s'"};
+const TResourceString SNoTableOrSQL{"SNoTableOrSQL", "No table name or SQL given"};
+const TResourceString SSingleReadStatement{"SSingleReadStatement",
+                                           "The SQL must be a single statement that only reads"};
+const TResourceString SCannotOpenDatabase{"SCannotOpenDatabase", "Cannot open database \"%s\": %s"};
+}  // namespace dbconsts
+
+namespace {
+
+// An identifier as SQL text: in double quotes, inner quotes doubled.
+std::string QuoteIdent(const std::string& Name) { return '"' + StringReplace(Name, "\"", "\"\"") + '"'; }
+
+bool Has(const std::string& Upper, const char* Part) { return Upper.find(Part) != std::string::npos; }
+
+// The field type for a declared column type (SQLite's affinity rules, plus Booleans and
+// date-times by name).
+TFieldType DeclaredFieldType(const std::string& Declared) {
+  std::string t = UpperCase(Declared);
+  if (Has(t, "BOOL")) return ftBoolean;
+  if (Has(t, "DATE") || Has(t, "TIME")) return ftDateTime;
+  if (Has(t, "INT")) return Has(t, "BIGINT") || Has(t, "INT8") || Has(t, "INT64") ? ftLargeint : ftInteger;
+  if (t.empty() || Has(t, "CHAR") || Has(t, "CLOB") || Has(t, "TEXT")) return ftString;
+  if (Has(t, "BLOB")) return ftUnknown;
+  return ftFloat;
+}
+
+std::string ColumnText(sqlite3_stmt* Stmt, int Col) {
+  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Col));
+  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Col))) : std::string();
+}
+
+}  // namespace
+
+// A prepared statement, finalized when it goes.
+class TSQLiteDataSet::TStatement {
+public:
+  TStatement(TSQLiteDataSet& DS, const std::string& SQL) : FDS(DS) {
+    if (sqlite3_prepare_v2(DS.FDB, SQL.c_str(), static_cast<int>(SQL.size()), &FStmt, nullptr) != SQLITE_OK)
+      DS.SQLiteError();
+  }
+  ~TStatement() { sqlite3_finalize(FStmt); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  sqlite3_stmt* Get() const { return FStmt; }
+  // True for a row, False when done.
+  bool Step() {
+    int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    FDS.SQLiteError();
+  }
+
+private:
+  TSQLiteDataSet& FDS;
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+// One write transaction; rolled back unless committed.
+class TSQLiteDataSet::TTransaction {
+public:
+  explicit TTransaction(TSQLiteDataSet& DS) : FDS(DS) { DS.Exec("BEGIN IMMEDIATE"); }
+  ~TTransaction() {
+    if (!FDone) sqlite3_exec(FDS.FDB, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  TTransaction(const TTransaction&) = delete;
+  TTransaction& operator=(const TTransaction&) = delete;
+  void Commit() {
+    FDS.Exec("COMMIT");
+    FDone = true;
+  }
+
+private:
+  TSQLiteDataSet& FDS;
+  bool FDone = false;
+};
+
+namespace {
+
+void BindValue(sqlite3_stmt* Stmt, int Index, const Variant& V) {
+  switch (V.VarType()) {
+    case varEmpty:
+    case varNull: sqlite3_bind_null(Stmt, Index); break;
+    case varBoolean: sqlite3_bind_int(Stmt, Index, V.AsBoolean() ? 1 : 0); break;
+    case varInteger:
+    case varInt64: sqlite3_bind_int64(Stmt, Index, V.AsInt64()); break;
+    case varDouble: sqlite3_bind_double(Stmt, Index, V.AsFloat()); break;
+    case varDate: {
+      std::string s = DateTimeToISO(V.AsDateTime());
+      sqlite3_bind_text(Stmt, Index, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case varString: {
+      std::string s = V.AsString();
+      sqlite3_bind_text(Stmt, Index, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void TSQLiteDataSet::Create(TComponent* AOwner) { TDataSet::Create(AOwner); }
+
+void TSQLiteDataSet::SetDatabaseName(const std::string& Value) {
+  CheckInactive();
+  FDatabaseName = Value;
+}
+
+void TSQLiteDataSet::SetTableName(const std::string& Value) {
+  CheckInactive();
+  FTableName = Value;
+}
+
+void TSQLiteDataSet::SetSQL(const std::string& Value) {
+  CheckInactive();
+  FSQL = Value;
+}
+
+void TSQLiteDataSet::SetParams(std::vector<Variant> Value) {
+  CheckInactive();
+  FParams = std::move(Value);
+}
+
+void TSQLiteDataSet::SetReadOnly(bool Value) {
+  CheckInactive();
+  FReadOnly = Value;
+}
+
+void TSQLiteDataSet::SQLiteError() { DatabaseError(FDB ? sqlite3_errmsg(FDB) : "out of memory", this); }
+
+void TSQLiteDataSet::Exec(const char* SQL) {
+  if (sqlite3_exec(FDB, SQL, nullptr, nullptr, nullptr) != SQLITE_OK) SQLiteError();
+}
+
+void TSQLiteDataSet::OpenDatabase() {
+  if (FTableName.empty() && FSQL.empty()) DatabaseError(LoadResString(dbconsts::SNoTableOrSQL), this);
+  int flags = FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (FDatabaseName.empty() || sqlite3_open_v2(FDatabaseName.c_str(), &FDB, flags, nullptr) != SQLITE_OK) {
+    std::string why = FDB ? sqlite3_errmsg(FDB) : "no file name";
+    sqlite3_close(FDB);
+    FDB = nullptr;
+    DatabaseErrorFmt(dbconsts::SCannotOpenDatabase, {FDatabaseName, why}, this);
+  }
+  sqlite3_busy_timeout(FDB, 2000);
+}
+
+void TSQLiteDataSet::InternalOpen() {
+  FieldDefs().Clear();
+  FKeyFields.clear();
+  FRowIdName.clear();
+  FKeyed = false;
+  SetHiddenValueCount(0);
+  OpenDatabase();
+  if (!FSQL.empty()) OpenQuery();
+  else OpenTable();
+  ReplaceRecords(LoadRecords());
+}
+
+void TSQLiteDataSet::OpenTable() {
+  // The name is only ever bound as a value here; what goes into SQL text is the schema's own
+  // spelling of an existing table, quoted.
+  std::string kind;
+  bool withoutRowId = false;
+  {
+    TStatement s(*this, "SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE");
+    sqlite3_bind_text(s.Get(), 1, FTableName.c_str(), static_cast<int>(FTableName.size()), SQLITE_TRANSIENT);
+    if (!s.Step()) DatabaseErrorFmt(dbconsts::STableNotFound, {FTableName}, this);
+    FQuotedTable = QuoteIdent(ColumnText(s.Get(), 0));
+    kind = ColumnText(s.Get(), 1);
+    withoutRowId = sqlite3_column_int(s.Get(), 2) != 0;
+  }
+  std::vector<std::pair<int, int>> pk;  // (position in key, field definition)
+  std::vector<std::string> columns;
+  {
+    TStatement s(*this, "SELECT name, type, pk FROM pragma_table_info(?1)");
+    std::string name = FQuotedTable.substr(1, FQuotedTable.size() - 2);
+    name = StringReplace(name, "\"\"", "\"");
+    sqlite3_bind_text(s.Get(), 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    int pkColumns = 0;
+    bool pkComplete = true;
+    while (s.Step()) {
+      std::string col = ColumnText(s.Get(), 0);
+      TFieldType type = DeclaredFieldType(ColumnText(s.Get(), 1));
+      int pkPos = sqlite3_column_int(s.Get(), 2);
+      columns.push_back(col);
+      if (pkPos > 0) ++pkColumns;
+      if (type == ftUnknown) {
+        if (pkPos > 0) pkComplete = false;
+        continue;
+      }
+      if (pkPos > 0 && SameText(ColumnText(s.Get(), 1), "INTEGER") && !withoutRowId) type = ftLargeint;
+      if (pkPos > 0) pk.emplace_back(pkPos, FieldDefs().Count());
+      FieldDefs().Add(col, type);
+    }
+    if (!pkComplete || static_cast<int>(pk.size()) != pkColumns) pk.clear();
+  }
+  if (kind == "table" && !withoutRowId) {
+    for (const char* n : {"rowid", "_rowid_", "oid"}) {
+      bool taken = std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return SameText(c, n); });
+      if (!taken) {
+        FRowIdName = n;
+        break;
+      }
+    }
+  }
+  if (!FRowIdName.empty()) {
+    SetHiddenValueCount(1);
+    FKeyed = true;
+  } else if (kind == "table" && !pk.empty()) {
+    std::sort(pk.begin(), pk.end());
+    for (auto& p : pk) FKeyFields.push_back(p.second);
+    FKeyed = true;
+  }
+  std::string sql = "SELECT " + SelectList() + " FROM " + FQuotedTable;
+  if (!FRowIdName.empty()) sql += " ORDER BY " + FRowIdName;
+  else if (FKeyed) {
+    sql += " ORDER BY ";
+    for (std::size_t i = 0; i < FKeyFields.size(); ++i)
+      sql += (i ? ", " : "") + QuoteIdent(FieldDefs()[FKeyFields[i]].Name);
+  }
+  if (sqlite3_prepare_v2(FDB, sql.c_str(), -1, &FSelect, nullptr) != SQLITE_OK) SQLiteError();
+}
+
+void TSQLiteDataSet::OpenQuery() {
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(FDB, FSQL.c_str(), static_cast<int>(FSQL.size()), &FSelect, &tail) != SQLITE_OK) SQLiteError();
+  sqlite3_stmt* rest = nullptr;
+  bool more = tail && *tail && sqlite3_prepare_v2(FDB, tail, -1, &rest, nullptr) == SQLITE_OK && rest;
+  sqlite3_finalize(rest);
+  if (!FSelect || more || !sqlite3_stmt_readonly(FSelect))
+    DatabaseError(LoadResString(dbconsts::SSingleReadStatement), this);
+  for (std::size_t i = 0; i < FParams.size(); ++i) BindValue(FSelect, static_cast<int>(i) + 1, FParams[i]);
+  // Columns without a declared type (expressions) take the type of their first value.
+  bool row = false;
+  int n = sqlite3_column_count(FSelect);
+  for (int i = 0; i < n; ++i) {
+    const char* decl = sqlite3_column_decltype(FSelect, i);
+    TFieldType type;
+    if (decl) {
+      type = DeclaredFieldType(decl);
+    } else {
+      if (!row) {
+        int rc = sqlite3_step(FSelect);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) SQLiteError();
+        row = true;
+      }
+      int t = sqlite3_column_type(FSelect, i);
+      type = t == SQLITE_INTEGER ? ftLargeint : t == SQLITE_FLOAT ? ftFloat : ftString;
+    }
+    if (type == ftUnknown) type = ftString;
+    FieldDefs().Add(sqlite3_column_name(FSelect, i), type);
+  }
+}
+
+std::string TSQLiteDataSet::SelectList() const {
+  std::string list;
+  TFieldDefs& defs = const_cast<TSQLiteDataSet*>(this)->FieldDefs();
+  for (int i = 0; i < defs.Count(); ++i) list += (i ? ", " : "") + QuoteIdent(defs[i].Name);
+  if (!FRowIdName.empty()) list += (list.empty() ? "" : ", ") + FRowIdName;
+  return list;
+}
+
+std::vector<TRecordValues> TSQLiteDataSet::LoadRecords() {
+  sqlite3_reset(FSelect);
+  std::vector<TRecordValues> records;
+  struct TReset {
+    sqlite3_stmt* S;
+    ~TReset() { sqlite3_reset(S); }  // releases the read lock
+  } reset{FSelect};
+  for (;;) {
+    int rc = sqlite3_step(FSelect);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) SQLiteError();
+    TRecordValues rec;
+    ReadRecord(FSelect, rec);
+    records.push_back(std::move(rec));
+  }
+  return records;
+}
+
+void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
+  TFieldDefs& defs = FieldDefs();
+  int n = defs.Count();
+  Values.clear();
+  Values.reserve(static_cast<std::size_t>(n + HiddenValueCount()));
+  for (int i = 0; i < n; ++i) {
+    int t = sqlite3_column_type(Stmt, i);
+    if (t == SQLITE_NULL) {
+      Values.push_back(Variant::Null());
+      continue;
+    }
+    const TFieldDef& def = defs[i];
+    bool valid = true;
+    switch (def.DataType) {
+      case ftString: Values.push_back(ColumnText(Stmt, i)); break;
+      case ftInteger: {
+        sqlite3_int64 v = sqlite3_column_int64(Stmt, i);
+        valid = t == SQLITE_INTEGER && v >= INT32_MIN && v <= INT32_MAX;
+        Values.push_back(static_cast<Integer>(v));
+        break;
+      }
+      case ftLargeint:
+        valid = t == SQLITE_INTEGER;
+        Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, i)));
+        break;
+      case ftFloat:
+        valid = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+        Values.push_back(sqlite3_column_double(Stmt, i));
+        break;
+      case ftBoolean:
+        valid = t == SQLITE_INTEGER;
+        Values.push_back(sqlite3_column_int64(Stmt, i) != 0);
+        break;
+      case ftDateTime: {
+        TDateTime d = 0;
+        valid = t == SQLITE_TEXT && TryISOToDateTime(ColumnText(Stmt, i), d);
+        Values.push_back(Variant::FromDateTime(d));
+        break;
+      }
+      default: valid = false; break;
+    }
+    if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {def.Name, ColumnText(Stmt, i)}, this);
+  }
+  if (!FRowIdName.empty()) Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
+}
+
+std::string TSQLiteDataSet::KeyCondition(int FirstParam) const {
+  if (!FRowIdName.empty()) return " WHERE " + FRowIdName + " = ?" + IntToStr(FirstParam);
+  std::string where;
+  TFieldDefs& defs = const_cast<TSQLiteDataSet*>(this)->FieldDefs();
+  for (std::size_t i = 0; i < FKeyFields.size(); ++i)
+    where += (i ? " AND " : " WHERE ") + QuoteIdent(defs[FKeyFields[i]].Name) + " IS ?" +
+             IntToStr(FirstParam + static_cast<int>(i));
+  return where;
+}
+
+int TSQLiteDataSet::BindKey(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record) {
+  if (!FRowIdName.empty()) {
+    BindValue(Stmt, FirstParam, Record[static_cast<std::size_t>(FieldDefs().Count())]);
+    return 1;
+  }
+  for (std::size_t i = 0; i < FKeyFields.size(); ++i)
+    BindValue(Stmt, FirstParam + static_cast<int>(i), Record[static_cast<std::size_t>(FKeyFields[i])]);
+  return static_cast<int>(FKeyFields.size());
+}
+
+void TSQLiteDataSet::InternalPost(const TRecordValues* Old, TRecordValues& New) {
+  TFieldDefs& defs = FieldDefs();
+  std::vector<int> cols;
+  for (int i = 0; i < defs.Count(); ++i) {
+    const Variant& v = New[static_cast<std::size_t>(i)];
+    if (Old ? v != (*Old)[static_cast<std::size_t>(i)] : !v.IsNull()) cols.push_back(i);
+  }
+  std::string sql;
+  if (!Old) {
+    if (cols.empty()) {
+      sql = "INSERT INTO " + FQuotedTable + " DEFAULT VALUES";
+    } else {
+      std::string names, params;
+      for (std::size_t i = 0; i < cols.size(); ++i) {
+        names += (i ? ", " : "") + QuoteIdent(defs[cols[i]].Name);
+        params += (i ? ", ?" : "?") + IntToStr(static_cast<int>(i) + 1);
+      }
+      sql = "INSERT INTO " + FQuotedTable + " (" + names + ") VALUES (" + params + ")";
+    }
+    sql += " RETURNING " + SelectList();
+  } else if (cols.empty()) {
+    // Nothing changed: only make sure the record is still there.
+    sql = "SELECT " + SelectList() + " FROM " + FQuotedTable + KeyCondition(1);
+  } else {
+    sql = "UPDATE " + FQuotedTable + " SET ";
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      sql += (i ? ", " : "") + QuoteIdent(defs[cols[i]].Name) + " = ?" + IntToStr(static_cast<int>(i) + 1);
+    sql += KeyCondition(static_cast<int>(cols.size()) + 1) + " RETURNING " + SelectList();
+  }
+  TTransaction tx(*this);
+  TRecordValues result;
+  {
+    TStatement s(*this, sql);
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      BindValue(s.Get(), static_cast<int>(i) + 1, New[static_cast<std::size_t>(cols[i])]);
+    if (Old) BindKey(s.Get(), static_cast<int>(cols.size()) + 1, *Old);
+    if (!s.Step()) DatabaseError(LoadResString(dbconsts::SRecordChanged), this);
+    ReadRecord(s.Get(), result);
+    while (s.Step()) {
+    }
+  }
+  tx.Commit();
+  New = std::move(result);
+}
+
+void TSQLiteDataSet::InternalDelete(const TRecordValues& Record) {
+  TTransaction tx(*this);
+  {
+    TStatement s(*this, "DELETE FROM " + FQuotedTable + KeyCondition(1));
+    BindKey(s.Get(), 1, Record);
+    s.Step();
+    if (sqlite3_changes(FDB) == 0) DatabaseError(LoadResString(dbconsts::SRecordChanged), this);
+  }
+  tx.Commit();
+}
+
+void TSQLiteDataSet::InternalRefresh() { ReplaceRecords(LoadRecords()); }
+
+void TSQLiteDataSet::InternalClose() {
+  sqlite3_finalize(FSelect);
+  FSelect = nullptr;
+  sqlite3_close(FDB);
+  FDB = nullptr;
+}
+
+}  // namespace vcl

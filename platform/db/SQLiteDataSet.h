@@ -1,0 +1,89 @@
+// A dataset over an SQLite database file: a table (editable when it has a rowid or a primary
+// key) or a read-only query with bound parameters.
+//
+// Column types map to fields by their declared type: BOOL -> TBooleanField (0/1), DATE or
+// TIME -> TDateTimeField (ISO-8601 text), BIGINT/INT8/INT64 and the rowid alias ->
+// TLargeintField, other INT -> TIntegerField, CHAR/CLOB/TEXT or none -> TStringField, BLOB
+// columns are left out, anything else -> TFloatField. A stored value that does not fit its
+// field (text in an integer column, a date-time that is not ISO-8601) fails the open clearly.
+//
+// Posting and deleting write through prepared statements with bound values only, each in one
+// transaction, keyed by the rowid (or by the primary key of a table without rowid). Only the
+// changed columns are updated; a new record leaves its null columns to the table's defaults.
+// The record is read back after posting (assigned keys, defaults). A record that is gone from
+// the table fails with "Record not found or changed by another user"; a failed post or delete
+// changes nothing in the database and leaves the dataset in its state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/DB.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vcl {
+
+namespace dbconsts {
+extern const TResourceString STableNotFound;       // "Table '%s' not found"
+extern const TResourceString SInvalidFieldValue;   // "Field '%s' holds an invalid value: '%s'"
+extern const TResourceString SNoTableOrSQL;        // "No table name or SQL given"
+extern const TResourceString SSingleReadStatement; // "The SQL must be a single statement that only reads"
+extern const TResourceString SCannotOpenDatabase;  // "Cannot open database \"%s\": %s"
+}  // namespace dbconsts
+
+class TSQLiteDataSet : public TDataSet {
+public:
+  void Create(TComponent* AOwner) override;
+
+  // The database file; it must exist. Changed only while closed, as are the others.
+  const std::string& DatabaseName() const { return FDatabaseName; }
+  void SetDatabaseName(const std::string& Value);
+  const std::string& TableName() const { return FTableName; }
+  void SetTableName(const std::string& Value);
+  // A query used instead of a table; its parameters (?1, ?2, ... or ?) are bound from Params.
+  const std::string& SQL() const { return FSQL; }
+  void SetSQL(const std::string& Value);
+  const std::vector<Variant>& Params() const { return FParams; }
+  void SetParams(std::vector<Variant> Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+
+  bool CanModify() const override { return Active() && !FReadOnly && FKeyed; }
+
+protected:
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalPost(const TRecordValues* Old, TRecordValues& New) override;
+  void InternalDelete(const TRecordValues& Record) override;
+  void InternalRefresh() override;
+
+private:
+  class TStatement;
+  class TTransaction;
+  void OpenDatabase();
+  void OpenTable();
+  void OpenQuery();
+  std::vector<TRecordValues> LoadRecords();
+  void ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values);
+  std::string SelectList() const;
+  std::string KeyCondition(int FirstParam) const;
+  int BindKey(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record);
+  void Exec(const char* SQL);
+  [[noreturn]] void SQLiteError();
+
+  std::string FDatabaseName;
+  std::string FTableName;
+  std::string FSQL;
+  std::vector<Variant> FParams;
+  sqlite3* FDB = nullptr;
+  sqlite3_stmt* FSelect = nullptr;
+  std::string FQuotedTable;
+  std::string FRowIdName;        // the rowid's name when records are keyed by it
+  std::vector<int> FKeyFields;   // field definitions of the primary key otherwise
+  bool FKeyed = false;
+  bool FReadOnly = false;
+};
+
+}  // namespace vcl
