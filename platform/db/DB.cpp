@@ -25,12 +25,12 @@ const TResourceString SFieldValueTooLong{"SFieldValueTooLong", "Value of field '
 const TResourceString SRecordChanged{"SRecordChanged", "Record not found or changed by another user"};
 }  // namespace dbconsts
 
-void DatabaseError(const std::string& Message, TComponent* Component) {
+void DatabaseError(const std::string& Message, const TComponent* Component) {
   if (Component && !Component->Name().empty()) throw EDatabaseError(Component->Name() + ": " + Message);
   throw EDatabaseError(Message);
 }
 
-void DatabaseErrorFmt(const TResourceString& Fmt, std::initializer_list<TVarRec> Args, TComponent* Component) {
+void DatabaseErrorFmt(const TResourceString& Fmt, std::initializer_list<TVarRec> Args, const TComponent* Component) {
   DatabaseError(Format(LoadResString(Fmt), Args), Component);
 }
 
@@ -108,8 +108,6 @@ void TFields::Remove(TField* Field) {
 // TDataSet
 
 namespace {
-const Variant NullValue = Variant::Null();
-
 TField* NewField(TFieldType Type, TComponent* Owner) {
   switch (Type) {
     case ftString: return New<TStringField>(Owner);
@@ -224,19 +222,19 @@ void TDataSet::GetFieldNames(TStringList* List) const {
 }
 
 void TDataSet::CheckActive() const {
-  if (!Active()) DatabaseError(LoadResString(dbconsts::SDataSetClosed), const_cast<TDataSet*>(this));
+  if (!Active()) DatabaseError(LoadResString(dbconsts::SDataSetClosed), this);
 }
 
 void TDataSet::CheckInactive() const {
-  if (Active()) DatabaseError(LoadResString(dbconsts::SDataSetOpen), const_cast<TDataSet*>(this));
+  if (Active()) DatabaseError(LoadResString(dbconsts::SDataSetOpen), this);
 }
 
 void TDataSet::CheckBiDirectional() const {
-  if (IsUniDirectional()) DatabaseError(LoadResString(dbconsts::SDataSetUnidirectional), const_cast<TDataSet*>(this));
+  if (IsUniDirectional()) DatabaseError(LoadResString(dbconsts::SDataSetUnidirectional), this);
 }
 
 void TDataSet::CheckCanModify() const {
-  if (!CanModify()) DatabaseError(LoadResString(dbconsts::SDataSetReadOnly), const_cast<TDataSet*>(this));
+  if (!CanModify()) DatabaseError(LoadResString(dbconsts::SDataSetReadOnly), this);
 }
 
 void TDataSet::CheckBrowseMode() {

@@ -43,9 +43,9 @@ extern const TResourceString SRecordChanged;          // "Record not found or ch
 VCL_EXCEPTION(EDatabaseError, Exception);
 
 // Raises EDatabaseError; the message is prefixed with "Name: " when Component has a name.
-[[noreturn]] void DatabaseError(const std::string& Message, TComponent* Component = nullptr);
+[[noreturn]] void DatabaseError(const std::string& Message, const TComponent* Component = nullptr);
 [[noreturn]] void DatabaseErrorFmt(const TResourceString& Fmt, std::initializer_list<TVarRec> Args,
-                                   TComponent* Component = nullptr);
+                                   const TComponent* Component = nullptr);
 
 enum TFieldType { ftUnknown, ftString, ftInteger, ftLargeint, ftFloat, ftBoolean, ftDateTime };
 // "Unknown", "String", "Integer", "Largeint", "Float", "Boolean", "DateTime".
@@ -273,6 +273,7 @@ public:
   virtual bool CanModify() const { return Active(); }
 
   TFieldDefs& FieldDefs() { return FFieldDefs; }
+  const TFieldDefs& FieldDefs() const { return FFieldDefs; }
   TFields* Fields() const { return FFields; }
   TField* FindField(const std::string& FieldName) const { return FFields->FindField(FieldName); }
   TField* FieldByName(const std::string& FieldName) const { return FFields->FieldByName(FieldName); }

@@ -5,10 +5,9 @@ namespace vcl {
 void TMemDataSet::Create(TComponent* AOwner) { TDataSet::Create(AOwner); }
 
 TRecordValues TMemDataSet::Convert(const std::vector<Variant>& Values) const {
-  TFieldDefs& defs = const_cast<TMemDataSet*>(this)->FieldDefs();
+  const TFieldDefs& defs = FieldDefs();
   if (static_cast<int>(Values.size()) != defs.Count())
-    DatabaseError(Format("%d values given for %d fields", {static_cast<int>(Values.size()), defs.Count()}),
-                  const_cast<TMemDataSet*>(this));
+    DatabaseError(Format("%d values given for %d fields", {static_cast<int>(Values.size()), defs.Count()}), this);
   TRecordValues rec;
   rec.reserve(Values.size());
   for (int i = 0; i < defs.Count(); ++i) rec.push_back(ConvertValue(Values[static_cast<std::size_t>(i)], defs[i].DataType));

@@ -169,13 +169,14 @@ void TSQLiteDataSet::InternalOpen() {
 void TSQLiteDataSet::OpenTable() {
   // The name is only ever bound as a value here; what goes into SQL text is the schema's own
   // spelling of an existing table, quoted.
-  std::string kind;
+  std::string table, kind;
   bool withoutRowId = false;
   {
     TStatement s(*this, "SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE");
     sqlite3_bind_text(s.Get(), 1, FTableName.c_str(), static_cast<int>(FTableName.size()), SQLITE_TRANSIENT);
     if (!s.Step()) DatabaseErrorFmt(dbconsts::STableNotFound, {FTableName}, this);
-    FQuotedTable = QuoteIdent(ColumnText(s.Get(), 0));
+    table = ColumnText(s.Get(), 0);
+    FQuotedTable = QuoteIdent(table);
     kind = ColumnText(s.Get(), 1);
     withoutRowId = sqlite3_column_int(s.Get(), 2) != 0;
   }
@@ -183,9 +184,7 @@ void TSQLiteDataSet::OpenTable() {
   std::vector<std::string> columns;
   {
     TStatement s(*this, "SELECT name, type, pk FROM pragma_table_info(?1)");
-    std::string name = FQuotedTable.substr(1, FQuotedTable.size() - 2);
-    name = StringReplace(name, "\"\"", "\"");
-    sqlite3_bind_text(s.Get(), 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.Get(), 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
     int pkColumns = 0;
     bool pkComplete = true;
     while (s.Step()) {
@@ -264,7 +263,7 @@ void TSQLiteDataSet::OpenQuery() {
 
 std::string TSQLiteDataSet::SelectList() const {
   std::string list;
-  TFieldDefs& defs = const_cast<TSQLiteDataSet*>(this)->FieldDefs();
+  const TFieldDefs& defs = FieldDefs();
   for (int i = 0; i < defs.Count(); ++i) list += (i ? ", " : "") + QuoteIdent(defs[i].Name);
   if (!FRowIdName.empty()) list += (list.empty() ? "" : ", ") + FRowIdName;
   return list;
@@ -337,7 +336,7 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
 std::string TSQLiteDataSet::KeyCondition(int FirstParam) const {
   if (!FRowIdName.empty()) return " WHERE " + FRowIdName + " = ?" + IntToStr(FirstParam);
   std::string where;
-  TFieldDefs& defs = const_cast<TSQLiteDataSet*>(this)->FieldDefs();
+  const TFieldDefs& defs = FieldDefs();
   for (std::size_t i = 0; i < FKeyFields.size(); ++i)
     where += (i ? " AND " : " WHERE ") + QuoteIdent(defs[FKeyFields[i]].Name) + " IS ?" +
              IntToStr(FirstParam + static_cast<int>(i));
