@@ -4,7 +4,7 @@
 
 #include "GVConsts.h"
 #include "GVPlanners.h"
-#include "GVUpdateBracket.h"
+#include "GVInternal.h"
 
 using vcl::TDateTime;
 using vcl::TObject;

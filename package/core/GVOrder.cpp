@@ -1,5 +1,7 @@
 // The sort orders of a source's items and of a container's display items.
-#include "GVPlanners.h"
+#include <algorithm>
+
+#include "GVInternal.h"
 
 using vcl::TDateTime;
 
@@ -28,6 +30,26 @@ int ComparePlanItems(const TGVPlanItem* A, const TGVPlanItem* B) {
   if (int c = CompareTimes(A->EndTime(), B->EndTime())) return c;
   if (A->AllDayEvent() != B->AllDayEvent()) return A->AllDayEvent() ? -1 : 1;
   return CompareTitlesDescending(A->Title(), B->Title());
+}
+
+void SortPlanItems(std::vector<TGVPlanItem*>& Items, std::size_t First) {
+  struct TKey {
+    TDateTime Start, End;
+    bool AllDay;
+    TGVPlanItem* Item;
+  };
+  std::vector<TKey> keys;
+  keys.reserve(Items.size() - std::min(First, Items.size()));
+  for (std::size_t i = First; i < Items.size(); ++i)
+    keys.push_back({Items[i]->StartTime(), Items[i]->EndTime(), Items[i]->AllDayEvent(), Items[i]});
+  // The same order as ComparePlanItems; titles are read only for ties of the other keys.
+  std::sort(keys.begin(), keys.end(), [](const TKey& A, const TKey& B) {
+    if (int c = CompareTimes(A.Start, B.Start)) return c < 0;
+    if (int c = CompareTimes(A.End, B.End)) return c < 0;
+    if (A.AllDay != B.AllDay) return A.AllDay;
+    return A.Item != B.Item && CompareTitlesDescending(A.Item->Title(), B.Item->Title()) < 0;
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) Items[First + i] = keys[i].Item;
 }
 
 namespace {

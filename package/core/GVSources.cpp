@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "GVPlanners.h"
-#include "GVUpdateBracket.h"
+#include "GVInternal.h"
 
 using vcl::TComponent;
 using vcl::TDateTime;
@@ -74,13 +74,19 @@ void TGVCustomSource::Notification(TComponent* AComponent, vcl::TOperation Opera
 
 void TGVCustomSource::EnsureSorted() const {
   if (FAllUnsorted) {
-    std::sort(FItems.begin(), FItems.end(), PlanItemLess);
+    SortPlanItems(FItems, 0);
     for (TGVPlanItem* item : FItems) item->FUnsorted = false;
   } else if (FSortedCount < FItems.size()) {
     auto tail = FItems.begin() + static_cast<std::ptrdiff_t>(FSortedCount);
     for (auto it = tail; it != FItems.end(); ++it) (*it)->FUnsorted = false;
-    std::sort(tail, FItems.end(), PlanItemLess);
-    std::inplace_merge(FItems.begin(), tail, FItems.end(), PlanItemLess);
+    if (FItems.end() - tail <= MaxSingleMoves) {
+      // A few items: each goes to its place found by binary search.
+      for (auto it = tail; it != FItems.end(); ++it)
+        std::rotate(std::upper_bound(FItems.begin(), it, *it, PlanItemLess), it, it + 1);
+    } else {
+      SortPlanItems(FItems, FSortedCount);
+      std::inplace_merge(FItems.begin(), tail, FItems.end(), PlanItemLess);
+    }
   } else {
     return;
   }
@@ -287,18 +293,21 @@ void TGVCustomSource::ImageListChange(TObject* Sender) {
 // The request cache
 
 void TGVCustomSource::RequestItems(TDateTime StartTime, TDateTime EndTime) {
-  for (std::size_t i = 0; i < FRequests.size(); ++i) {
-    const TGVRequest r = FRequests[i];
-    if (r.StartTime <= StartTime && r.EndTime >= EndTime) return;
-    if (StartTime < r.StartTime && r.StartTime < EndTime) {
-      RequestItems(StartTime, r.StartTime);
-      RequestItems(r.StartTime, EndTime);
-      return;
-    }
-    if (StartTime < r.EndTime && r.EndTime < EndTime) {
-      RequestItems(StartTime, r.EndTime);
-      RequestItems(r.EndTime, EndTime);
-      return;
+  // A cached start or end strictly inside the range cuts it: the left piece is requested
+  // first, then the rest is scanned again as a request of its own.
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (std::size_t i = 0; i < FRequests.size() && !cut; ++i) {
+      const TGVRequest r = FRequests[i];
+      if (r.StartTime <= StartTime && r.EndTime >= EndTime) return;
+      for (TDateTime at : {r.StartTime, r.EndTime}) {
+        if (StartTime < at && at < EndTime) {
+          RequestItems(StartTime, at);
+          StartTime = at;
+          cut = true;
+          break;
+        }
+      }
     }
   }
   FRequests.push_back({StartTime, EndTime});

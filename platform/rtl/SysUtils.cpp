@@ -159,7 +159,7 @@ std::string Format(const std::string& Fmt, const std::vector<TVarRec>& Args) {
         if (type == 'u' && a.Kind() == TVarRec::vtInteger) v = static_cast<uint32_t>(v);
         piece = std::to_string(v < 0 ? -v : v);
         if (prec > 0 && static_cast<int>(piece.size()) < prec) piece.insert(0, prec - piece.size(), '0');
-        if (v < 0) piece.insert(0, "-");
+        if (v < 0) piece = "-" + piece;
         break;
       }
       case 'x': {
