@@ -27,7 +27,7 @@ int CellOf(double X) { return static_cast<int>(std::floor(CellPos(X))); }
 
 bool DisplayItemLess(const TGVDisplayItem* A, const TGVDisplayItem* B) { return CompareDisplayItems(A, B) < 0; }
 
-// Lanes Lane .. LaneEnd-1 by cells StartCell .. EndCell of two items overlap.
+// Whether lanes LeftA .. RightA-1 over A's cells meet the lanes and cells B occupies.
 bool Overlap(int LeftA, int RightA, const TGVDisplayItem* A, const TGVDisplayItem* B) {
   return std::max(LeftA, B->Lane()) < std::min(RightA, B->LaneEnd()) &&
          std::max(A->StartCell(), B->StartCell()) < std::min(A->EndCell(), B->EndCell()) + 1;
