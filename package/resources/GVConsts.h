@@ -4,3 +4,4 @@
 #include "rtl/SysUtils.h"
 
 extern const vcl::TResourceString SEndTimeError;
+extern const vcl::TResourceString SCellDurationError;

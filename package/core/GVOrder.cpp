@@ -1,0 +1,89 @@
+// The sort orders of a source's items and of a container's display items.
+#include <algorithm>
+
+#include "GVInternal.h"
+
+using vcl::TDateTime;
+
+namespace {
+
+// Exact comparison of two date-times. A value that is not a number sorts after every number,
+// so that the order stays a strict weak ordering whatever the items hold.
+int CompareTimes(TDateTime A, TDateTime B) {
+  if (A < B) return -1;
+  if (A > B) return 1;
+  bool nanA = A != A, nanB = B != B;
+  return nanA == nanB ? 0 : (nanA ? 1 : -1);
+}
+
+// Descending titles: the second title compared with the first, ordinal and case-sensitive.
+int CompareTitlesDescending(const std::string& First, const std::string& Second) {
+  int c = Second.compare(First);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int ComparePlanItems(const TGVPlanItem* A, const TGVPlanItem* B) {
+  if (A == B) return 0;
+  if (int c = CompareTimes(A->StartTime(), B->StartTime())) return c;
+  if (int c = CompareTimes(A->EndTime(), B->EndTime())) return c;
+  if (A->AllDayEvent() != B->AllDayEvent()) return A->AllDayEvent() ? -1 : 1;
+  return CompareTitlesDescending(A->Title(), B->Title());
+}
+
+void SortPlanItems(std::vector<TGVPlanItem*>& Items, std::size_t First) {
+  struct TKey {
+    TDateTime Start, End;
+    bool AllDay;
+    TGVPlanItem* Item;
+  };
+  std::vector<TKey> keys;
+  keys.reserve(Items.size() - std::min(First, Items.size()));
+  for (std::size_t i = First; i < Items.size(); ++i)
+    keys.push_back({Items[i]->StartTime(), Items[i]->EndTime(), Items[i]->AllDayEvent(), Items[i]});
+  // The same order as ComparePlanItems; titles are read only for ties of the other keys.
+  std::sort(keys.begin(), keys.end(), [](const TKey& A, const TKey& B) {
+    if (int c = CompareTimes(A.Start, B.Start)) return c < 0;
+    if (int c = CompareTimes(A.End, B.End)) return c < 0;
+    if (A.AllDay != B.AllDay) return A.AllDay;
+    return A.Item != B.Item && CompareTitlesDescending(A.Item->Title(), B.Item->Title()) < 0;
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) Items[First + i] = keys[i].Item;
+}
+
+namespace {
+
+// The keys of a display item; one without a plan item counts as an untitled timed item that
+// starts and ends at its offset.
+struct TDisplayKeys {
+  bool AllDay = false;
+  TDateTime Start = 0;
+  TDateTime End = 0;
+  const std::string* Title = nullptr;
+};
+
+TDisplayKeys KeysOf(const TGVDisplayItem* Item) {
+  static const std::string NoTitle;
+  TDisplayKeys k;
+  k.Start = k.End = Item->Offset();
+  k.Title = &NoTitle;
+  if (const TGVPlanItem* p = Item->PlanItem()) {
+    k.AllDay = p->AllDayEvent();
+    k.Start = p->StartTime() + Item->Offset();
+    k.End = p->EndTime() + Item->Offset();
+    k.Title = &p->Title();
+  }
+  return k;
+}
+
+}  // namespace
+
+int CompareDisplayItems(const TGVDisplayItem* A, const TGVDisplayItem* B) {
+  if (A == B) return 0;
+  TDisplayKeys a = KeysOf(A), b = KeysOf(B);
+  if (a.AllDay != b.AllDay) return a.AllDay ? -1 : 1;
+  if (int c = CompareTimes(a.Start, b.Start)) return c;
+  if (int c = CompareTimes(a.End, b.End)) return c;
+  return CompareTitlesDescending(*a.Title, *b.Title);
+}

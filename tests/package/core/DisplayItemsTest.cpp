@@ -1,0 +1,190 @@
+#include <cmath>
+#include <limits>
+
+#include "CoreFixtures.h"
+
+using namespace vcl;
+
+namespace {
+
+const TDateTime OneMSec = 1.0 / 86400000.0;
+
+// A container of hourly cells from midnight, and the plan items it shows.
+class DisplayItems : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Items = New<TGVDisplayItems>();
+    Items->SetCellDuration(1.0 / 24);
+  }
+  void TearDown() override {
+    FreeAndNil(Items);
+    for (TGVPlanItem* p : Plans) p->Free();
+  }
+  TGVPlanItem* Plan(const std::string& Title, TDateTime Start, TDateTime End, bool AllDay = false) {
+    TGVPlanItem* p = New<TGVPlanItem>();
+    p->SetTitle(Title);
+    p->SetStartTime(Start);
+    p->SetEndTime(End);
+    p->SetAllDayEvent(AllDay);
+    Plans.push_back(p);
+    return p;
+  }
+  TGVDisplayItem* Show(const std::string& Title, TDateTime Start, TDateTime End, bool AllDay = false) {
+    return Items->Add(Plan(Title, Start, End, AllDay), 0);
+  }
+
+  struct TRow {
+    std::string Title;
+    int StartCell, EndCell, Lane, LaneEnd, LaneCount;
+    bool operator==(const TRow&) const = default;
+  };
+  friend void PrintTo(const TRow& r, std::ostream* os) {
+    *os << r.Title << " " << r.StartCell << ".." << r.EndCell << " lane " << r.Lane << "-" << r.LaneEnd << "/" << r.LaneCount;
+  }
+  std::vector<TRow> Rows() const {
+    std::vector<TRow> rows;
+    for (int i = 0; i < Items->Count(); ++i) {
+      TGVDisplayItem* d = Items->Items(i);
+      rows.push_back({d->PlanItem()->Title(), d->StartCell(), d->EndCell(), d->Lane(), d->LaneEnd(), d->LaneCount()});
+    }
+    return rows;
+  }
+
+  TGVDisplayItems* Items = nullptr;
+  std::vector<TGVPlanItem*> Plans;
+};
+
+}  // namespace
+
+TEST_F(DisplayItems, GroupsAreLaidOutInLanes) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::tuple<const char*, TDateTime, TDateTime, bool>> Plans;  // added in this order
+    std::vector<TRow> Rows;                                                   // in layout order
+  };
+  const TCase cases[] = {
+      {"Z Y X W",
+       {{"W", At(10), At(11), false}, {"X", At(9), At(11), false}, {"Y", At(9), At(10), false}, {"Z", At(9), At(10), false}},
+       {{"Z", 9, 9, 0, 1, 3}, {"Y", 9, 9, 1, 2, 3}, {"X", 9, 10, 2, 3, 3}, {"W", 10, 10, 0, 2, 3}}},
+      {"touching at a boundary",
+       {{"B", At(10), At(11), false}, {"A", At(9), At(10), false}},
+       {{"A", 9, 9, 0, 0, 0}, {"B", 10, 10, 0, 0, 0}}},
+      {"apart in time, same cell",
+       {{"B", At(9, 20), At(9, 30), false}, {"A", At(9), At(9, 10), false}},
+       {{"A", 9, 9, 0, 1, 2}, {"B", 9, 9, 1, 2, 2}}},
+      {"all-day first; the chain follows the list order, so the earlier timed item joins it",
+       {{"timed", At(9), At(10), false}, {"all day", At(10), At(11), true}},
+       {{"all day", 10, 10, 0, 2, 2}, {"timed", 9, 9, 1, 2, 2}}},
+      {"a lane freed is taken again, and no widening over a long item",
+       {{"long", At(8), At(12), false}, {"a", At(8), At(9), false}, {"b", At(10), At(11), false}},
+       {{"a", 8, 8, 0, 1, 2}, {"long", 8, 11, 1, 2, 2}, {"b", 10, 10, 0, 1, 2}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Items->BeginUpdate();
+    for (const auto& [title, start, end, allDay] : c.Plans) Show(title, start, end, allDay);
+    EXPECT_EQ(Items->Count(), static_cast<int>(c.Plans.size()));
+    Items->EndUpdate();
+    EXPECT_EQ(Rows(), c.Rows);
+    Items->Clear();
+  }
+}
+
+TEST_F(DisplayItems, StartsAndEndsMapOntoCellsWithAMillisecondTolerance) {
+  struct TCase {
+    const char* Name;
+    TDateTime Start, End;
+    int StartCell;
+    double StartFraction;
+    int EndCell;
+    double EndFraction;
+  };
+  const double halfMSecInCells = 0.5 * OneMSec * 24;
+  const TCase cases[] = {
+      {"one hour", At(9), At(10), 9, 0, 9, 1.0},
+      {"inside cells", At(9, 30), At(11, 15), 9, 0.5, 11, 0.25},
+      {"start just before a boundary", At(10) - OneMSec / 2, At(10, 30), 10, -halfMSecInCells, 10, 0.5},
+      {"end just after a boundary", At(9), At(11) + OneMSec / 2, 9, 0, 10, 1.0 + halfMSecInCells},
+      {"zero length on a boundary", At(10), At(10), 10, 0, 10, 0},
+      {"from before the first cell", At(-2), At(1), -2, 0, 0, 1.0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGVDisplayItem* d = Show("T", c.Start, c.End);
+    EXPECT_EQ(d->StartCell(), c.StartCell);
+    EXPECT_NEAR(d->StartFraction(), c.StartFraction, 1e-9);
+    EXPECT_EQ(d->EndCell(), c.EndCell);
+    EXPECT_NEAR(d->EndFraction(), c.EndFraction, 1e-9);
+    if (c.StartFraction < 0) {
+      EXPECT_LT(d->StartFraction(), 0);
+    }
+    Items->Clear();
+  }
+}
+
+TEST_F(DisplayItems, AnOffsetShiftsThePlacement) {
+  TGVDisplayItem* d = Items->Add(Plan("T", At(9), At(10)), 1.0 / 24 * 3);
+  EXPECT_EQ(d->StartCell(), 12);
+  EXPECT_EQ(d->EndCell(), 12);
+  EXPECT_EQ(d->Offset(), 1.0 / 24 * 3);
+}
+
+TEST_F(DisplayItems, LayoutWaitsForTheOutermostBracketAndEqualValuesLayOutNothing) {
+  TGVDisplayItem* d = Show("T", At(9), At(10));
+  Items->BeginUpdate();
+  Items->BeginUpdate();
+  Items->SetCellDuration(1.0 / 48);
+  Items->EndUpdate();
+  EXPECT_EQ(d->StartCell(), 9);
+  Items->EndUpdate();
+  EXPECT_EQ(d->StartCell(), 18);
+  Items->EndUpdate();  // unmatched: nothing
+
+  d->PlanItem()->SetStartTime(At(5));  // not observed by the container
+  Items->SetCellStart(0);
+  Items->SetCellDuration(1.0 / 48);
+  EXPECT_EQ(d->StartCell(), 18);
+  Items->SetCellStart(At(1));
+  EXPECT_EQ(d->StartCell(), 8);
+}
+
+TEST_F(DisplayItems, ACellDurationNotAboveZeroIsRefused) {
+  TGVDisplayItem* d = Show("T", At(9), At(10));
+  for (TDateTime bad : {0.0, -1.0 / 24, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(bad);
+    try {
+      Items->SetCellDuration(bad);
+      FAIL() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Cell duration must be greater than zero");
+    }
+    EXPECT_EQ(Items->CellDuration(), 1.0 / 24);
+    EXPECT_EQ(d->StartCell(), 9);
+  }
+}
+
+TEST_F(DisplayItems, HugeCellIndexesAreClampedAndStillLaidOut) {
+  Items->SetCellDuration(1e-12);
+  Show("far", 40000, 40001);
+  Show("far too", 40000, 40002);
+  Show("early", -40000, -39999);
+  const int limit = 1 << 30;
+  EXPECT_EQ(Rows(), (std::vector<TRow>{{"early", -limit, -limit, 0, 0, 0}, {"far", limit, limit, 0, 1, 2},
+                                       {"far too", limit, limit, 1, 2, 2}}));
+  Items->SetCellStart(std::numeric_limits<double>::quiet_NaN());
+  for (int i = 0; i < Items->Count(); ++i) EXPECT_EQ(Items->Items(i)->StartCell(), 0);
+}
+
+TEST_F(DisplayItems, RemovingItemsLaysOutTheRest) {
+  TGVDisplayItem* a = Show("A", At(9), At(10));
+  Show("B", At(9), At(10));
+  TGVDisplayItems* other = New<TGVDisplayItems>();
+  other->Remove(a);  // not its item
+  EXPECT_EQ(Items->Count(), 2);
+  EXPECT_THROW(Items->Delete(2), EListError);
+  Items->Remove(a);
+  EXPECT_EQ(Rows(), (std::vector<TRow>{{"B", 9, 9, 0, 0, 0}}));
+  Items->Delete(0);
+  EXPECT_EQ(Items->Count(), 0);
+  other->Free();
+}
