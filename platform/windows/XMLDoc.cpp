@@ -14,7 +14,7 @@ namespace vcl {
 namespace xmlconsts {
 const TResourceString SNotActive{"SNotActive", "No active document"};
 const TResourceString SNotSingleTextNode{"SNotSingleTextNode", "Element \"%s\" does not contain a single text node"};
-const TResourceString SEntitiesRefused{"SEntitiesRefused", "Entity declarations are not allowed in %s"};
+const TResourceString SEntitiesRefused{"SEntitiesRefused", "Entities are not allowed in %s"};
 const TResourceString SParseError{"SParseError", "%s (line %d) in %s"};
 }  // namespace xmlconsts
 
@@ -37,6 +37,14 @@ std::string QualifiedName(xmlNodePtr P) {
   std::string name = P->name ? C(P->name) : "";
   if (P->ns && P->ns->prefix) return std::string(C(P->ns->prefix)) + ":" + name;
   return name;
+}
+
+// An entity left as a reference (the parser resolves the predefined ones and character
+// references itself): one that a DTD it did not read would have to declare.
+bool HasEntityReference(xmlNodePtr P) {
+  for (xmlNodePtr c = P->children; c; c = c->next)
+    if (c->type == XML_ENTITY_REF_NODE || (c->type == XML_ELEMENT_NODE && HasEntityReference(c))) return true;
+  return false;
 }
 
 }  // namespace
@@ -137,8 +145,9 @@ IXMLNode IXMLNode::AddChild(const std::string& TagName) const {
     indent = C(lastElement->prev->content);
   else
     indent = std::string(C(closing->content)) + "  ";
-  xmlAddPrevSibling(closing, xmlNewDocText(parent->doc, X(indent)));
+  // The element goes in first: libxml2 merges a text node added next to another text node.
   xmlAddPrevSibling(closing, node);
+  xmlAddPrevSibling(node, xmlNewDocText(parent->doc, X(indent)));
   return IXMLNode(FDoc, node);
 }
 
@@ -207,6 +216,7 @@ void TXMLDocument::Release() {
   if (FDoc) xmlFreeDoc(static_cast<xmlDocPtr>(FDoc));
   FDoc = nullptr;
   FBom = false;
+  FCrLf = false;
 }
 
 void TXMLDocument::SetFileName(const std::string& Value) {
@@ -234,15 +244,17 @@ void TXMLDocument::Parse(const std::string& Data, const std::string& Name) {
     throw EDOMParseError(Format(xmlconsts::SParseError, {msg, line, Name}));
   }
   xmlFreeParserCtxt(ctxt);
-  for (xmlDtdPtr dtd : {doc->intSubset, doc->extSubset}) {
-    if (dtd && (dtd->entities || dtd->pentities)) {
-      xmlFreeDoc(doc);
-      throw EDOMParseError(Format(xmlconsts::SEntitiesRefused, {Name}));
-    }
+  bool entities = false;
+  for (xmlDtdPtr dtd : {doc->intSubset, doc->extSubset})
+    if (dtd && (dtd->entities || dtd->pentities)) entities = true;
+  if (entities || HasEntityReference(reinterpret_cast<xmlNodePtr>(doc))) {
+    xmlFreeDoc(doc);
+    throw EDOMParseError(Format(xmlconsts::SEntitiesRefused, {Name}));
   }
   Release();
   FDoc = doc;
   FBom = skip != 0;
+  FCrLf = Data.find("\r\n") != std::string::npos;
 }
 
 void TXMLDocument::SetActive(bool Value) {
@@ -282,6 +294,7 @@ std::string TXMLDocument::XML() const {
   xmlDocDumpMemoryEnc(doc, &mem, &size, doc->encoding ? C(doc->encoding) : "UTF-8");
   std::string r = mem ? std::string(C(mem), static_cast<std::size_t>(size)) : std::string();
   xmlFree(mem);
+  if (FCrLf) r = StringReplace(r, "\n", "\r\n");
   return FBom ? "\xEF\xBB\xBF" + r : r;
 }
 

@@ -1,12 +1,13 @@
 // TXMLDocument over libxml2. Files are Windows file names. Parsing never touches the network,
-// loads no external DTD and refuses documents that declare entities, so nothing is expanded
-// behind the reader's back. Whitespace text is kept with poPreserveWhiteSpace. Lookups
-// (FindNode) never create nodes; they match an element's local or qualified name exactly.
+// loads no external DTD and refuses documents that declare or use entities (beyond the
+// predefined ones and character references), so nothing is expanded behind the reader's
+// back. Whitespace text is kept with poPreserveWhiteSpace. Lookups (FindNode) never create
+// nodes; they match an element's local or qualified name exactly.
 // With doNodeAutoIndent a new child gets the indentation of its siblings, and a removed child
 // takes its line's indentation with it.
 //
 // IXMLNode and IXMLNodeList are small handles into the active document; they are valid while
-// it stays active.
+// it stays active. A file's byte order mark and CR LF line ends are kept when it is saved.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ VCL_EXCEPTION(EDOMParseError, Exception);
 namespace xmlconsts {
 extern const TResourceString SNotActive;          // "No active document"
 extern const TResourceString SNotSingleTextNode;  // "Element \"%s\" does not contain a single text node"
-extern const TResourceString SEntitiesRefused;    // "Entity declarations are not allowed in %s"
+extern const TResourceString SEntitiesRefused;    // "Entities are not allowed in %s"
 extern const TResourceString SParseError;         // "%s (line %d) in %s"
 }  // namespace xmlconsts
 
@@ -125,6 +126,7 @@ private:
   std::string FDOMVendorDesc;
   void* FDoc = nullptr;  // xmlDocPtr
   bool FBom = false;
+  bool FCrLf = false;
 };
 
 }  // namespace vcl
