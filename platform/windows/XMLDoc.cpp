@@ -220,7 +220,6 @@ void TXMLDocument::Release() {
 }
 
 void TXMLDocument::SetFileName(const std::string& Value) {
-  if (Value == FFileName) return;
   Release();
   FFileName = Value;
 }
@@ -291,7 +290,7 @@ std::string TXMLDocument::XML() const {
   xmlDocPtr doc = static_cast<xmlDocPtr>(FDoc);
   xmlChar* mem = nullptr;
   int size = 0;
-  xmlDocDumpMemoryEnc(doc, &mem, &size, doc->encoding ? C(doc->encoding) : "UTF-8");
+  xmlDocDumpMemoryEnc(doc, &mem, &size, doc->encoding ? C(doc->encoding) : nullptr);
   std::string r = mem ? std::string(C(mem), static_cast<std::size_t>(size)) : std::string();
   xmlFree(mem);
   if (FCrLf) r = StringReplace(r, "\n", "\r\n");

@@ -92,6 +92,7 @@ public:
   void Destroy() override;
 
   const std::string& FileName() const { return FFileName; }
+  // Deactivates the document: it is read from the file when activated next.
   void SetFileName(const std::string& Value);
   bool Active() const { return FDoc != nullptr; }
   // Activating parses FileName (or starts an empty document when it is empty); EDOMParseError
