@@ -71,18 +71,19 @@ uint32_t NextCodePoint(const std::string& S, std::size_t& i) {
   return cp;
 }
 
+void AppendUtf16(std::vector<uint16_t>& Units, uint32_t Cp) {
+  if (Cp >= 0x10000) {
+    Cp -= 0x10000;
+    Units.push_back(static_cast<uint16_t>(0xD800 + (Cp >> 10)));
+    Units.push_back(static_cast<uint16_t>(0xDC00 + (Cp & 0x3FF)));
+  } else {
+    Units.push_back(static_cast<uint16_t>(Cp));
+  }
+}
+
 std::vector<uint16_t> Utf8ToUtf16(const std::string& S) {
   std::vector<uint16_t> r;
-  for (std::size_t i = 0; i < S.size();) {
-    uint32_t cp = NextCodePoint(S, i);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      r.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-      r.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      r.push_back(static_cast<uint16_t>(cp));
-    }
-  }
+  for (std::size_t i = 0; i < S.size();) AppendUtf16(r, NextCodePoint(S, i));
   return r;
 }
 
@@ -99,14 +100,7 @@ bool ParseEscaped(const std::string& S, std::size_t& i, char Close, std::string&
   std::vector<uint16_t> units;
   while (i < S.size() && S[i] != Close) {
     if (S[i] != '\\') {
-      uint32_t cp = NextCodePoint(S, i);
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        units.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-        units.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
-      } else {
-        units.push_back(static_cast<uint16_t>(cp));
-      }
+      AppendUtf16(units, NextCodePoint(S, i));
       continue;
     }
     if (++i >= S.size()) return false;
