@@ -589,6 +589,7 @@ void TRegistry::WriteText(const std::string& Name, const std::string& Value, DWO
     k->Deleted.push_back(false);
     k->Lines.insert(k->Lines.begin() + static_cast<std::ptrdiff_t>(at), TRegLine{{}, static_cast<int>(k->Values.size() - 1)});
   } else {
+    if (v->Type == Type && v->Text == Value) return;  // as stored: the file stays as it is
     v->Type = Type;
     v->Text = Value;
     v->Bytes.clear();

@@ -2,9 +2,9 @@
 // user.reg HKEY_CURRENT_USER, in Wine's own text format.
 //
 // A hive file is read when a key is opened and written back (whole, through a temporary file)
-// after each change, so the prefix stays readable by Wine. Lines of keys and values that were
-// not changed are written back as they were read, so a file round-trips byte for byte. Key and
-// value names are found ignoring ASCII case and keep the case they were created with. On a
+// after each change (writing a value as it is stored is no change), so the prefix stays
+// readable by Wine. Lines of keys and values that were not changed are written back as they
+// were read, so a file round-trips byte for byte. Key and value names are found ignoring ASCII case and keep the case they were created with. On a
 // 64-bit prefix HKEY_LOCAL_MACHINE\Software is seen through Wow6432Node, as a 32-bit program
 // sees it, unless KEY_WOW64_64KEY is asked for.
 #pragma once

@@ -43,8 +43,8 @@ TEST(Process, StartsNativelyWithMappedProgramArgumentsAndDirectory) {
   TTempPrefix prefix;
   prefix.Script("drive_c/Tools/Say Args.sh", "printf '%s|' \"$@\" > \"$(pwd)/args.txt\"; exit 7\n");
   prefix.Write("drive_c/Work/.keep", "");
-  EXPECT_EQ(RunCommand("\"c:\\tools\\say args.sh\" one \"two words\" ;rm -rf $HOME", "C:\\Work"), 7);
-  EXPECT_EQ(prefix.Read("drive_c/Work/args.txt"), "one|two words|;rm|-rf|$HOME|");
+  EXPECT_EQ(RunCommand("\"c:\\tools\\say args.sh\" one \"two words\" \"$(id)\";echo", "C:\\Work"), 7);
+  EXPECT_EQ(prefix.Read("drive_c/Work/args.txt"), "one|two words|$(id);echo|");
   // A bare name is found in the directory given, ".exe" is tried.
   prefix.Script("drive_c/Work/tool.exe", "exit 3\n");
   EXPECT_EQ(RunCommand("TOOL /q", "C:\\Work"), 3);

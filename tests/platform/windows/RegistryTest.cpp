@@ -18,7 +18,7 @@ const char* const kUserReg =
     "[Software\\\\Borland\\\\Delphi\\\\7.0\\\\Library] 1700000000\n"
     "#time=1da2b3c4d5e6f70\n"
     "\"Search Path\"=\"$(DELPHI)\\\\Lib;C:\\\\A\"\n"
-    "\"Quoted\"=\"say \\\"hi\\\"\\tcaf\\x00e9 \\x4e2d\"\n"
+    "\"Quoted\"=\"say \\\"hi\\\"\\tcaf\\xe9 \\x4e2d\"\n"
     "\"Count\"=dword:0000002a\n"
     "\"Expand\"=str(2):\"%SystemRoot%\\\\x\"\n"
     "\"Blob\"=hex:01,02,03,\\\n"
@@ -76,6 +76,7 @@ TEST(Registry, EditsChangeOnlyTheirOwnLinesAndKeepNameCase) {
   TTempPrefix prefix;
   prefix.Write("user.reg", kUserReg);
   TRegistry* reg = OpenUser("software\\borland\\delphi\\7.0\\library");
+  reg->WriteString("Quoted", reg->ReadString("quoted"));  // as stored: its line stays
   reg->WriteString("SEARCH PATH", "C:\\Pkg");
   reg->WriteString("New \"one\"", "caf\xC3\xA9\n");
   EXPECT_TRUE(reg->DeleteValue("count"));

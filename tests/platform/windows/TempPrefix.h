@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 class TTempPrefix {
@@ -16,7 +17,8 @@ public:
     FHadOld = old != nullptr;
     if (old) FOld = old;
     std::string tmpl = (std::filesystem::temp_directory_path() / "gvprefix-XXXXXX").string();
-    FRoot = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary prefix");
+    FRoot = tmpl;
     std::filesystem::create_directories(FRoot + "/drive_c");
     setenv("WINEPREFIX", FRoot.c_str(), 1);
   }
