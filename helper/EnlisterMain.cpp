@@ -1,0 +1,174 @@
+#include "EnlisterMain.h"
+
+#include "windows/Registry.h"
+#include "windows/WinPaths.h"
+
+namespace enlister {
+
+const TResourceString SAssemblySearchPathsWarning{
+    "SAssemblySearchPathsWarning",
+    "Could not set the list of assembly search paths. You may need to add or remove the path manually in the "
+    "\"Installed .NET Components\" dialog box in Delphi."};
+const TResourceString SEnvOptionsWarning{
+    "SEnvOptionsWarning",
+    "Could not update environment options for MSBuild. You may need to add or remove the path manually in the "
+    "\"Environment Options\" dialog box in Delphi."};
+const TResourceString SWarningCaption{"SWarningCaption", "Warning"};
+
+namespace {
+constexpr TRegInfo None{"", ""};
+constexpr TRegInfo SearchPath{"Library", "Search Path"};
+constexpr TRegInfo DebugDCUs{"Debugging", "Debug DCUs Path"};
+constexpr TRegInfo LibraryDebugDCU{"Library", "Debug DCU Path"};
+}  // namespace
+
+const std::array<TProductInfo, ProductCount> ProductInfos = {{
+    {"D4", "delphi4.cnt", "Software\\Borland\\Delphi\\4.0", SearchPath, None, None, None, None, None, "", ""},
+    {"BCB4", "bcb4.cnt", "Software\\Borland\\C++Builder\\4.0", None, None, SearchPath, None, None, None, "", ""},
+    {"D5", "delphi5.cnt", "Software\\Borland\\Delphi\\5.0", SearchPath, None, None, DebugDCUs, None, None, "", ""},
+    {"BCB5", "bcb5.cnt", "Software\\Borland\\C++Builder\\5.0", None, None, SearchPath, DebugDCUs, None, None, "", ""},
+    {"D6", "delphi6.cnt", "Software\\Borland\\Delphi\\6.0", SearchPath, None, None, DebugDCUs, None, None, "", ""},
+    {"BCB6", "bcb6.cnt", "Software\\Borland\\C++Builder\\6.0", None, None, SearchPath, DebugDCUs, None, None, "", ""},
+    {"D7", "d7.cnt", "Software\\Borland\\Delphi\\7.0", SearchPath, None, None, DebugDCUs, None, None, "", ""},
+    {"D8NET", "", "Software\\Borland\\BDS\\2.0", None, SearchPath, None, None, LibraryDebugDCU, None,
+     "Borland\\BDS\\2.0\\ApplicationSettings.xml", ""},
+    {"D2005", "", "Software\\Borland\\BDS\\3.0", SearchPath, {"Library .NET", "Search Path"}, None, LibraryDebugDCU,
+     {"Library .NET", "Debug DCUIL Path"}, None, "Borland\\BDS\\3.0\\ApplicationSettings.xml", ""},
+    {"D2006", "", "Software\\Borland\\BDS\\4.0", SearchPath, {"Library .NET", "Search Path"},
+     {"CppPaths", "SearchPath"}, LibraryDebugDCU, {"Library .NET", "Debug DCUIL Path"}, {"CppPaths", "IncludePath"},
+     "Borland\\BDS\\4.0\\ApplicationSettings.xml", ""},
+    {"D2007", "", "Software\\Borland\\BDS\\5.0", SearchPath, None, {"C++\\Paths", "LibraryPath"}, LibraryDebugDCU,
+     None, {"C++\\Paths", "IncludePath"}, "", "Borland\\BDS\\5.0\\EnvOptions.proj"},
+}};
+
+int IndexOfText(const TStringList* List, const std::string& Text) {
+  if (!List) return -1;
+  for (int i = 0; i < List->Count(); ++i)
+    if (SameText((*List)[i], Text)) return i;
+  return -1;
+}
+
+std::vector<std::string> SplitPathList(const std::string& List) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start < List.size()) {
+    std::size_t end = List.find(';', start);
+    if (end == std::string::npos) end = List.size();
+    pieces.push_back(List.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+void TMainForm::Create(TComponent* AOwner) {
+  TComponent::Create(AOwner);
+  SetName("MainForm");
+  FXMLDocument = New<TXMLDocument>(this);
+  FXMLDocument->SetName("XMLDocument");
+  FXMLDocument->SetOptions({doNodeAutoCreate, doNodeAutoIndent, doAttrNull, doAutoPrefix, doNamespaceDecl});
+  FXMLDocument->SetParseOptions({poPreserveWhiteSpace});
+  FXMLDocument->SetDOMVendorDesc("MSXML");
+}
+
+void TMainForm::Destroy() {
+  FXMLDocument = nullptr;  // freed with the form's components
+  TComponent::Destroy();
+}
+
+void TMainForm::Close() {
+  bool canClose = true;
+  FormCloseQuery(this, canClose);
+  if (canClose) FClosed = true;
+}
+
+void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) { CanClose = !FBusy; }
+
+void TMainForm::StarterTimer(TObject* Sender) {
+  FStarterEnabled = false;
+  if (FBusy) return;
+  try {
+    ProcessCommandLine();
+  } catch (...) {
+    // The run ends here without a message; the exit code tells the setup.
+    FBusy = false;
+    FExitCode = 1;
+    Close();
+  }
+}
+
+void TMainForm::SetMode(bool AInstall, bool AUninstall) {
+  FInstall = AInstall;
+  FUninstall = AUninstall && !AInstall;
+}
+
+void TMainForm::ProcessCommandLine() {
+  FBusy = true;
+  if (FParams.size() >= 2) {
+    const std::string& mode = FParams[0];
+    const std::string& file = FParams[1];
+    SetMode(SameText(mode, "install"), SameText(mode, "uninstall"));
+    if (FInstall || FUninstall) {
+      if (win::FileExists(file)) {
+        TAutoFree<TMemIniFile> ini(New<TMemIniFile>(file));
+        ReadRootDirs();
+        RegisterProducts(ini.get());
+      }
+    } else if (SameText(mode, "unreg")) {
+      UnregisterPackages(file);
+    }
+  }
+  FBusy = false;
+  Close();
+}
+
+void TMainForm::ReadRootDirs() {
+  TAutoFree<TRegistry> reg(New<TRegistry>(KEY_QUERY_VALUE));
+  reg->SetRootKey(HKEY_LOCAL_MACHINE);
+  for (int i = 0; i < ProductCount; ++i) {
+    std::string& dir = FRootDirs[static_cast<std::size_t>(i)];
+    dir.clear();
+    if (reg->OpenKey(ProductInfos[static_cast<std::size_t>(i)].BaseKey, false)) {
+      dir = reg->ReadString("RootDir");
+      if (!dir.empty()) dir = win::IncludeTrailingPathDelimiter(dir);
+      reg->CloseKey();
+    }
+  }
+}
+
+void TMainForm::RegisterProducts(TMemIniFile* Ini) {
+  std::string helpInclude = Ini->ReadString("HELP", "Include", "");
+  std::string helpLink = Ini->ReadString("HELP", "Link", "");
+  std::string entries;
+  for (int i = 0; i < ProductCount; ++i) {
+    const TProductInfo& p = ProductInfos[static_cast<std::size_t>(i)];
+    const std::string& root = FRootDirs[static_cast<std::size_t>(i)];
+    std::string s = p.Section;
+    if (!Ini->SectionExists(s) || root.empty()) continue;
+    auto value = [&](const char* Key) { return Ini->ReadString(s, Key, ""); };
+    if (*p.HelpContents) UpdateHelpContents(root + "Help\\" + p.HelpContents, helpInclude, helpLink);
+    RunHelpTool(value("RegHelp"), value("RemHelp"));
+    const std::pair<const TRegInfo*, const char*> lists[] = {
+        {&p.Library, "Library"}, {&p.LibraryNET, "LibraryNET"}, {&p.LibraryCpp, "LibraryCpp"},
+        {&p.Debug, "Debug"},     {&p.DebugNET, "DebugNET"},     {&p.Include, "Include"}};
+    for (const auto& [info, key] : lists) MergeRegistryPaths(p.BaseKey, info->SubKey, info->ValueName, value(key));
+    UpdateAssemblySearchPaths(p.AssemblySettings, value("LibraryNET"));
+    UpdateEnvOptions(p.EnvOptions, "Win32LibraryPath", value("Library"));
+    UpdateEnvOptions(p.EnvOptions, "Win32DebugDCUPath", value("Debug"));
+    UpdateEnvOptions(p.EnvOptions, "CBuilderLibraryPath", value("LibraryCpp"));
+    UpdateEnvOptions(p.EnvOptions, "CBuilderIncludePath", value("Include"));
+    std::string path = value("Path");
+    if (!path.empty()) entries += (entries.empty() ? "" : ";") + path;
+  }
+  UpdateSystemPath(entries);
+}
+
+int RunEnlister(const std::vector<std::string>& Params) {
+  TMainForm* form = New<TMainForm>(nullptr);
+  form->SetParameters(Params);
+  if (form->StarterEnabled()) form->StarterTimer(form);
+  int code = form->ExitCode();
+  form->Free();
+  return code;
+}
+
+}  // namespace enlister

@@ -1,0 +1,313 @@
+// The registration helper's unit: path lists, registry values, option files, the "unreg"
+// list, help contents and commands, the search path, the command line and the product walk.
+#include <gtest/gtest.h>
+
+#include "EnlisterMain.h"
+#include "HelperPrefix.h"
+#include "windows/Registry.h"
+
+using namespace enlister;
+using namespace helpertest;
+
+namespace {
+
+class Helper : public ::testing::Test {
+protected:
+  void SetUp() override {
+    BuildProducts(Prefix);
+    ResetEnvironment();
+    Form = New<TMainForm>(nullptr);
+    OldBox = SetMessageBoxHook([this](const std::string& Text, const std::string& Caption, UINT Type) {
+      Boxes.push_back(Caption + ": " + Text);
+      EXPECT_EQ(Type, MB_ICONWARNING | MB_OK);
+      return IDOK;
+    });
+    OldCast = SetBroadcastHook([this](UINT Msg, WPARAM, LPARAM Text) {
+      Broadcasts.push_back(std::to_string(Msg) + " " + reinterpret_cast<const char*>(Text));
+    });
+  }
+  void TearDown() override {
+    Form->Free();
+    SetMessageBoxHook(OldBox);
+    SetBroadcastHook(OldCast);
+    SetWin32Platform(VER_PLATFORM_WIN32_NT);
+    ResetEnvironment();
+  }
+  void Install() { Form->SetMode(true, false); }
+  void Uninstall() { Form->SetMode(false, true); }
+  std::string UserValue(const std::string& Key, const std::string& Name) {
+    TAutoFree<TRegistry> reg(New<TRegistry>(KEY_READ));
+    return reg->OpenKey(Key, false) ? reg->ReadString(Name) : "<no key>";
+  }
+
+  TTempPrefix Prefix;
+  TMainForm* Form = nullptr;
+  std::vector<std::string> Boxes, Broadcasts;
+  TMessageBoxHook OldBox;
+  TBroadcastHook OldCast;
+};
+
+const std::string kAssemblyFile = "drive_c/users/tester/AppData/Local/Borland/BDS/4.0/ApplicationSettings.xml";
+const std::string kAssembly = "Borland\\BDS\\4.0\\ApplicationSettings.xml";
+const std::string kEnv = "Borland\\BDS\\5.0\\EnvOptions.proj";
+
+}  // namespace
+
+TEST(ProductTable, ElevenRowsInOrder) {
+  std::string sections;
+  for (const TProductInfo& p : ProductInfos) sections += std::string(p.Section) + " ";
+  EXPECT_EQ(sections, "D4 BCB4 D5 BCB5 D6 BCB6 D7 D8NET D2005 D2006 D2007 ");
+  const TProductInfo& d2006 = ProductInfos[9];
+  EXPECT_STREQ(d2006.LibraryCpp.SubKey, "CppPaths");
+  EXPECT_STREQ(d2006.DebugNET.ValueName, "Debug DCUIL Path");
+  EXPECT_STREQ(ProductInfos[10].Include.SubKey, "C++\\Paths");
+  EXPECT_STREQ(ProductInfos[7].DebugNET.ValueName, "Debug DCU Path");
+  EXPECT_STREQ(ProductInfos[1].LibraryCpp.ValueName, "Search Path");
+  EXPECT_STREQ(ProductInfos[6].HelpContents, "d7.cnt");
+}
+
+TEST_F(Helper, MergePathItemInBothModes) {
+  struct Case {
+    bool install;
+    const char* list;
+    const char* item;
+    const char* result;
+  };
+  const Case cases[] = {
+      {true, "C:\\A;c:\\pkg", "C:\\Pkg", "C:\\A;c:\\pkg"},
+      {false, "C:\\A;c:\\pkg", "C:\\Pkg", "C:\\A"},
+      {true, "", "C:\\Pkg", "C:\\Pkg"},
+      {true, "C:\\A;;C:\\B;", "C:\\Pkg", "C:\\A;C:\\B;C:\\Pkg"},
+      {false, "C:\\A;C:\\B;c:\\a", "C:\\X", "C:\\A;C:\\B"},
+      {false, "C:\\Pkg;C:\\A;C:\\PKG;c:\\pkg", "C:\\Pkg", "C:\\A"},
+      {true, " C:\\A;C:\\A", "C:\\A", " C:\\A;C:\\A"},  // blanks are part of an entry
+  };
+  for (const Case& c : cases) {
+    Form->SetMode(c.install, !c.install);
+    EXPECT_EQ(Form->MergePathItem(c.list, c.item), c.result) << c.list << " " << c.item;
+  }
+}
+
+TEST_F(Helper, MergeRegistryPathsMissingKeyMissingValueAndWrongType) {
+  Install();
+  Form->MergeRegistryPaths("Software\\Borland\\Delphi\\9.0", "Library", "Search Path", "C:\\Pkg");
+  Form->MergeRegistryPaths("Software\\Borland\\Delphi\\7.0", "", "Search Path", "C:\\Pkg");
+  EXPECT_EQ(Prefix.Read("user.reg"), kUserReg);
+  Form->MergeRegistryPaths("Software\\Borland\\Delphi\\7.0", "Library", "Browsing Path", "C:\\P1;c:\\p1;C:\\P2");
+  EXPECT_EQ(UserValue("Software\\Borland\\Delphi\\7.0\\Library", "Browsing Path"), "C:\\P1;C:\\P2");
+  Form->MergeRegistryPaths("Software\\Borland\\Delphi\\7.0", "Library", "Search Path", "C:\\P1;$(delphi)\\lib");
+  EXPECT_EQ(UserValue("Software\\Borland\\Delphi\\7.0\\Library", "Search Path"), "$(DELPHI)\\Lib;$(DELPHI)\\Bin;C:\\P1");
+
+  Prefix.Write("user.reg", "WINE REGISTRY Version 2\n\n[Software\\\\X\\\\Library] 1\n\"Search Path\"=hex:01\n");
+  EXPECT_THROW(Form->MergeRegistryPaths("Software\\X", "Library", "Search Path", "C:\\Pkg"), ERegistryException);
+}
+
+TEST_F(Helper, AssemblySearchPaths) {
+  const std::string original =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Data>\n  <AssemblySearchPaths>\n"
+      "    <SearchPath>C:\\A</SearchPath>\n    <searchpath>c:\\pkg\\net</searchpath>\n"
+      "    <SearchPath>C:\\PKG\\NET</SearchPath>\n    <SearchPath>C:\\B</SearchPath>\n  </AssemblySearchPaths>\n</Data>\n";
+  Prefix.Write(kAssemblyFile, original);
+  Install();
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg\\NET");  // present in another case
+  EXPECT_EQ(Prefix.Read(kAssemblyFile), original);
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg\\X;C:\\Y");  // one single entry
+  EXPECT_NE(Prefix.Read(kAssemblyFile).find("<SearchPath>C:\\B</SearchPath>\n    <SearchPath>C:\\Pkg\\X;C:\\Y</SearchPath>\n  </"),
+            std::string::npos);
+  Uninstall();
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg\\X;C:\\Y");
+  EXPECT_EQ(Prefix.Read(kAssemblyFile), original);
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg\\Net");  // adjacent equal elements both go
+  EXPECT_EQ(Prefix.Read(kAssemblyFile),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Data>\n  <AssemblySearchPaths>\n"
+            "    <SearchPath>C:\\A</SearchPath>\n    <SearchPath>C:\\B</SearchPath>\n  </AssemblySearchPaths>\n</Data>\n");
+  EXPECT_TRUE(Boxes.empty());
+
+  Install();
+  const std::string noPaths = "<?xml version=\"1.0\"?>\n<Data><Other/></Data>\n";
+  Prefix.Write(kAssemblyFile, noPaths);
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg");
+  EXPECT_EQ(Prefix.Read(kAssemblyFile), noPaths);
+  EXPECT_TRUE(Boxes.empty());
+  Prefix.Write(kAssemblyFile, "<Data><AssemblySearchPaths>");
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg");
+  EXPECT_EQ(Prefix.Read(kAssemblyFile), "<Data><AssemblySearchPaths>");
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], "Warning: " + LoadResString(SAssemblySearchPathsWarning));
+  EXPECT_FALSE(Form->XMLDocument()->Active());
+}
+
+TEST_F(Helper, EnvironmentOptions) {
+  Install();
+  Form->UpdateEnvOptions(kEnv, "CBuilderLibraryPath", "C:\\Pkg");  // missing: not created
+  EXPECT_EQ(Prefix.Read(kEnvOptionsFile), kEnvOptions);
+  Form->UpdateEnvOptions(kEnv, "Win32LibraryPath", "C:\\P1;$(bds)\\LIB;C:\\P2");
+  EXPECT_NE(Prefix.Read(kEnvOptionsFile).find("<Win32LibraryPath>$(BDS)\\lib;C:\\P1;C:\\P2</Win32LibraryPath>\r\n"),
+            std::string::npos);
+  const std::string nested =
+      "<Project><PropertyGroup><Win32LibraryPath><X/></Win32LibraryPath></PropertyGroup>"
+      "<PropertyGroup><Win32DebugDCUPath>C:\\A</Win32DebugDCUPath></PropertyGroup></Project>";
+  Prefix.Write(kEnvOptionsFile, nested);
+  Form->UpdateEnvOptions(kEnv, "Win32LibraryPath", "C:\\Pkg");   // has child elements: left alone
+  Form->UpdateEnvOptions(kEnv, "Win32DebugDCUPath", "C:\\Pkg");  // only the first group counts
+  EXPECT_NE(Prefix.Read(kEnvOptionsFile).find(nested), std::string::npos);
+  EXPECT_TRUE(Boxes.empty());
+  Prefix.Write(kEnvOptionsFile, "<Project>&bad;</Project>");
+  Form->UpdateEnvOptions(kEnv, "Win32LibraryPath", "C:\\Pkg");
+  EXPECT_EQ(Prefix.Read(kEnvOptionsFile), "<Project>&bad;</Project>");
+  EXPECT_EQ(Boxes, std::vector<std::string>{"Warning: " + LoadResString(SEnvOptionsWarning)});
+}
+
+TEST_F(Helper, UnregisterPackagesMatchesElementsExactlyAndFileNamesWhole) {
+  const std::string key = "Software\\Borland\\BDS\\5.0\\Known Packages";
+  Form->UnregisterPackages("C:\\setup\\packages.xml");
+  TAutoFree<TRegistry> reg(New<TRegistry>());
+  ASSERT_TRUE(reg->OpenKey(key, false));
+  TAutoFree<TStringList> names(New<TStringList>());
+  reg->GetValueNames(names.get());
+  EXPECT_EQ(names->CommaText(), "$(BDS)\\bin\\MYPKG100.BPL,C:\\Pkg\\Bin\\pkg100.bpl.old");
+  reg->CloseKey();
+
+  Prefix.Write("user.reg", kUserReg);
+  for (const char* xml : {"<Packages><File Name=\"pkg100.bpl\"><Key Name=\"x\"/>", "not xml", ""}) {
+    Prefix.Write(kUnregFile, xml);
+    Form->UnregisterPackages("C:\\setup\\packages.xml");
+  }
+  Form->UnregisterPackages("C:\\setup\\missing.xml");
+  EXPECT_EQ(Prefix.Read("user.reg"), kUserReg);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(Helper, HelpContentsOverInstallReinstallAndUninstall) {
+  const std::string file = "C:\\Program Files\\Borland\\Delphi7\\Help\\d7.cnt";
+  Prefix.Write(kHelpFile, ":Base d7.hlp\r\n\r\n");
+  Install();
+  Form->UpdateHelpContents(file, "planners.cnt", "planners.hlp");
+  const std::string installed = ":Base d7.hlp\r\n\r\n\r\n:Include planners.cnt\r\n:Link planners.hlp\r\n\r\n";
+  EXPECT_EQ(Prefix.Read(kHelpFile), installed);
+  Prefix.Write(kHelpFile, installed + "\r\n\n");
+  Form->UpdateHelpContents(file, "PLANNERS.CNT", "planners.hlp");  // found in any case
+  EXPECT_EQ(Prefix.Read(kHelpFile), installed);
+  Uninstall();
+  Form->UpdateHelpContents(file, "planners.cnt", "planners.hlp");
+  EXPECT_EQ(Prefix.Read(kHelpFile), ":Base d7.hlp\r\n\r\n");
+
+  Install();
+  Form->UpdateHelpContents(file, "planners.cnt", "");
+  EXPECT_EQ(Prefix.Read(kHelpFile), ":Base d7.hlp\r\n\r\n\r\n:Include planners.cnt\r\n\r\n");
+  Form->UpdateHelpContents("C:\\Program Files\\Borland\\Delphi7\\Help\\none.cnt", "planners.cnt", "");
+  EXPECT_FALSE(Prefix.Exists("drive_c/Program Files/Borland/Delphi7/Help/none.cnt"));
+}
+
+TEST_F(Helper, HelpCommandsRunInTheProgramsFolder) {
+  Prefix.Script("drive_c/tool.sh", "echo \"$1 ${PWD#" + Prefix.Root() + "/}\" >> " + Prefix.Path("log") + "\n");
+  Prefix.Script("drive_c/My Tools/tool.sh", "echo \"$1 ${PWD#" + Prefix.Root() + "/}\" >> " + Prefix.Path("log") + "\nexit 5\n");
+  Install();
+  Form->RunHelpTool("C:\\tool.sh root", "C:\\tool.sh removed");
+  Form->RunHelpTool("\"C:\\my tools\\TOOL.SH\" spaced", "");
+  Form->RunHelpTool("", "C:\\tool.sh removed");
+  Form->RunHelpTool("C:\\missing.exe x", "");
+  Uninstall();
+  Form->RunHelpTool("C:\\tool.sh installed", "C:\\tool.sh uninstalled");
+  EXPECT_EQ(Prefix.Read("log"), "root drive_c\nspaced drive_c/My Tools\nuninstalled drive_c\n");
+  EXPECT_EQ(Form->RunAndWait("\"C:\\My Tools\\tool.sh\" direct", "C:\\", SW_MINIMIZE), 5);
+  EXPECT_EQ(Form->RunAndWait("C:\\tool.sh " + std::string(510, 'x'), "", SW_MINIMIZE), -1);  // longer than 512
+  EXPECT_EQ(Form->RunAndWait("C:\\missing.exe", "", SW_MINIMIZE), -1);
+  EXPECT_EQ(Prefix.Read("log"), "root drive_c\nspaced drive_c/My Tools\nuninstalled drive_c\ndirect drive_c\n");
+}
+
+TEST_F(Helper, SystemPathStartsFromTheMachinesValueAndKeepsItsType) {
+  SetEnvironmentVariableA("PATH", "C:\\User;C:\\Windows");
+  Install();
+  Form->UpdateSystemPath("");
+  EXPECT_EQ(Prefix.Read("system.reg"), kSystemReg);  // nothing merged: nothing written
+  Form->UpdateSystemPath("C:\\Pkg;%SystemRoot%");
+  EXPECT_NE(Prefix.Read("system.reg").find("\"Path\"=str(2):\"%SystemRoot%\\\\system32;%SystemRoot%;C:\\\\Pkg\"\n"),
+            std::string::npos);
+  EXPECT_EQ(GetEnvironmentVariable("PATH"), "C:\\User;C:\\Windows;C:\\Pkg;%SystemRoot%");
+  EXPECT_EQ(Broadcasts, (std::vector<std::string>{"26 Environment", "26 Environment"}));
+  Uninstall();
+  Form->UpdateSystemPath("C:\\Pkg");
+  EXPECT_EQ(Prefix.Read("system.reg"), kSystemReg);
+  EXPECT_EQ(GetEnvironmentVariable("PATH"), "C:\\User;C:\\Windows;%SystemRoot%");
+}
+
+TEST_F(Helper, AutoexecPathLines) {
+  SetWin32Platform(VER_PLATFORM_WIN32_WINDOWS);
+  Prefix.Write("drive_c/AUTOEXEC.BAT", "@ECHO OFF\r\nSET PATH=C:\\DOS\r\nSET TEMP=C:\\TMP\r\n@path = C:\\WIN\r\nLH MOUSE\r\n");
+  Form->UpdateAutoexecPath("C:\\WIN;C:\\Pkg");
+  EXPECT_EQ(Prefix.Read("drive_c/AUTOEXEC.BAT"), "@ECHO OFF\r\n@PATH=C:\\WIN;C:\\Pkg\r\nSET TEMP=C:\\TMP\r\nLH MOUSE\r\n");
+  std::remove(Prefix.Path("drive_c/AUTOEXEC.BAT").c_str());
+  Prefix.Write("drive_c/autoexec.bat", "ECHO A=B\r\n");
+  SetEnvironmentVariableA("PATH", "C:\\WIN");
+  Install();
+  Form->UpdateSystemPath("C:\\Pkg");
+  EXPECT_EQ(Prefix.Read("drive_c/autoexec.bat"), "@PATH=C:\\WIN;C:\\Pkg\r\nECHO A=B\r\n");
+  EXPECT_EQ(Prefix.Read("system.reg"), kSystemReg);
+  std::remove(Prefix.Path("drive_c/autoexec.bat").c_str());
+  EXPECT_THROW(Form->UpdateSystemPath("C:\\Other"), EFOpenError);
+}
+
+TEST_F(Helper, RootDirsAndTheProductWalk) {
+  Form->ReadRootDirs();
+  EXPECT_EQ(Form->RootDir(6), "C:\\Program Files\\Borland\\Delphi7\\");
+  EXPECT_EQ(Form->RootDir(10), "C:\\Program Files\\CodeGear\\RAD Studio\\5.0\\");
+  EXPECT_EQ(Form->RootDir(5), "");  // empty root: not installed
+  EXPECT_EQ(Form->RootDir(4), "");
+
+  // Only a D7 section on a machine without D7: nothing is served, the search path is still
+  // looked at and broadcast.
+  Prefix.Write("drive_c/d7.ini", "[D7]\r\nLibrary=C:\\Pkg\r\nPath=C:\\Pkg\\Bin\r\n");
+  Prefix.Write("system.reg", "WINE REGISTRY Version 2\n");
+  Form->SetParameters({"install", "C:\\d7.ini"});
+  Form->StarterTimer(Form);
+  EXPECT_TRUE(Form->Closed());
+  EXPECT_EQ(Form->ExitCode(), 0);
+  EXPECT_EQ(Prefix.Read("user.reg"), kUserReg);
+  EXPECT_EQ(Broadcasts.size(), 1u);
+}
+
+TEST_F(Helper, CommandLineAndTheAbortAfterAFailingProduct) {
+  struct Case {
+    std::vector<std::string> params;
+    bool works;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"install"}, false},
+      {{"setup", "C:\\setup\\setup.ini"}, false},
+      {{"install", "C:\\setup\\missing.ini"}, false},
+      {{"iNsTaLl", "C:\\setup\\setup.ini", "more"}, true},
+  };
+  for (const Case& c : cases) {
+    TMainForm* form = New<TMainForm>(nullptr);
+    form->SetParameters(c.params);
+    bool canClose = false;
+    form->FormCloseQuery(form, canClose);
+    EXPECT_TRUE(canClose);
+    form->StarterTimer(form);
+    EXPECT_FALSE(form->StarterEnabled());
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(form->ExitCode(), 0);
+    form->Free();
+    EXPECT_EQ(Prefix.Exists(kHelpLog), c.works) << (c.params.empty() ? "" : c.params[0]);
+  }
+  EXPECT_EQ(Prefix.Read(kHelpLog), "D7 on drive_c/setup/help tools\nD2007 on drive_c/setup/help tools\n");
+  EXPECT_EQ(Broadcasts.size(), 1u);
+
+  // D7's Debug list is of another type: D7's help steps are done, then the run ends.
+  BuildProducts(Prefix);
+  std::remove(Prefix.Path(kHelpLog).c_str());
+  std::string broken = kUserReg;
+  const std::string debug = "\"Debug DCUs Path\"=\"$(DELPHI)\\\\Lib\\\\Debug\"";
+  broken.replace(broken.find(debug), debug.size(), "\"Debug DCUs Path\"=dword:00000000");
+  Prefix.Write("user.reg", broken);
+  EXPECT_EQ(RunEnlister({"install", "C:\\setup\\setup.ini"}), 1);
+  EXPECT_EQ(Prefix.Read(kHelpLog), "D7 on drive_c/setup/help tools\n");
+  EXPECT_EQ(Prefix.Read(kHelpFile), kHelp + "\r\n:Include planners.cnt\r\n:Link planners.hlp\r\n\r\n");
+  EXPECT_EQ(UserValue("Software\\Borland\\Delphi\\7.0\\Library", "Search Path"), "$(DELPHI)\\Lib;$(DELPHI)\\Bin;C:\\Pkg\\D7\\Lib");
+  EXPECT_EQ(UserValue("Software\\Borland\\BDS\\5.0\\Library", "Search Path"), "$(BDS)\\lib");
+  EXPECT_EQ(Prefix.Read(kEnvOptionsFile), kEnvOptions);
+  EXPECT_EQ(Prefix.Read("system.reg"), kSystemReg);
+  EXPECT_EQ(Broadcasts.size(), 1u);
+}
