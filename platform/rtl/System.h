@@ -60,9 +60,8 @@ template <class T> void FreeAndNil(T*& Obj) {
   if (p) p->Free();
 }
 
-// Allocates a T and runs its Create(args...). Construction failures free the object.
-template <class T, class... A> T* New(A&&... Args) {
-  T* p = new T();
+// Runs Create(args...) on a freshly allocated object; a failure ends and frees it.
+template <class T, class... A> T* Construct(T* p, A&&... Args) {
   try {
     p->Create(std::forward<A>(Args)...);
     p->AfterConstruction();
@@ -73,6 +72,9 @@ template <class T, class... A> T* New(A&&... Args) {
   }
   return p;
 }
+
+// Allocates a T and runs its Create(args...). Construction failures free the object.
+template <class T, class... A> T* New(A&&... Args) { return Construct(new T(), std::forward<A>(Args)...); }
 
 // A class reference ("class of Base"): makes instances of a class chosen at run time through
 // Base's virtual Create. Empty references compare equal to nullptr.
@@ -87,18 +89,7 @@ public:
     c.FName = &typeid(T);
     return c;
   }
-  template <class... A> Base* Create(A&&... Args) const {
-    Base* p = FAlloc();
-    try {
-      p->Create(std::forward<A>(Args)...);
-      p->AfterConstruction();
-    } catch (...) {
-      p->Destroy();
-      delete p;
-      throw;
-    }
-    return p;
-  }
+  template <class... A> Base* Create(A&&... Args) const { return Construct(FAlloc(), std::forward<A>(Args)...); }
   // True when obj is exactly of this class.
   bool IsClassOf(const Base* Obj) const { return FName && Obj && typeid(*Obj) == *FName; }
   explicit operator bool() const { return FAlloc != nullptr; }
