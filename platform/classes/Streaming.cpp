@@ -367,18 +367,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Reader
 
-std::vector<std::string> SplitDots(const std::string& S) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t dot = S.find('.', start);
-    parts.push_back(S.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-    if (dot == std::string::npos) break;
-    start = dot + 1;
-  }
-  return parts;
-}
-
 class TReader {
 public:
   TReader(TComponent* Root, const TFindGlobalComponent& FindGlobal) : FRoot(Root), FFindGlobal(FindGlobal) {}
@@ -469,7 +457,7 @@ private:
 
   void ReadProperty(TPersistent* Instance, const TPropNode& Node, const std::string& Prefix) {
     std::string path = Prefix.empty() ? Node.Path : Prefix + "." + Node.Path;
-    std::vector<std::string> parts = SplitDots(Node.Path);
+    std::vector<std::string> parts = SplitPropertyPath(Node.Path);
     TPersistent* obj = Instance;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
       const TPropInfo* p = FindProp(obj, parts[i], Node.Line, path);
@@ -590,12 +578,7 @@ private:
   }
 
   TComponent* Resolve(const std::string& Name) const {
-    TComponent* c = FRoot;
-    for (const std::string& part : SplitDots(Name)) {
-      c = c->FindComponent(part);
-      if (!c) break;
-    }
-    if (!c && SameText(Name, FRoot->Name())) c = FRoot;
+    TComponent* c = FindNestedComponent(FRoot, Name);
     if (!c && FFindGlobal) c = FFindGlobal(Name);
     return c;
   }
@@ -790,20 +773,7 @@ private:
     return false;
   }
 
-  // The name a reference is written by: the root's own name, the path of names below the
-  // root, or Owner.Name for a component outside the file. Empty when it has no name.
-  std::string ReferenceName(TComponent* C) const {
-    if (!C || C->Name().empty()) return "";
-    if (C == FRoot) return C->Name();
-    std::string path = C->Name();
-    for (TComponent* o = C->Owner(); o; o = o->Owner()) {
-      if (o == FRoot) return path;
-      if (o->Name().empty()) return "";
-      path = o->Name() + "." + path;
-    }
-    // Outside the file: the owner's name and its own.
-    return C->Owner() && !C->Owner()->Name().empty() ? C->Owner()->Name() + "." + C->Name() : C->Name();
-  }
+  std::string ReferenceName(TComponent* C) const { return GetComponentPath(FRoot, C); }
 
   // A string as quoted pieces and #nnn codes; long strings continue on further lines with '+'.
   std::string StringText(const std::string& S, int Level) const {
@@ -857,6 +827,43 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> SplitPropertyPath(const std::string& Path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t dot = Path.find('.', start);
+    parts.push_back(Path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return parts;
+}
+
+std::string GetComponentPath(TComponent* Root, TComponent* Component) {
+  if (!Component || Component->Name().empty()) return "";
+  if (Component == Root) return Component->Name();
+  std::string path = Component->Name();
+  for (TComponent* o = Component->Owner(); o; o = o->Owner()) {
+    if (o == Root) return path;
+    if (o->Name().empty()) return "";
+    path = o->Name() + "." + path;
+  }
+  // Outside the file: its owner's name and its own.
+  TComponent* owner = Component->Owner();
+  return owner ? owner->Name() + "." + Component->Name() : Component->Name();
+}
+
+TComponent* FindNestedComponent(TComponent* Root, const std::string& Path) {
+  if (!Root) return nullptr;
+  TComponent* c = Root;
+  for (const std::string& part : SplitPropertyPath(Path)) {
+    c = c->FindComponent(part);
+    if (!c) break;
+  }
+  if (!c && SameText(Path, Root->Name())) c = Root;
+  return c;
+}
 
 TComponent* ReadComponentText(const std::string& Text, TComponent* Owner, const TFindGlobalComponent& FindGlobal) {
   TObjectNode root = TParser(Text).ParseFile();

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "classes/TypInfo.h"
 
@@ -70,6 +71,15 @@ void ReadComponentTextInto(TComponent* Root, const std::string& Text,
 // Writes Root, its stored properties and the components it owns (EWriteError for a class
 // that is not defined or a value the file cannot hold).
 std::string WriteComponentText(TComponent* Root);
+
+// The name by which a form file with root Root refers to Component: Root's own name, the
+// path of names below Root ("Panel1.Button1"), or Owner.Name for a component outside it.
+// Empty when the component cannot be named (it or an owner on the way has no name).
+std::string GetComponentPath(TComponent* Root, TComponent* Component);
+// The component a form file with root Root means by Path (Root's name or a path below it).
+TComponent* FindNestedComponent(TComponent* Root, const std::string& Path);
+// "Font.Name" -> {"Font", "Name"}.
+std::vector<std::string> SplitPropertyPath(const std::string& Path);
 
 // The same through files (EFOpenError / EFCreateError when the file cannot be used).
 TComponent* ReadComponentFile(const std::string& FileName, TComponent* Owner = nullptr,
