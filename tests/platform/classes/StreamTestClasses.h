@@ -82,6 +82,18 @@ public:
   std::string GetDisplayName() override { return FName.empty() ? TCollectionItem::GetDisplayName() : FName; }
   void SetDisplayName(const std::string& V) override { SetName(V); }
 
+protected:
+  void AssignTo(TPersistent* Dest) override {
+    if (auto* d = dynamic_cast<TTestItem*>(Dest)) {
+      d->FName = FName;
+      d->FImageIndex = FImageIndex;
+      d->FColor = FColor;
+      d->Changed(false);
+      return;
+    }
+    TCollectionItem::AssignTo(Dest);
+  }
+
 private:
   std::string FName;
   int FImageIndex = 0;
