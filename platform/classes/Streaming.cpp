@@ -472,6 +472,11 @@ private:
       obj = sub;
     }
     const TPropInfo* p = FindProp(obj, parts.back(), Node.Line, path);
+    if (p->Kind() == pkCollection) {
+      // Each item's properties report their own errors.
+      ReadValue(obj, p, *Node.Value, path);
+      return;
+    }
     try {
       ReadValue(obj, p, *Node.Value, path);
     } catch (EReadError&) {

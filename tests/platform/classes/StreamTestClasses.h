@@ -69,6 +69,7 @@ public:
   }
   int ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int V) {
+    if (V < -1) throw EInvalidOperation("Image index out of range");
     if (V == FImageIndex) return;
     FImageIndex = V;
     Changed(false);

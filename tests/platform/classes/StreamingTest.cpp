@@ -324,6 +324,8 @@ TEST_F(Streaming, BadInputNamesTheLineAndTheProblemAndLeavesNothing) {
        "Error reading g: A component named g already exists on line 4"},
       {"object F: TTestForm\n  object G: TWidget\n    Width = -1\n  end\nend",
        "Error reading F.G.Width: Width must not be negative on line 3"},
+      {"object F: TTestForm\n  Items = <\n    item\n      ImageIndex = -2\n    end>\nend",
+       "Error reading F.Items[0].ImageIndex: Image index out of range on line 4"},
   };
   for (const Case& c : cases) {
     Log().clear();
