@@ -13,6 +13,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_retur
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
+# The optimised build of the main example and the benchmarks must build too.
+release=${build}-release
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGV_BUILD_TESTS=OFF \
+  -DGV_PACKAGE_VERSIONS=101
+cmake --build "$release" --parallel "$(nproc)"
+"$release/examples/planner_demo" > /dev/null
+
 # Fuzz targets run for a bounded time each when they exist.
 if [ -x "$root/scripts/fuzz.sh" ]; then
   "$root/scripts/fuzz.sh"
