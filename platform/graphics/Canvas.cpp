@@ -76,11 +76,48 @@ public:
   struct TFontData {
     PangoFontDescription* Desc = nullptr;
     TFontMetrics Metrics;
+    std::unordered_map<std::string, PangoLayout*> Layouts;
   };
 
-  const TFontData& Font(const LOGFONTA& lf, const std::string& Key) {
-    auto it = FFonts.find(Key);
-    if (it != FFonts.end()) return it->second;
+  TFontData& Font(HFONT F) {
+    if (F->EngineData) return *static_cast<TFontData*>(F->EngineData);
+    const LOGFONTA& lf = F->LogFont;
+    std::string key = FontKey(lf);
+    auto it = FFonts.find(key);
+    if (it == FFonts.end()) it = FFonts.emplace(key, MakeFont(lf)).first;
+    F->EngineData = &it->second;
+    return it->second;
+  }
+
+  PangoLayout* Layout(HFONT F, const std::string& Text) {
+    TFontData& f = Font(F);
+    auto it = f.Layouts.find(Text);
+    if (it != f.Layouts.end()) return it->second;
+    if (++FLayoutCount > 8192) Clear();
+    const LOGFONTA& lf = F->LogFont;
+    PangoLayout* layout = pango_layout_new(FContext);
+    pango_layout_set_font_description(layout, f.Desc);
+    if (lf.lfUnderline || lf.lfStrikeOut) {
+      PangoAttrList* attrs = pango_attr_list_new();
+      if (lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      if (lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+      pango_layout_set_attributes(layout, attrs);
+      pango_attr_list_unref(attrs);
+    }
+    pango_layout_set_text(layout, Text.c_str(), static_cast<int>(Text.size()));
+    f.Layouts.emplace(Text, layout);
+    return layout;
+  }
+
+  int Width(HFONT F, const std::string& Text) {
+    if (Text.empty()) return 0;
+    PangoRectangle logical;
+    pango_layout_get_extents(Layout(F, Text), nullptr, &logical);
+    return PANGO_PIXELS(logical.width);
+  }
+
+private:
+  TFontData MakeFont(const LOGFONTA& lf) {
     TFontData d;
     d.Desc = pango_font_description_new();
     std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
@@ -97,44 +134,18 @@ public:
     d.Metrics.AveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(fm)));
     d.Metrics.MaxCharWidth = d.Metrics.AveCharWidth * 2;
     pango_font_metrics_unref(fm);
-    return FFonts.emplace(Key, d).first->second;
+    return d;
   }
-
-  PangoLayout* Layout(const LOGFONTA& lf, const std::string& Key, const std::string& Text) {
-    std::string k = Key + '\x01' + Text;
-    auto it = FLayouts.find(k);
-    if (it != FLayouts.end()) return it->second;
-    if (FLayouts.size() >= 8192) Clear();
-    const TFontData& f = Font(lf, Key);
-    PangoLayout* layout = pango_layout_new(FContext);
-    pango_layout_set_font_description(layout, f.Desc);
-    if (lf.lfUnderline || lf.lfStrikeOut) {
-      PangoAttrList* attrs = pango_attr_list_new();
-      if (lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-      if (lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-      pango_layout_set_attributes(layout, attrs);
-      pango_attr_list_unref(attrs);
-    }
-    pango_layout_set_text(layout, Text.c_str(), static_cast<int>(Text.size()));
-    FLayouts.emplace(std::move(k), layout);
-    return layout;
-  }
-
-  int Width(const LOGFONTA& lf, const std::string& Key, const std::string& Text) {
-    if (Text.empty()) return 0;
-    PangoRectangle logical;
-    pango_layout_get_extents(Layout(lf, Key, Text), nullptr, &logical);
-    return PANGO_PIXELS(logical.width);
-  }
-
-private:
   void Clear() {
-    for (auto& [k, l] : FLayouts) g_object_unref(l);
-    FLayouts.clear();
+    for (auto& [k, f] : FFonts) {
+      for (auto& [t, l] : f.Layouts) g_object_unref(l);
+      f.Layouts.clear();
+    }
+    FLayoutCount = 0;
   }
   PangoContext* FContext = nullptr;
   std::unordered_map<std::string, TFontData> FFonts;
-  std::unordered_map<std::string, PangoLayout*> FLayouts;
+  std::size_t FLayoutCount = 0;
 };
 
 TPangoText& Pango() {
@@ -735,24 +746,25 @@ TFontMetrics TCanvas::FontMetrics() {
   RequiredState({csFontValid});
   const LOGFONTA& lf = FSelFont->LogFont;
   if (FTextEngine == teFixed) return FixedMetrics(lf);
-  return Pango().Font(lf, FontKey(lf)).Metrics;
+  return Pango().Font(FSelFont).Metrics;
 }
 
 int TCanvas::MeasureText(const std::string& Text) {
   RequiredState({csFontValid});
   const LOGFONTA& lf = FSelFont->LogFont;
   if (FTextEngine == teFixed) return FixedMetrics(lf).AveCharWidth * static_cast<int>(Utf8Length(Text));
-  return Pango().Width(lf, FontKey(lf), Text);
+  return Pango().Width(FSelFont, Text);
 }
 
 int TCanvas::TextWidth(const std::string& Text) { return MeasureText(Text); }
 int TCanvas::TextHeight(const std::string& Text) { return FontMetrics().Height; }
 TSize TCanvas::TextExtent(const std::string& Text) { return {MeasureText(Text), FontMetrics().Height}; }
 
-int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, const TRect* Clip, bool Opaque) {
+int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, const TRect* Clip, bool Opaque,
+                          int KnownWidth) {
   RequiredState({csFontValid});
   TFontMetrics m = FontMetrics();
-  int w = MeasureText(Text);
+  int w = KnownWidth >= 0 ? KnownWidth : MeasureText(Text);
   cairo_t* cr = Prepare();
   if (!cr) return w;
   const LOGFONTA& lf = FSelFont->LogFont;
@@ -793,7 +805,7 @@ int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, con
       cairo_fill(cr);
     }
   } else if (!Text.empty()) {
-    PangoLayout* layout = Pango().Layout(lf, FontKey(lf), Text);
+    PangoLayout* layout = Pango().Layout(FSelFont, Text);
     double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     cairo_move_to(cr, dx, dy + m.Ascent - baseline);

@@ -229,6 +229,8 @@ using TLogFont = LOGFONTA;
 struct TGdiFont : TGdiObject {
   TGdiFont() : TGdiObject(gokFont) {}
   LOGFONTA LogFont;
+  // The text engine's data for this font, found on first use (LogFont must not change after).
+  mutable void* EngineData = nullptr;
 };
 using HFONT = TGdiFont*;
 
@@ -514,7 +516,8 @@ public:
   // Draws one text line with the selected font: (X, Y) is the reference point named by Align
   // (TA_* of WinGdi.h); Clip, when given, limits the drawing; Opaque fills the text cell with
   // the background colour. Returns the advance width.
-  int DrawTextLine(int X, int Y, const std::string& Text, UINT Align, const TRect* Clip, bool Opaque);
+  int DrawTextLine(int X, int Y, const std::string& Text, UINT Align, const TRect* Clip, bool Opaque,
+                   int KnownWidth = -1);
   TFontMetrics FontMetrics();
   int MeasureText(const std::string& Text);
   // Draws Source's pixels (SourceRect) into Dest, scaled. Alpha: use the source's

@@ -140,7 +140,7 @@ int DrawTextA(HDC DC, const std::string& Text, RECT& Rect, UINT Format) {
       int x = Rect.Left;
       if (Format & DT_CENTER) x = Rect.Left + (Rect.Width() - w) / 2;
       else if (Format & DT_RIGHT) x = Rect.Right - w;
-      DC->DrawTextLine(x, y, l, TA_LEFT | TA_TOP, clip, opaque);
+      DC->DrawTextLine(x, y, l, TA_LEFT | TA_TOP, clip, opaque, w);
       y += lh;
     }
   }
