@@ -536,6 +536,16 @@ void TCanvas::FillRectWith(const TRect& R, HBRUSH Brush) {
   if (cairo_t* cr = Prepare()) FillDeviceRect(cr, ToDevice(R), Brush);
 }
 
+void TCanvas::FrameRectWith(const TRect& R, HBRUSH Brush) {
+  cairo_t* cr = Prepare();
+  TRect d = ToDevice(R);
+  if (!cr || IsRectEmpty(d)) return;
+  FillDeviceRect(cr, {d.Left, d.Top, d.Right, d.Top + 1}, Brush);
+  FillDeviceRect(cr, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, Brush);
+  FillDeviceRect(cr, {d.Left, d.Top, d.Left + 1, d.Bottom}, Brush);
+  FillDeviceRect(cr, {d.Right - 1, d.Top, d.Right, d.Bottom}, Brush);
+}
+
 // A line of the selected pen between device points A and B; the end pixel only with LastPixel.
 void TCanvas::DrawPenLine(cairo_t* cr, TPoint A, TPoint B, bool LastPixel) {
   HPEN pen = FSelPen;
@@ -728,15 +738,7 @@ void TCanvas::FrameRect(const TRect& R) {
   Changing();
   RequiredState({csBrushValid});
   if (Recording()) Record({"FrameRect", {R.Left, R.Top, R.Right, R.Bottom}, "", 0, "", BrushState(nullptr)});
-  if (cairo_t* cr = Prepare()) {
-    TRect d = ToDevice(R);
-    if (!IsRectEmpty(d)) {
-      FillDeviceRect(cr, {d.Left, d.Top, d.Right, d.Top + 1}, FSelBrush);
-      FillDeviceRect(cr, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, FSelBrush);
-      FillDeviceRect(cr, {d.Left, d.Top, d.Left + 1, d.Bottom}, FSelBrush);
-      FillDeviceRect(cr, {d.Right - 1, d.Top, d.Right, d.Bottom}, FSelBrush);
-    }
-  }
+  FrameRectWith(R, FSelBrush);
   Changed();
 }
 

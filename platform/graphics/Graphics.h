@@ -513,6 +513,8 @@ public:
   // --- drawing primitives in logical coordinates, used by the canvas and WinGdi -------------
   // Fills R with a GDI brush (patterns in the device text/background colours).
   void FillRectWith(const TRect& R, HBRUSH Brush);
+  // A one-pixel frame just inside R in a GDI brush.
+  void FrameRectWith(const TRect& R, HBRUSH Brush);
   // Draws one text line with the selected font: (X, Y) is the reference point named by Align
   // (TA_* of WinGdi.h); Clip, when given, limits the drawing; Opaque fills the text cell with
   // the background colour. Returns the advance width.

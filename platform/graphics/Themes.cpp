@@ -122,13 +122,10 @@ void TThemeServices::DrawElement(HDC DC, const TThemedElementDetails& D, const T
     b.Color = look.Fill;
     DC->FillRectWith(R, &b);
   }
-  if (look.Frame != clNone && !IsRectEmpty(R)) {
+  if (look.Frame != clNone) {
     TGdiBrush f;
     f.Color = ColorToRGB(look.Frame);
-    DC->FillRectWith({R.Left, R.Top, R.Right, R.Top + 1}, &f);
-    DC->FillRectWith({R.Left, R.Bottom - 1, R.Right, R.Bottom}, &f);
-    DC->FillRectWith({R.Left, R.Top, R.Left + 1, R.Bottom}, &f);
-    DC->FillRectWith({R.Right - 1, R.Top, R.Right, R.Bottom}, &f);
+    DC->FrameRectWith(R, &f);
   }
   DC->RestoreDC(saved);
 }

@@ -311,11 +311,7 @@ int FrameRect(HDC DC, const RECT& Rect, HBRUSH Brush) {
   if (!DC || !Brush) return 0;
   DC->RequiredState(AllTools);
   if (DC->Recording()) DC->Record({"FrameRect", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}, "", 0, "", DC->BrushState(Brush)});
-  if (IsRectEmpty(Rect)) return 1;
-  DC->FillRectWith({Rect.Left, Rect.Top, Rect.Right, Rect.Top + 1}, Brush);
-  DC->FillRectWith({Rect.Left, Rect.Bottom - 1, Rect.Right, Rect.Bottom}, Brush);
-  DC->FillRectWith({Rect.Left, Rect.Top, Rect.Left + 1, Rect.Bottom}, Brush);
-  DC->FillRectWith({Rect.Right - 1, Rect.Top, Rect.Right, Rect.Bottom}, Brush);
+  DC->FrameRectWith(Rect, Brush);
   return 1;
 }
 
