@@ -12,6 +12,7 @@ namespace graphicsconsts {
 const TResourceString SResNotFound{"SResNotFound", "Resource %s not found"};
 const TResourceString SInvalidImage{"SInvalidImage", "Invalid image"};
 const TResourceString SInvalidPixelFormat{"SInvalidPixelFormat", "Invalid pixel format"};
+const TResourceString SScanLine{"SScanLine", "Scan line index out of range"};
 }  // namespace graphicsconsts
 
 // ---------------------------------------------------------------------------------------------
@@ -224,6 +225,12 @@ HFONT TFont::Handle() {
 
 void TFont::SetHandle(HFONT Value) {
   if (!Value || Value == FHandle) return;
+  // A stock font stays shared: the font takes a copy instead.
+  if (Value->Stock) {
+    auto* copy = new TGdiFont();
+    copy->LogFont = Value->LogFont;
+    Value = copy;
+  }
   const LOGFONTA& lf = Value->LogFont;
   delete FHandle;
   FHandle = nullptr;
@@ -542,7 +549,7 @@ void TBitmap::SetTransparentColor(TColor Value) {
 }
 
 uint8_t* TBitmap::ScanLine(int Row) {
-  if (Row < 0 || Row >= FHeight) throw EInvalidGraphic(Format("Scan line index out of range", {}));
+  if (Row < 0 || Row >= FHeight) throw EInvalidGraphic(graphicsconsts::SScanLine);
   SyncDib();
   FSurfaceStale = true;
   return FDib.data() + static_cast<std::ptrdiff_t>(Row) * Stride();

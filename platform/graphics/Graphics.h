@@ -288,7 +288,8 @@ public:
   // The font as a GDI object, owned by this font and rebuilt after a change.
   HFONT Handle();
   // Takes the attributes of a font object (its height, face, style, rotation) and takes the
-  // object over: it is deleted with this font or at its next change. The colour stays.
+  // object over (a stock font is copied): it is deleted with this font or at its next change.
+  // The colour stays.
   void SetHandle(HFONT Value);
 
 protected:
@@ -691,6 +692,7 @@ namespace graphicsconsts {
 extern const TResourceString SResNotFound;      // "Resource %s not found"
 extern const TResourceString SInvalidImage;     // "Invalid image"
 extern const TResourceString SInvalidPixelFormat;  // "Invalid pixel format"
+extern const TResourceString SScanLine;         // "Scan line index out of range"
 }  // namespace graphicsconsts
 
 // ---------------------------------------------------------------------------------------------
