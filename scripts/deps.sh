@@ -7,7 +7,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libsqlite3-dev libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  poppler-utils fonts-dejavu-core
+  poppler-utils fonts-dejavu-core fontconfig
 )
 
 missing=()

@@ -38,41 +38,6 @@ struct TDateTimeTag {};
 struct TDateTag {};
 struct TTimeTag {};
 
-// The colours every build knows; the graphics layer installs the full table.
-struct TColorName {
-  int64_t Value;
-  const char* Name;
-};
-const TColorName BasicColors[] = {
-    {0x000000, "clBlack"},  {0x000080, "clMaroon"}, {0x008000, "clGreen"},   {0x008080, "clOlive"},
-    {0x800000, "clNavy"},   {0x800080, "clPurple"}, {0x808000, "clTeal"},    {0x808080, "clGray"},
-    {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"},    {0x00FF00, "clLime"},    {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},   {0xFFFFFF, "clWhite"},
-    {0x1FFFFFFF, "clNone"}, {0x20000000, "clDefault"},
-};
-
-bool BasicColorToIdent(int64_t Value, std::string& Ident) {
-  for (const TColorName& c : BasicColors)
-    if (c.Value == Value) {
-      Ident = c.Name;
-      return true;
-    }
-  return false;
-}
-
-bool BasicIdentToColor(const std::string& Ident, int64_t& Value) {
-  for (const TColorName& c : BasicColors)
-    if (SameText(Ident, c.Name)) {
-      Value = c.Value;
-      return true;
-    }
-  return false;
-}
-
-void BasicColorIdents(const TGetStrProc& Proc) {
-  for (const TColorName& c : BasicColors) Proc(c.Name);
-}
-
 TTypeInfo* FloatAlias(std::type_index Tag, const char* Name) {
   return TypeInfoFor(Tag, [Name](TTypeInfo& t) {
     t.Name = Name;
@@ -136,9 +101,7 @@ TTypeInfo* ColorTypeInfo() {
     t.Kind = tkInteger;
     t.MinValue = std::numeric_limits<int32_t>::min();
     t.MaxValue = std::numeric_limits<int32_t>::max();
-    t.ToIdent = BasicColorToIdent;
-    t.FromIdent = BasicIdentToColor;
-    t.GetIdents = BasicColorIdents;
+    // The names (clRed, clBtnFace ...) are installed by the graphics layer.
   });
 }
 

@@ -1,5 +1,7 @@
 #include "graphics/Graphics.h"
 
+#include "classes/TypInfo.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -115,11 +117,38 @@ COLORREF ColorToRGB(TColor Color) {
   return c & 0xFFFFFF;
 }
 
-std::string ColorToString(TColor Color) {
+bool ColorToIdent(int64_t Color, std::string& Ident) {
   for (const TColorName& n : ColorNames)
-    if (n.Color == Color) return n.Name;
-  return "$" + IntToHex(static_cast<uint32_t>(Color), 8);
+    if (n.Color == Color) {
+      Ident = n.Name;
+      return true;
+    }
+  return false;
 }
+
+bool IdentToColor(const std::string& Ident, int64_t& Color) {
+  for (const TColorName& n : ColorNames)
+    if (SameText(Ident, n.Name)) {
+      Color = n.Color;
+      return true;
+    }
+  return false;
+}
+
+std::string ColorToString(TColor Color) {
+  std::string ident;
+  return ColorToIdent(Color, ident) ? ident : "$" + IntToHex(static_cast<uint32_t>(Color), 8);
+}
+
+namespace {
+// Form files and the inspector name colours through the type information of TColor.
+const bool ColorNamesRegistered = [] {
+  RegisterIntegerConsts(ColorTypeInfo(), IdentToColor, ColorToIdent, [](const TGetStrProc& Proc) {
+    for (const TColorName& n : ColorNames) Proc(n.Name);
+  });
+  return true;
+}();
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Tools

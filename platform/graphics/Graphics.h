@@ -150,6 +150,9 @@ COLORREF GetSysColor(int Index);
 COLORREF ColorToRGB(TColor Color);
 // "$00BBGGRR", or the colour's name (clBtnFace, clNone ...) when it has one.
 std::string ColorToString(TColor Color);
+// The colour names, as the form files and the inspector use them (ASCII case folded).
+bool ColorToIdent(int64_t Color, std::string& Ident);
+bool IdentToColor(const std::string& Ident, int64_t& Color);
 
 // ---------------------------------------------------------------------------------------------
 // GDI objects. A handle is a pointer to the object. Stock objects (GetStockObject,
