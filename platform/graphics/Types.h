@@ -4,15 +4,9 @@
 
 #include <cstdint>
 
-namespace vcl {
+#include "rtl/WinTypes.h"
 
-using BOOL = int32_t;
-using UINT = uint32_t;
-using DWORD = uint32_t;
-using LONG = int32_t;
-using ULONG = uint32_t;
-using BYTE = uint8_t;
-using COLORREF = uint32_t;  // $00BBGGRR
+namespace vcl {
 
 struct TPoint {
   int X = 0;

@@ -12,8 +12,6 @@
 
 namespace vcl {
 
-class TWinControl;
-using HWND = TWinControl*;
 using FARPROC = void (*)();
 using HRGN = void*;
 

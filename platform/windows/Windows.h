@@ -11,19 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "rtl/WinTypes.h"
+
 namespace vcl {
 
-using DWORD = uint32_t;
-using UINT = uint32_t;
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;
-using LRESULT = intptr_t;
-using DWORD_PTR = uintptr_t;
-using HWND = intptr_t;
-using THandle = intptr_t;
-using HANDLE = THandle;
 
-constexpr HWND HWND_BROADCAST = 0xFFFF;
+inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(static_cast<uintptr_t>(0xFFFF));
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;

@@ -1,0 +1,27 @@
+// The scalar and handle types of the Windows-style functions, shared by every layer.
+#pragma once
+
+#include <cstdint>
+
+namespace vcl {
+
+using BOOL = int32_t;
+using UINT = uint32_t;
+using DWORD = uint32_t;
+using LONG = int32_t;
+using ULONG = uint32_t;
+using BYTE = uint8_t;
+using COLORREF = uint32_t;  // $00BBGGRR
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using DWORD_PTR = uintptr_t;
+
+// A window handle is the windowed control itself.
+class TWinControl;
+using HWND = TWinControl*;
+// The handle of a kernel object (a process, a thread).
+using THandle = intptr_t;
+using HANDLE = THandle;
+
+}  // namespace vcl
