@@ -21,6 +21,12 @@ cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGV_BUILD_TE
   -DGV_PACKAGE_VERSIONS=101
 cmake --build "$release" --parallel "$(nproc)"
 "$release/examples/planner_demo" > /dev/null
+# Installed, the package is found by a program outside the tree.
+rm -rf "$release-install" "$release-check"
+cmake --install "$release" --prefix "$release-install" > /dev/null
+cmake -S "$root/cmake/install-check" -B "$release-check" -G Ninja -DCMAKE_PREFIX_PATH="$release-install" > /dev/null
+cmake --build "$release-check" > /dev/null
+LD_LIBRARY_PATH="$release-install/lib" "$release-check/install_check"
 
 # Fuzz targets run for a bounded time each when they exist.
 if [ -x "$root/scripts/fuzz.sh" ]; then
