@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds all six package builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test. Usage: scripts/test.sh [build-dir]
+# every test; also builds the optimised example and benchmarks, checks the installed package
+# and runs the fuzz targets for a bounded time. Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/test}
@@ -8,12 +9,6 @@ build=${1:-$root/build/test}
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGV_SANITIZE=ON
 cmake --build "$build" --parallel "$(nproc)"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Build the font cache once, so parallel test programs don't race to make it.
-fc-cache >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 
 # The optimised build of the main example and the benchmarks must build too.
 release=${build}-release
@@ -32,3 +27,9 @@ LD_LIBRARY_PATH="$release-install/lib" "$release-check/install_check"
 if [ -x "$root/scripts/fuzz.sh" ]; then
   "$root/scripts/fuzz.sh"
 fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Build the font cache once, so parallel test programs don't race to make it.
+fc-cache >/dev/null 2>&1 || true
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
