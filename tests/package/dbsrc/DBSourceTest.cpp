@@ -96,20 +96,15 @@ TEST_F(DBSourceTest, MapsValuesOverFieldClasses) {
 // The required mappings are checked in the order start, end, title, when reading and when
 // saving; the source stays active and empty.
 TEST_F(DBSourceTest, RequiresStartEndAndTitleInThisOrder) {
-  struct {
-    void (TGVFieldMappings::*Unmap)(const std::string&);
-    const char* Property;
-  } cases[] = {{&TGVFieldMappings::SetStartTimeField, "StartTime"},
-               {&TGVFieldMappings::SetEndTimeField, "EndTime"},
-               {&TGVFieldMappings::SetTitleField, "Title"}};
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.Property);
-    TGVFieldMappings* kept = New<TGVFieldMappings>(nullptr);
-    kept->Assign(Src->FieldMappings());
-    if (c.Unmap != &TGVFieldMappings::SetTitleField) Src->FieldMappings()->SetTitleField("");
-    (Src->FieldMappings()->*c.Unmap)("");
-    if (c.Unmap == &TGVFieldMappings::SetStartTimeField) Src->FieldMappings()->SetEndTimeField("");
-    std::string expected = std::string("EGVDBError: Property '") + c.Property + "' must be mapped to a field";
+  const char* properties[] = {"StartTime", "EndTime", "Title"};
+  void (TGVFieldMappings::*unmap[])(const std::string&) = {
+      &TGVFieldMappings::SetStartTimeField, &TGVFieldMappings::SetEndTimeField, &TGVFieldMappings::SetTitleField};
+  TGVFieldMappings* kept = New<TGVFieldMappings>(nullptr);
+  kept->Assign(Src->FieldMappings());
+  for (int first = 0; first < 3; ++first) {
+    SCOPED_TRACE(properties[first]);
+    for (int i = first; i < 3; ++i) (Src->FieldMappings()->*unmap[i])("");
+    std::string expected = std::string("EGVDBError: Property '") + properties[first] + "' must be mapped to a field";
     EXPECT_EQ(ErrorOf([&] { Src->SetActive(true); }), expected);
     EXPECT_TRUE(Src->Active());
     EXPECT_EQ(Src->Count(), 0);
@@ -119,8 +114,15 @@ TEST_F(DBSourceTest, RequiresStartEndAndTitleInThisOrder) {
     EXPECT_EQ(Appts->RecordCount(), 2);
     EXPECT_EQ(Appts->State(), dsBrowse);
     Src->FieldMappings()->Assign(kept);
-    kept->Free();
   }
+  kept->Free();
+
+  // Without a data source the source is active and empty, and cannot modify anything.
+  Src->SetDataSource(nullptr);
+  Src->SetActive(true);
+  EXPECT_TRUE(Src->Active());
+  EXPECT_EQ(Src->Count(), 0);
+  EXPECT_FALSE(Src->CanModify());
 }
 
 // A record that cannot be read ends the read; the items read before it stay, and the
