@@ -5,4 +5,12 @@
 const vcl::TResourceString SEndTimeError{"SEndTimeError", "End time cannot be earlier than start time"};
 const vcl::TResourceString SCellDurationError{"SCellDurationError", "Cell duration must be greater than zero"};
 
+const vcl::TResourceString SDBFieldNotMapped{"SDBFieldNotMapped", "Property '%s' must be mapped to a field"};
+const vcl::TResourceString SDBKeyFieldRequired{"SDBKeyFieldRequired", "A key field name is required to modify data"};
+const vcl::TResourceString SDBItemNotFound{"SDBItemNotFound", "The requested item could not be located"};
+const vcl::TResourceString SDBResourceMapping{"SDBResourceMapping", "Error in resources mapping"};
+const vcl::TResourceString SDBResourceNotFound{
+    "SDBResourceNotFound", "Item '%s' is linked to the resource ID '%s', but the resource cannot be found"};
+const vcl::TResourceString SDBSourceInactive{"SDBSourceInactive", "The dataset source is not active"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -5,3 +5,11 @@
 
 extern const vcl::TResourceString SEndTimeError;
 extern const vcl::TResourceString SCellDurationError;
+
+// Dataset source.
+extern const vcl::TResourceString SDBFieldNotMapped;     // "Property '%s' must be mapped to a field"
+extern const vcl::TResourceString SDBKeyFieldRequired;   // "A key field name is required to modify data"
+extern const vcl::TResourceString SDBItemNotFound;       // "The requested item could not be located"
+extern const vcl::TResourceString SDBResourceMapping;    // "Error in resources mapping"
+extern const vcl::TResourceString SDBResourceNotFound;   // "Item '%s' is linked to the resource ID '%s', but ..."
+extern const vcl::TResourceString SDBSourceInactive;     // "The dataset source is not active"
