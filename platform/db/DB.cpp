@@ -489,15 +489,19 @@ void TDataSource::Destroy() {
 void TDataSource::SetDataSet(TDataSet* Value) {
   if (Value == FDataSet) return;
   if (FDataSet) {
+    // The links let go of the old dataset before they see the new one, even when both are
+    // open, so nothing keeps using the old dataset's fields.
     FDataSet->RemoveDataSource(this);
     RemoveFreeNotification(FDataSet);
+    FDataSet = nullptr;
+    NotifyLinks();
   }
   FDataSet = Value;
   if (FDataSet) {
     FDataSet->AddDataSource(this);
     FreeNotification(FDataSet);
+    NotifyLinks();
   }
-  NotifyLinks();
 }
 
 void TDataSource::SetEnabled(bool Value) {

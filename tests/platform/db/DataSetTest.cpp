@@ -330,3 +330,13 @@ TEST_F(DataSetTest, RequiredFieldsMustHaveAValue) {
   }
   EXPECT_EQ(m->State(), dsInsert);
 }
+
+TEST_F(DataSetTest, SwappingOpenDataSetsLetsTheLinksGoOfTheOldOne) {
+  TMemDataSet* other = New<TMemDataSet>(Form);
+  other->FieldDefs().Add("Id", ftInteger);
+  other->Open();
+  DS->Open();
+  EXPECT_EQ(Run([&] { Source->SetDataSet(other); }), (Log{"inactive", "active"}));
+  EXPECT_EQ(Link->DataSet(), other);
+  EXPECT_EQ(Run([&] { Source->SetDataSet(nullptr); }), (Log{"inactive"}));
+}
