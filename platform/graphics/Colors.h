@@ -1,4 +1,4 @@
-// Colours: a TColor is $00BBGGRR; clNone and clDefault are the two special values.
+// The colour type of the platform: $00BBGGRR, or a system colour, or one of the two markers.
 #pragma once
 
 #include <cstdint>

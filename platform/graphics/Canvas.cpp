@@ -1,0 +1,950 @@
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "graphics/Graphics.h"
+#include "graphics/WinGdi.h"
+
+namespace vcl {
+
+// ---------------------------------------------------------------------------------------------
+// Text engines
+
+namespace {
+
+TTextEngine& DefaultEngineRef() {
+  static TTextEngine engine = tePango;
+  return engine;
+}
+
+// Character height in pixels of a logical font (a positive height is the cell height).
+int CharPixels(const LOGFONTA& lf) {
+  if (lf.lfHeight < 0) return -lf.lfHeight;
+  if (lf.lfHeight > 0) return static_cast<int>(Round(lf.lfHeight * 11.0 / 13.0));
+  return 11;
+}
+
+TFontMetrics FixedMetrics(const LOGFONTA& lf) {
+  int px = CharPixels(lf);
+  TFontMetrics m;
+  m.Height = static_cast<int>(Round(13.0 * px / 11.0));
+  m.Descent = static_cast<int>(Round(3.0 * px / 11.0));
+  m.Ascent = m.Height - m.Descent;
+  m.InternalLeading = m.Height - px;
+  m.AveCharWidth = std::max(1, static_cast<int>(Round(6.0 * px / 11.0)));
+  m.MaxCharWidth = m.AveCharWidth;
+  return m;
+}
+
+std::string FontKey(const LOGFONTA& lf) {
+  std::string k(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+  k += '|' + std::to_string(CharPixels(lf)) + '|' + std::to_string(lf.lfWeight) + '|' +
+       std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut);
+  return k;
+}
+
+// The Pango side: one measuring context for every device (font sizes are absolute pixels, so
+// the measure does not depend on the surface), layouts cached by font and text.
+class TPangoText {
+public:
+  TPangoText() {
+    FContext = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(FContext, fo);
+    cairo_font_options_destroy(fo);
+  }
+  ~TPangoText() {
+    Clear();
+    for (auto& [k, d] : FFonts) pango_font_description_free(d.Desc);
+    g_object_unref(FContext);
+    // Hand back what the font machinery holds, so that leak checks see a clean exit.
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+  TPangoText(const TPangoText&) = delete;
+  TPangoText& operator=(const TPangoText&) = delete;
+
+  struct TFontData {
+    PangoFontDescription* Desc = nullptr;
+    TFontMetrics Metrics;
+    std::unordered_map<std::string, PangoLayout*> Layouts;
+  };
+
+  TFontData& Font(HFONT F) {
+    if (F->EngineData) return *static_cast<TFontData*>(F->EngineData);
+    const LOGFONTA& lf = F->LogFont;
+    std::string key = FontKey(lf);
+    auto it = FFonts.find(key);
+    if (it == FFonts.end()) it = FFonts.emplace(key, MakeFont(lf)).first;
+    F->EngineData = &it->second;
+    return it->second;
+  }
+
+  PangoLayout* Layout(HFONT F, const std::string& Text) {
+    TFontData& f = Font(F);
+    auto it = f.Layouts.find(Text);
+    if (it != f.Layouts.end()) return it->second;
+    if (++FLayoutCount > 8192) Clear();
+    const LOGFONTA& lf = F->LogFont;
+    PangoLayout* layout = pango_layout_new(FContext);
+    pango_layout_set_font_description(layout, f.Desc);
+    if (lf.lfUnderline || lf.lfStrikeOut) {
+      PangoAttrList* attrs = pango_attr_list_new();
+      if (lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      if (lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+      pango_layout_set_attributes(layout, attrs);
+      pango_attr_list_unref(attrs);
+    }
+    pango_layout_set_text(layout, Text.c_str(), static_cast<int>(Text.size()));
+    f.Layouts.emplace(Text, layout);
+    return layout;
+  }
+
+  int Width(HFONT F, const std::string& Text) {
+    if (Text.empty()) return 0;
+    PangoRectangle logical;
+    pango_layout_get_extents(Layout(F, Text), nullptr, &logical);
+    return PANGO_PIXELS(logical.width);
+  }
+
+private:
+  TFontData MakeFont(const LOGFONTA& lf) {
+    TFontData d;
+    d.Desc = pango_font_description_new();
+    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    std::string family = face.empty() ? "Sans" : face + ",Sans";
+    pango_font_description_set_family(d.Desc, family.c_str());
+    pango_font_description_set_absolute_size(d.Desc, CharPixels(lf) * PANGO_SCALE);
+    pango_font_description_set_weight(d.Desc, lf.lfWeight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d.Desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    PangoFontMetrics* fm = pango_context_get_metrics(FContext, d.Desc, nullptr);
+    d.Metrics.Ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(fm));
+    d.Metrics.Descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(fm));
+    d.Metrics.Height = d.Metrics.Ascent + d.Metrics.Descent;
+    d.Metrics.InternalLeading = std::max(0, d.Metrics.Height - CharPixels(lf));
+    d.Metrics.AveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(fm)));
+    d.Metrics.MaxCharWidth = d.Metrics.AveCharWidth * 2;
+    pango_font_metrics_unref(fm);
+    return d;
+  }
+  void Clear() {
+    for (auto& [k, f] : FFonts) {
+      for (auto& [t, l] : f.Layouts) g_object_unref(l);
+      f.Layouts.clear();
+    }
+    FLayoutCount = 0;
+  }
+  PangoContext* FContext = nullptr;
+  std::unordered_map<std::string, TFontData> FFonts;
+  std::size_t FLayoutCount = 0;
+};
+
+TPangoText& Pango() {
+  static TPangoText pango;
+  return pango;
+}
+
+void SetSource(cairo_t* cr, COLORREF c) {
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+std::string Hex(uint32_t v) { return "$" + IntToHex(v, 8); }
+
+// Subtracts B from A, adding the remaining pieces (at most four) to Out.
+void SubtractRect(const TRect& A, const TRect& B, std::vector<TRect>& Out) {
+  TRect i;
+  if (!IntersectRect(i, A, B)) {
+    Out.push_back(A);
+    return;
+  }
+  if (A.Top < i.Top) Out.push_back({A.Left, A.Top, A.Right, i.Top});
+  if (i.Bottom < A.Bottom) Out.push_back({A.Left, i.Bottom, A.Right, A.Bottom});
+  if (A.Left < i.Left) Out.push_back({A.Left, i.Top, i.Left, i.Bottom});
+  if (i.Right < A.Right) Out.push_back({i.Right, i.Top, A.Right, i.Bottom});
+}
+
+// One-pixel dash patterns of the pen styles (on, off, on, off ...).
+std::vector<int> DashPattern(int Style) {
+  switch (Style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+TTextEngine DefaultTextEngine() { return DefaultEngineRef(); }
+void SetDefaultTextEngine(TTextEngine Value) { DefaultEngineRef() = Value; }
+
+std::string TCanvasRecord::ToString() const {
+  std::string s = Op + "(";
+  bool first = true;
+  auto add = [&](const std::string& a) {
+    if (!first) s += ',';
+    s += a;
+    first = false;
+  };
+  for (int a : Args) add(std::to_string(a));
+  if (Op == "DrawText" || Op == "TextOut" || Op == "TextRect" || Op == "ExtTextOut") add("\"" + Text + "\"");
+  if (Op == "DrawText" || Op == "DrawEdge" || Op == "ExtTextOut" || Op == "GradientFill" || Op == "AlphaBlend" ||
+      Op == "ImageList_DrawEx" || Op == "SetPixel" || Op == "SetBkColor" || Op == "SetTextColor" || Op == "SetTextAlign")
+    add(Hex(Flags));
+  s += ')';
+  if (!Pen.empty()) s += " pen=" + Pen;
+  if (!Brush.empty()) s += " brush=" + Brush;
+  if (!Font.empty()) s += " font=" + Font;
+  if (!Extra.empty()) s += " " + Extra;
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCanvas
+
+struct TCanvas::TSavedDC {
+  COLORREF TextColor, BkColor;
+  int BkMode;
+  UINT TextAlign;
+  HFONT Font;
+  HBRUSH Brush;
+  HPEN Pen;
+  TPoint WindowOrg;
+  bool Clipped;
+  std::vector<TRect> Clip;
+};
+
+void TCanvas::Create(TCanvasBackend* Backend) {
+  FBackend = Backend;
+  FSaved = new std::vector<TSavedDC>();
+  FTextEngine = FBackend->InitialTextEngine();
+  FFont = New<TFont>();
+  FFont->SetPixelsPerInch(FBackend->PixelsPerInch());
+  FFont->SetHeight(-MulDiv(8, FBackend->PixelsPerInch(), 72));
+  FPen = New<TPen>();
+  FBrush = New<TBrush>();
+  FFont->OnChange = [this](TObject* s) { FontChanged(s); };
+  FPen->OnChange = [this](TObject* s) { PenChanged(s); };
+  FBrush->OnChange = [this](TObject* s) { BrushChanged(s); };
+}
+
+void TCanvas::Destroy() {
+  FreeAndNil(FFont);
+  FreeAndNil(FPen);
+  FreeAndNil(FBrush);
+  delete FSaved;
+  FSaved = nullptr;
+  delete FBackend;
+  FBackend = nullptr;
+  TPersistent::Destroy();
+}
+
+void TCanvas::FontChanged(TObject*) {
+  FState.Exclude(csFontValid);
+  FSelFont = nullptr;
+}
+void TCanvas::PenChanged(TObject*) {
+  FState.Exclude(csPenValid);
+  FSelPen = nullptr;
+}
+void TCanvas::BrushChanged(TObject*) {
+  FState.Exclude(csBrushValid);
+  FSelBrush = nullptr;
+}
+
+void TCanvas::RequiredState(TCanvasState Required) {
+  if (Required.Contains(csFontValid) && (!FState.Contains(csFontValid) || !FSelFont)) {
+    FSelFont = FFont->Handle();
+    FTextColor = ColorToRGB(FFont->Color());
+    FState.Include(csFontValid);
+  }
+  if (Required.Contains(csBrushValid) && (!FState.Contains(csBrushValid) || !FSelBrush)) {
+    FSelBrush = FBrush->Handle();
+    if (FBrush->Style() == bsClear) {
+      FBkColor = ~ColorToRGB(FBrush->Color()) & 0xFFFFFF;
+      FBkMode = TRANSPARENT;
+    } else {
+      FBkColor = ColorToRGB(FBrush->Color());
+      FBkMode = OPAQUE;
+    }
+    FState.Include(csBrushValid);
+  }
+  if (Required.Contains(csPenValid) && (!FState.Contains(csPenValid) || !FSelPen)) {
+    FSelPen = FPen->Handle();
+    FState.Include(csPenValid);
+  }
+  FState.Include(csHandleValid);
+}
+
+HDC TCanvas::Handle() {
+  Changing();
+  RequiredState({csHandleValid, csFontValid, csPenValid, csBrushValid});
+  return this;
+}
+
+void TCanvas::Refresh() {
+  FState = TCanvasState();
+  FSelFont = nullptr;
+  FSelBrush = nullptr;
+  FSelPen = nullptr;
+}
+
+void TCanvas::Changing() {
+  if (OnChanging) OnChanging(this);
+}
+void TCanvas::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+int TCanvas::PixelsPerInch() const { return FBackend->PixelsPerInch(); }
+
+COLORREF TCanvas::SetTextColor(COLORREF Value) {
+  COLORREF old = FTextColor;
+  FTextColor = Value & 0xFFFFFF;
+  return old;
+}
+COLORREF TCanvas::SetBkColor(COLORREF Value) {
+  COLORREF old = FBkColor;
+  FBkColor = Value & 0xFFFFFF;
+  return old;
+}
+int TCanvas::SetBkMode(int Value) {
+  int old = FBkMode;
+  if (Value == TRANSPARENT || Value == OPAQUE) FBkMode = Value;
+  return old;
+}
+UINT TCanvas::SetTextAlign(UINT Value) {
+  UINT old = FTextAlign;
+  FTextAlign = Value;
+  return old;
+}
+
+HGDIOBJ TCanvas::SelectObject(HGDIOBJ Obj) {
+  if (!Obj) return nullptr;
+  switch (Obj->Kind) {
+    case gokFont: {
+      HGDIOBJ old = FSelFont;
+      FSelFont = static_cast<HFONT>(Obj);
+      return old;
+    }
+    case gokBrush: {
+      HGDIOBJ old = FSelBrush;
+      FSelBrush = static_cast<HBRUSH>(Obj);
+      return old;
+    }
+    case gokPen: {
+      HGDIOBJ old = FSelPen;
+      FSelPen = static_cast<HPEN>(Obj);
+      return old;
+    }
+  }
+  return nullptr;
+}
+
+TRect TCanvas::ToDevice(const TRect& R) const {
+  return {R.Left - FWindowOrg.X, R.Top - FWindowOrg.Y, R.Right - FWindowOrg.X, R.Bottom - FWindowOrg.Y};
+}
+
+void TCanvas::IntersectClip(const TRect& R) {
+  TRect d = ToDevice(R);
+  std::vector<TRect> out;
+  if (!FClipped) {
+    TRect i;
+    if (IntersectRect(i, d, FBackend->Bounds())) out.push_back(i);
+  } else {
+    for (const TRect& c : FClip) {
+      TRect i;
+      if (IntersectRect(i, c, d)) out.push_back(i);
+    }
+  }
+  FClip = std::move(out);
+  FClipped = true;
+  FClipApplied = false;
+}
+
+void TCanvas::ExcludeClip(const TRect& R) {
+  TRect d = ToDevice(R);
+  if (!FClipped) FClip = {FBackend->Bounds()};
+  std::vector<TRect> out;
+  for (const TRect& c : FClip) SubtractRect(c, d, out);
+  FClip = std::move(out);
+  FClipped = true;
+  FClipApplied = false;
+}
+
+void TCanvas::ResetClip() {
+  FClipped = false;
+  FClip.clear();
+  FClipApplied = false;
+}
+
+TRect TCanvas::ClipRect() const {
+  TRect b;
+  if (!FClipped) {
+    b = FBackend->Bounds();
+  } else {
+    for (const TRect& c : FClip) UnionRect(b, b, c);
+  }
+  OffsetRect(b, FWindowOrg.X, FWindowOrg.Y);
+  return b;
+}
+
+int TCanvas::SaveDC() {
+  FSaved->push_back({FTextColor, FBkColor, FBkMode, FTextAlign, FSelFont, FSelBrush, FSelPen, FWindowOrg,
+                     FClipped, FClip});
+  return static_cast<int>(FSaved->size());
+}
+
+bool TCanvas::RestoreDC(int Saved) {
+  int n = static_cast<int>(FSaved->size());
+  if (Saved < 0) Saved = n + 1 + Saved;
+  if (Saved < 1 || Saved > n) return false;
+  TSavedDC s = (*FSaved)[static_cast<std::size_t>(Saved - 1)];
+  FSaved->resize(static_cast<std::size_t>(Saved - 1));
+  FTextColor = s.TextColor;
+  FBkColor = s.BkColor;
+  FBkMode = s.BkMode;
+  FTextAlign = s.TextAlign;
+  FSelFont = s.Font;
+  FSelBrush = s.Brush;
+  FSelPen = s.Pen;
+  FWindowOrg = s.WindowOrg;
+  FClipped = s.Clipped;
+  FClip = s.Clip;
+  FClipApplied = false;
+  return true;
+}
+
+void TCanvas::ApplyClip(cairo_t* cr) {
+  cairo_reset_clip(cr);
+  if (FClipped) {
+    cairo_new_path(cr);
+    for (const TRect& c : FClip) cairo_rectangle(cr, c.Left, c.Top, c.Width(), c.Height());
+    if (FClip.empty()) cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+  }
+  FClipApplied = true;
+}
+
+cairo_t* TCanvas::Prepare() {
+  FBackend->BeforeDraw();
+  cairo_t* cr = FBackend->Context();
+  if (!cr) return nullptr;
+  if (!FClipApplied || FClipContext != cr) ApplyClip(cr);
+  FClipContext = cr;
+  return cr;
+}
+
+// --- recording -------------------------------------------------------------------------------
+
+void TCanvas::Record(TCanvasRecord Rec) {
+  if (Recording()) FBackend->Record(std::move(Rec));
+}
+
+std::string TCanvas::PenState() {
+  static const char* names[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"};
+  return std::string(names[FPen->Style()]) + "," + std::to_string(FPen->Width()) + "," +
+         Hex(static_cast<uint32_t>(FPen->Color()));
+}
+
+std::string TCanvas::BrushState(HBRUSH Brush) {
+  if (!Brush) {
+    if (FBrush->Bitmap()) {
+      TBitmap* b = FBrush->Bitmap();
+      std::string s = "pattern," + std::to_string(b->Width()) + "x" + std::to_string(b->Height());
+      if (b->PixelFormat() == pf1bit) s += ",mono," + Hex(FTextColor) + "," + Hex(FBkColor);
+      return s;
+    }
+    if (FBrush->Style() == bsClear) return "bsClear";
+    return "bsSolid," + Hex(static_cast<uint32_t>(FBrush->Color()));
+  }
+  switch (Brush->Style) {
+    case gbsNull: return "bsClear";
+    case gbsSolid: return "bsSolid," + Hex(Brush->Color);
+    case gbsPattern: {
+      std::string s = "pattern," + std::to_string(Brush->Pattern->Width) + "x" + std::to_string(Brush->Pattern->Height);
+      if (Brush->Pattern->Mono) s += ",mono," + Hex(FTextColor) + "," + Hex(FBkColor);
+      return s;
+    }
+  }
+  return "";
+}
+
+std::string TCanvas::FontState() {
+  std::string st;
+  if (FFont->Style().Contains(fsBold)) st += 'B';
+  if (FFont->Style().Contains(fsItalic)) st += 'I';
+  if (FFont->Style().Contains(fsUnderline)) st += 'U';
+  if (FFont->Style().Contains(fsStrikeOut)) st += 'S';
+  if (st.empty()) st = "-";
+  std::string s = "\"" + FFont->Name() + "\"," + std::to_string(FFont->Size()) + "," +
+                  std::to_string(FFont->Height()) + "," + st + "," + Hex(static_cast<uint32_t>(FFont->Color()));
+  int esc = FSelFont ? FSelFont->LogFont.lfEscapement : FFont->Escapement();
+  if (esc != 0) s += ",esc=" + std::to_string(esc);
+  return s;
+}
+
+std::string TCanvas::BkState() const {
+  return FBkMode == OPAQUE ? "bk=opaque," + Hex(FBkColor) : "bk=transparent";
+}
+
+// --- fills and lines -------------------------------------------------------------------------
+
+void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
+  if (!Brush || Brush->Style == gbsNull || IsRectEmpty(R)) return;
+  if (Brush->Style == gbsSolid || !Brush->Pattern || Brush->Pattern->Width == 0 || Brush->Pattern->Height == 0) {
+    SetSource(cr, Brush->Color);
+    cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
+    cairo_fill(cr);
+    return;
+  }
+  const TBrushPattern& p = *Brush->Pattern;
+  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.Width, p.Height);
+  cairo_surface_flush(tile);
+  unsigned char* data = cairo_image_surface_get_data(tile);
+  int stride = cairo_image_surface_get_stride(tile);
+  for (int y = 0; y < p.Height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < p.Width; ++x) {
+      std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.Width) + static_cast<std::size_t>(x);
+      COLORREF c = p.Mono ? (p.Bits[i] ? FBkColor : FTextColor) : p.Pixels[i];
+      row[x] = 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | uint32_t(GetBValue(c));
+    }
+  }
+  cairo_surface_mark_dirty(tile);
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, pat);
+  cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
+  cairo_fill(cr);
+  cairo_pattern_destroy(pat);
+  cairo_surface_destroy(tile);
+}
+
+void TCanvas::FillRectWith(const TRect& R, HBRUSH Brush) {
+  if (cairo_t* cr = Prepare()) FillDeviceRect(cr, ToDevice(R), Brush);
+}
+
+// A line of the selected pen between device points A and B; the end pixel only with LastPixel.
+void TCanvas::DrawPenLine(cairo_t* cr, TPoint A, TPoint B, bool LastPixel) {
+  HPEN pen = FSelPen;
+  if (!pen || pen->Style == PS_NULL) return;
+  SetSource(cr, pen->Color);
+  if (pen->Width > 1) {
+    cairo_set_line_width(cr, pen->Width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, A.X + 0.5, A.Y + 0.5);
+    cairo_line_to(cr, B.X + 0.5, B.Y + 0.5);
+    cairo_stroke(cr);
+    return;
+  }
+  std::vector<int> dash = DashPattern(pen->Style);
+  int dx = std::abs(B.X - A.X), dy = std::abs(B.Y - A.Y);
+  int sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
+  int steps = std::max(dx, dy) + (LastPixel ? 1 : 0);
+  if (dash.empty() && (dx == 0 || dy == 0)) {
+    if (steps <= 0) return;
+    int x0 = A.X, y0 = A.Y;
+    int x1 = dy == 0 ? A.X + sx * (steps - 1) : A.X;
+    int y1 = dx == 0 ? A.Y + sy * (steps - 1) : A.Y;
+    if (dx == 0 && dy == 0) x1 = x0, y1 = y0;
+    cairo_rectangle(cr, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1);
+    cairo_fill(cr);
+    return;
+  }
+  // Bresenham, one pixel per step along the major axis.
+  int err = (dx > dy ? dx : -dy) / 2;
+  int x = A.X, y = A.Y;
+  int period = 0;
+  for (int d : dash) period += d;
+  for (int i = 0; i < steps; ++i) {
+    bool on = true;
+    if (period > 0) {
+      int pos = i % period, acc = 0;
+      for (std::size_t k = 0; k < dash.size(); ++k) {
+        acc += dash[k];
+        if (pos < acc) {
+          on = k % 2 == 0;
+          break;
+        }
+      }
+    }
+    if (on) cairo_rectangle(cr, x, y, 1, 1);
+    int e2 = err;
+    if (e2 > -dx) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 < dy) {
+      err += dx;
+      y += sy;
+    }
+  }
+  cairo_fill(cr);
+}
+
+void TCanvas::FillPolygonDevice(cairo_t* cr, const std::vector<double>& XY, COLORREF Color) {
+  if (XY.size() < 6) return;
+  SetSource(cr, Color);
+  cairo_move_to(cr, XY[0], XY[1]);
+  for (std::size_t i = 2; i + 1 < XY.size(); i += 2) cairo_line_to(cr, XY[i], XY[i + 1]);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+void TCanvas::MoveTo(int X, int Y) {
+  Changing();
+  Record({"MoveTo", {X, Y}});
+  FPenPos = {X, Y};
+}
+
+void TCanvas::LineTo(int X, int Y) {
+  Changing();
+  RequiredState({csPenValid});
+  if (Recording())
+    Record({"LineTo", {X, Y}, "", 0, PenState(), "", "", "from=" + std::to_string(FPenPos.X) + "," + std::to_string(FPenPos.Y)});
+  TRecordScope scope(this);
+  if (cairo_t* cr = Prepare()) DrawPenLine(cr, ToDevice(FPenPos), ToDevice(TPoint{X, Y}), false);
+  FPenPos = {X, Y};
+  Changed();
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& Points) {
+  Changing();
+  RequiredState({csPenValid});
+  if (Recording()) {
+    TCanvasRecord r{"Polyline"};
+    for (const TPoint& p : Points) r.Args.insert(r.Args.end(), {p.X, p.Y});
+    r.Pen = PenState();
+    Record(std::move(r));
+  }
+  if (Points.size() < 2) return;
+  if (cairo_t* cr = Prepare()) {
+    if (FSelPen && FSelPen->Width > 1 && FSelPen->Style != PS_NULL) {
+      SetSource(cr, FSelPen->Color);
+      cairo_set_line_width(cr, FSelPen->Width);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      for (std::size_t i = 0; i < Points.size(); ++i) {
+        TPoint d = ToDevice(Points[i]);
+        if (i == 0)
+          cairo_move_to(cr, d.X + 0.5, d.Y + 0.5);
+        else
+          cairo_line_to(cr, d.X + 0.5, d.Y + 0.5);
+      }
+      cairo_stroke(cr);
+    } else {
+      for (std::size_t i = 1; i < Points.size(); ++i)
+        DrawPenLine(cr, ToDevice(Points[i - 1]), ToDevice(Points[i]), false);
+    }
+  }
+  Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& Points) {
+  Changing();
+  RequiredState({csPenValid, csBrushValid});
+  if (Recording()) {
+    TCanvasRecord r{"Polygon"};
+    for (const TPoint& p : Points) r.Args.insert(r.Args.end(), {p.X, p.Y});
+    r.Pen = PenState();
+    r.Brush = BrushState(nullptr);
+    Record(std::move(r));
+  }
+  if (Points.size() < 2) return;
+  TRecordScope scope(this);
+  if (cairo_t* cr = Prepare()) {
+    if (FSelBrush && FSelBrush->Style != gbsNull) {
+      std::vector<double> xy;
+      for (const TPoint& p : Points) {
+        TPoint d = ToDevice(p);
+        xy.push_back(d.X + 0.5);
+        xy.push_back(d.Y + 0.5);
+      }
+      FillPolygonDevice(cr, xy, FSelBrush->Color);
+    }
+    for (std::size_t i = 0; i < Points.size(); ++i)
+      DrawPenLine(cr, ToDevice(Points[i]), ToDevice(Points[(i + 1) % Points.size()]), false);
+  }
+  Changed();
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+  Changing();
+  RequiredState({csPenValid, csBrushValid});
+  if (Recording()) Record({"Rectangle", {X1, Y1, X2, Y2}, "", 0, PenState(), BrushState(nullptr)});
+  cairo_t* cr = Prepare();
+  if (!cr) return;
+  TRect r = ToDevice(TRect{std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)});
+  HPEN pen = FSelPen;
+  if (!pen || pen->Style == PS_NULL) {
+    FillDeviceRect(cr, {r.Left, r.Top, r.Right - 1, r.Bottom - 1}, FSelBrush);
+    Changed();
+    return;
+  }
+  int w = std::max(1, pen->Width);
+  TRect outer = r;
+  if (pen->Style != PS_INSIDEFRAME) outer = {r.Left - w / 2, r.Top - w / 2, r.Right + (w - 1) / 2, r.Bottom + (w - 1) / 2};
+  TRect inner{outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w};
+  FillDeviceRect(cr, inner, FSelBrush);
+  if (w == 1 && pen->Style != PS_SOLID && pen->Style != PS_INSIDEFRAME) {
+    TPoint a{outer.Left, outer.Top}, b{outer.Right - 1, outer.Top}, c{outer.Right - 1, outer.Bottom - 1},
+        d{outer.Left, outer.Bottom - 1};
+    DrawPenLine(cr, a, b, false);
+    DrawPenLine(cr, b, c, false);
+    DrawPenLine(cr, c, d, false);
+    DrawPenLine(cr, d, a, false);
+  } else if (!IsRectEmpty(outer)) {
+    SetSource(cr, pen->Color);
+    cairo_rectangle(cr, outer.Left, outer.Top, outer.Width(), outer.Height());
+    if (!IsRectEmpty(inner)) {
+      cairo_rectangle(cr, inner.Right, inner.Top, -inner.Width(), inner.Height());
+    }
+    cairo_fill(cr);
+  }
+  Changed();
+}
+
+void TCanvas::FillRect(const TRect& R) {
+  Changing();
+  RequiredState({csBrushValid});
+  if (Recording()) Record({"FillRect", {R.Left, R.Top, R.Right, R.Bottom}, "", 0, "", BrushState(nullptr)});
+  if (cairo_t* cr = Prepare()) FillDeviceRect(cr, ToDevice(R), FSelBrush);
+  Changed();
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+  Changing();
+  RequiredState({csBrushValid});
+  if (Recording()) Record({"FrameRect", {R.Left, R.Top, R.Right, R.Bottom}, "", 0, "", BrushState(nullptr)});
+  if (cairo_t* cr = Prepare()) {
+    TRect d = ToDevice(R);
+    if (!IsRectEmpty(d)) {
+      FillDeviceRect(cr, {d.Left, d.Top, d.Right, d.Top + 1}, FSelBrush);
+      FillDeviceRect(cr, {d.Left, d.Bottom - 1, d.Right, d.Bottom}, FSelBrush);
+      FillDeviceRect(cr, {d.Left, d.Top, d.Left + 1, d.Bottom}, FSelBrush);
+      FillDeviceRect(cr, {d.Right - 1, d.Top, d.Right, d.Bottom}, FSelBrush);
+    }
+  }
+  Changed();
+}
+
+// --- text ------------------------------------------------------------------------------------
+
+TFontMetrics TCanvas::FontMetrics() {
+  RequiredState({csFontValid});
+  const LOGFONTA& lf = FSelFont->LogFont;
+  if (FTextEngine == teFixed) return FixedMetrics(lf);
+  return Pango().Font(FSelFont).Metrics;
+}
+
+int TCanvas::MeasureText(const std::string& Text) {
+  RequiredState({csFontValid});
+  const LOGFONTA& lf = FSelFont->LogFont;
+  if (FTextEngine == teFixed) return FixedMetrics(lf).AveCharWidth * static_cast<int>(Utf8Length(Text));
+  return Pango().Width(FSelFont, Text);
+}
+
+int TCanvas::TextWidth(const std::string& Text) { return MeasureText(Text); }
+int TCanvas::TextHeight(const std::string& Text) { return FontMetrics().Height; }
+TSize TCanvas::TextExtent(const std::string& Text) { return {MeasureText(Text), FontMetrics().Height}; }
+
+int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, const TRect* Clip, bool Opaque,
+                          int KnownWidth) {
+  RequiredState({csFontValid});
+  TFontMetrics m = FontMetrics();
+  int w = KnownWidth >= 0 ? KnownWidth : MeasureText(Text);
+  cairo_t* cr = Prepare();
+  if (!cr) return w;
+  const LOGFONTA& lf = FSelFont->LogFont;
+  double dx = 0, dy = 0;
+  UINT h = Align & (TA_CENTER | TA_RIGHT);
+  if (h == TA_CENTER) dx = -(w / 2);
+  else if (h == TA_RIGHT) dx = -w;
+  UINT v = Align & TA_BASELINE;
+  if (v == TA_BASELINE) dy = -m.Ascent;
+  else if (v == TA_BOTTOM) dy = -m.Height;
+  TPoint ref = ToDevice(TPoint{X, Y});
+  cairo_save(cr);
+  if (Clip) {
+    TRect c = ToDevice(*Clip);
+    cairo_rectangle(cr, c.Left, c.Top, std::max(0, c.Width()), std::max(0, c.Height()));
+    cairo_clip(cr);
+  }
+  cairo_translate(cr, ref.X, ref.Y);
+  if (lf.lfEscapement != 0) cairo_rotate(cr, -lf.lfEscapement * M_PI / 1800.0);
+  if (Opaque && w > 0) {
+    SetSource(cr, FBkColor);
+    cairo_rectangle(cr, dx, dy, w, m.Height);
+    cairo_fill(cr);
+  }
+  SetSource(cr, FTextColor);
+  if (FTextEngine == teFixed) {
+    int cw = m.AveCharWidth;
+    int x = 0;
+    int inset = cw >= 3 ? 1 : 0;
+    for (const std::string& ch : Utf8Chars(Text)) {
+      if (ch != " " && static_cast<unsigned char>(ch[0]) >= 0x20)
+        cairo_rectangle(cr, dx + x + inset, dy + m.InternalLeading, cw - 2 * inset, m.Ascent - m.InternalLeading);
+      x += cw;
+    }
+    cairo_fill(cr);
+    if (lf.lfUnderline && w > 0) {
+      cairo_rectangle(cr, dx, dy + m.Ascent + 1, w, std::max(1, m.Height / 13));
+      cairo_fill(cr);
+    }
+  } else if (!Text.empty()) {
+    PangoLayout* layout = Pango().Layout(FSelFont, Text);
+    double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_move_to(cr, dx, dy + m.Ascent - baseline);
+    pango_cairo_show_layout(cr, layout);
+  }
+  cairo_restore(cr);
+  return w;
+}
+
+void TCanvas::TextOut(int X, int Y, const std::string& Text) {
+  Changing();
+  RequiredState({csFontValid, csBrushValid});
+  if (Recording()) Record({"TextOut", {X, Y}, Text, 0, "", "", FontState(), BkState()});
+  int w = DrawTextLine(X, Y, Text, FTextAlign, nullptr, FBkMode == OPAQUE);
+  FPenPos = {X + w, Y};
+  Changed();
+}
+
+void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
+  Changing();
+  RequiredState({csFontValid, csBrushValid});
+  if (Recording()) Record({"TextRect", {R.Left, R.Top, R.Right, R.Bottom, X, Y}, Text, 0, "", "", FontState(), BkState()});
+  TRecordScope scope(this);
+  if (FBkMode == OPAQUE) {
+    TGdiBrush bk;
+    bk.Color = FBkColor;
+    FillRectWith(R, &bk);
+  }
+  DrawTextLine(X, Y, Text, FTextAlign, &R, false);
+  Changed();
+}
+
+// --- images ----------------------------------------------------------------------------------
+
+void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRect& SourceRect, TImageMode Mode,
+                          int ConstAlpha) {
+  if (!Source || Dest.Width() <= 0 || Dest.Height() <= 0 || SourceRect.Width() <= 0 || SourceRect.Height() <= 0)
+    return;
+  cairo_t* cr = Prepare();
+  if (!cr) return;
+  TRect d = ToDevice(Dest);
+  cairo_save(cr);
+  cairo_rectangle(cr, d.Left, d.Top, d.Width(), d.Height());
+  cairo_clip(cr);
+  cairo_translate(cr, d.Left, d.Top);
+  cairo_scale(cr, double(d.Width()) / SourceRect.Width(), double(d.Height()) / SourceRect.Height());
+  cairo_set_source_surface(cr, Source, -SourceRect.Left, -SourceRect.Top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
+  if (Mode == imOpaque) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+  } else {
+    cairo_paint_with_alpha(cr, std::clamp(ConstAlpha, 0, 255) / 255.0);
+  }
+  cairo_restore(cr);
+}
+
+void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty()) return;
+  Changing();
+  if (Recording())
+    Record({"Draw", {X, Y}, "", 0, "", "", "", "src=" + std::to_string(Graphic->Width()) + "x" + std::to_string(Graphic->Height())});
+  TRecordScope scope(this);
+  Graphic->DrawOn(this, Bounds(X, Y, Graphic->Width(), Graphic->Height()));
+  Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty()) return;
+  Changing();
+  if (Recording())
+    Record({"StretchDraw", {R.Left, R.Top, R.Right, R.Bottom}, "", 0, "", "", "",
+            "src=" + std::to_string(Graphic->Width()) + "x" + std::to_string(Graphic->Height())});
+  TRecordScope scope(this);
+  Graphic->DrawOn(this, R);
+  Changed();
+}
+
+void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect) {
+  Changing();
+  Record({"CopyRect", {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, SourceRect.Left, SourceRect.Top,
+                       SourceRect.Right, SourceRect.Bottom}});
+  if (!Source) return;
+  Source->FBackend->BeforeDraw();
+  cairo_surface_t* s = Source->FBackend->ImageSurface();
+  if (!s) return;
+  cairo_surface_flush(s);
+  DrawSurface(Dest, s, Source->ToDevice(SourceRect), imOpaque);
+  Changed();
+}
+
+TColor TCanvas::Pixels(int X, int Y) {
+  FBackend->BeforeDraw();
+  cairo_surface_t* s = FBackend->ImageSurface();
+  TPoint d = ToDevice(TPoint{X, Y});
+  if (!s || d.X < 0 || d.Y < 0 || d.X >= cairo_image_surface_get_width(s) || d.Y >= cairo_image_surface_get_height(s))
+    return static_cast<TColor>(CLR_INVALID);
+  cairo_surface_flush(s);
+  uint32_t p = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                           static_cast<std::ptrdiff_t>(d.Y) * cairo_image_surface_get_stride(s))[d.X];
+  return static_cast<TColor>(RGB(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                 static_cast<int>(p & 0xFF)));
+}
+
+void TCanvas::SetPixels(int X, int Y, TColor Value) {
+  Changing();
+  COLORREF c = ColorToRGB(Value);
+  Record({"SetPixel", {X, Y}, "", c});
+  if (cairo_t* cr = Prepare()) {
+    TPoint d = ToDevice(TPoint{X, Y});
+    SetSource(cr, c);
+    cairo_rectangle(cr, d.X, d.Y, 1, 1);
+    cairo_fill(cr);
+  }
+  Changed();
+}
+
+void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Horizontal) {
+  int n = Horizontal ? R.Width() : R.Height();
+  if (n <= 0 || R.Width() <= 0 || R.Height() <= 0) return;
+  cairo_surface_t* strip =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, Horizontal ? n : 1, Horizontal ? 1 : n);
+  cairo_surface_flush(strip);
+  unsigned char* data = cairo_image_surface_get_data(strip);
+  int stride = cairo_image_surface_get_stride(strip);
+  auto lerp = [n](int a, int b, int i) { return a + (b - a) * i / n; };
+  for (int i = 0; i < n; ++i) {
+    uint32_t px = 0xFF000000u | (uint32_t(lerp(GetRValue(From), GetRValue(To), i)) << 16) |
+                  (uint32_t(lerp(GetGValue(From), GetGValue(To), i)) << 8) |
+                  uint32_t(lerp(GetBValue(From), GetBValue(To), i));
+    if (Horizontal)
+      reinterpret_cast<uint32_t*>(data)[i] = px;
+    else
+      *reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(i) * stride) = px;
+  }
+  cairo_surface_mark_dirty(strip);
+  DrawSurface(R, strip, {0, 0, Horizontal ? n : 1, Horizontal ? 1 : n}, imOpaque);
+  cairo_surface_destroy(strip);
+}
+
+}  // namespace vcl

@@ -1,0 +1,254 @@
+#include "GraphicsFixture.h"
+
+using namespace vcl;
+using gvtest::RasterTest;
+
+namespace {
+constexpr COLORREF White = 0xFFFFFF;
+constexpr COLORREF Black = 0x000000;
+}  // namespace
+
+TEST(ColorsAndRects, ColorToRgbReadsSystemColoursThroughTheTable) {
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(192, 192, 192));
+  EXPECT_EQ(ColorToRGB(clRed), 0x0000FFu);
+  EXPECT_EQ(ColorToRGB(0x123456), 0x123456u);
+  EXPECT_EQ(static_cast<uint32_t>(clHighlight), 0xFF00000Du);
+  TSysColorTable t = ClassicSysColors();
+  t[COLOR_BTNFACE] = 0x00ABCDEF;
+  SetSysColorTable(t);
+  EXPECT_EQ(ColorToRGB(clBtnFace), 0xABCDEFu);
+  EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE)->Color, 0xABCDEFu);
+  ResetSysColorTable();
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(192, 192, 192));
+}
+
+TEST(ColorsAndRects, RectanglesHaveExclusiveRightAndBottomEdges) {
+  TRect r{10, 20, 30, 40};
+  EXPECT_TRUE(PtInRect(r, {10, 20}));
+  EXPECT_FALSE(PtInRect(r, {30, 25}));
+  EXPECT_FALSE(PtInRect(r, {15, 40}));
+  TRect i;
+  EXPECT_TRUE(IntersectRect(i, r, {25, 35, 50, 50}));
+  EXPECT_EQ(i, (TRect{25, 35, 30, 40}));
+  EXPECT_FALSE(IntersectRect(i, r, {30, 20, 40, 40}));  // touching edges do not overlap
+  EXPECT_EQ(i, TRect{});
+  InflateRect(r, -5, 2);
+  EXPECT_EQ(r, (TRect{15, 18, 25, 42}));
+  OffsetRect(r, 1, -1);
+  EXPECT_EQ(r, (TRect{16, 17, 26, 41}));
+  EXPECT_TRUE(IsRectEmpty({5, 5, 5, 10}));
+  EXPECT_FALSE(IsRectEmpty({5, 5, 6, 6}));
+}
+
+TEST_F(RasterTest, RectangleFramesOnePixelInsideRightAndBottom) {
+  C->Pen()->SetColor(clBlack);
+  C->Pen()->SetWidth(0);
+  C->Brush()->SetColor(clRed);
+  C->Rectangle(10, 10, 20, 15);
+  EXPECT_EQ(Ink(), (TRect{10, 10, 20, 15}));
+  EXPECT_EQ(Px(10, 12), Black);
+  EXPECT_EQ(Px(19, 12), Black);
+  EXPECT_EQ(Px(15, 14), Black);
+  EXPECT_EQ(Px(11, 11), 0x0000FFu);
+  EXPECT_EQ(Px(18, 13), 0x0000FFu);
+
+  // Without a pen the fill stops one pixel short on the right and bottom.
+  Clear();
+  C->Brush()->SetColor(clRed);
+  C->Pen()->SetStyle(psClear);
+  C->Rectangle(10, 10, 20, 15);
+  EXPECT_EQ(Ink(), (TRect{10, 10, 19, 14}));
+
+  // Wider pens are centred on the one-pixel frame.
+  Clear();
+  C->Pen()->SetStyle(psSolid);
+  C->Pen()->SetWidth(3);
+  C->Brush()->SetStyle(bsClear);
+  C->Rectangle(10, 10, 30, 30);
+  EXPECT_EQ(Ink(), (TRect{9, 9, 31, 31}));
+  EXPECT_EQ(Px(11, 20), Black);
+  EXPECT_EQ(Px(12, 20), White);
+}
+
+TEST_F(RasterTest, FillRectAndLinesAreExact) {
+  C->Brush()->SetColor(clBlue);
+  C->FillRect({5, 6, 9, 8});
+  EXPECT_EQ(Ink(), (TRect{5, 6, 9, 8}));
+
+  struct Case {
+    TPoint From, To;
+    TRect Ink;
+  };
+  const Case cases[] = {
+      {{2, 5}, {8, 5}, {2, 5, 8, 6}},    // horizontal: end pixel left out
+      {{8, 5}, {2, 5}, {3, 5, 9, 6}},    // drawn backwards
+      {{4, 1}, {4, 9}, {4, 1, 5, 9}},    // vertical
+      {{0, 0}, {4, 4}, {0, 0, 4, 4}},    // diagonal
+  };
+  for (const Case& c : cases) {
+    Clear();
+    C->Pen()->SetColor(clBlack);
+    C->Pen()->SetWidth(1);
+    C->MoveTo(c.From.X, c.From.Y);
+    C->LineTo(c.To.X, c.To.Y);
+    EXPECT_EQ(Ink(), c.Ink) << c.From.X << "," << c.From.Y << " -> " << c.To.X << "," << c.To.Y;
+    EXPECT_EQ(C->PenPos(), c.To);
+  }
+  Clear();
+  C->Polyline({{10, 10}, {20, 10}, {20, 20}});
+  EXPECT_EQ(Ink(), (TRect{10, 10, 21, 20}));
+  EXPECT_EQ(Px(20, 19), Black);
+  EXPECT_EQ(Px(20, 20), White);
+}
+
+TEST_F(RasterTest, DrawEdgeDrawsInsideTheNamedSides) {
+  const COLORREF shadow = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight);
+  TRect r{10, 10, 30, 20};
+  DrawEdge(C->Handle(), r, EDGE_ETCHED, BF_BOTTOM);
+  EXPECT_EQ(Ink(), (TRect{10, 18, 30, 19}));  // the highlight row below is white
+  EXPECT_EQ(Px(10, 18), shadow);
+  EXPECT_EQ(Px(29, 19), light);
+
+  Clear();
+  DrawEdge(C->Handle(), r, EDGE_ETCHED, BF_RIGHT);
+  EXPECT_EQ(Px(28, 15), shadow);
+  EXPECT_EQ(Px(29, 15), light);
+
+  // A lone inner border lies on the rectangle's edge; bottom and right win the corners.
+  Clear();
+  DrawEdge(C->Handle(), r, BDR_RAISEDINNER, BF_RECT);
+  EXPECT_EQ(Px(10, 10), light);
+  EXPECT_EQ(Px(29, 10), shadow);
+  EXPECT_EQ(Px(10, 19), shadow);
+  EXPECT_EQ(Px(29, 19), shadow);
+  EXPECT_EQ(Px(11, 11), White);
+
+  Clear();
+  TRect adj = r;
+  DrawEdge(C->Handle(), adj, EDGE_SUNKEN, BF_RECT | BF_ADJUST | BF_MIDDLE);
+  EXPECT_EQ(adj, (TRect{12, 12, 28, 18}));
+  EXPECT_EQ(Px(10, 10), shadow);                        // sunken outer: shadow top-left
+  EXPECT_EQ(Px(11, 11), ColorToRGB(cl3DDkShadow));      // sunken inner: dark shadow top-left
+  EXPECT_EQ(Px(28, 15), ColorToRGB(cl3DLight));
+  EXPECT_EQ(Px(20, 15), ColorToRGB(clBtnFace));
+}
+
+TEST_F(RasterTest, MonoPatternBrushUsesTextAndBackgroundColoursFromTheOrigin) {
+  // One-pixel checkerboard: white (1) where x and y are both even or both odd.
+  TBitmap* dither = New<TBitmap>();
+  dither->SetPixelFormat(pf1bit);
+  dither->SetSize(8, 8);
+  for (int y = 0; y < 8; ++y) {
+    uint8_t* row = dither->ScanLine(y);
+    row[0] = y % 2 == 0 ? 0xAA : 0x55;
+  }
+  C->Font()->SetColor(clRed);
+  C->Brush()->SetBitmap(dither);
+  SetBkColor(C->Handle(), RGB(0, 0, 255));  // after the canvas realised its tools: it sticks
+  C->FillRect({3, 5, 11, 9});
+  for (int y = 5; y < 9; ++y)
+    for (int x = 3; x < 11; ++x)
+      EXPECT_EQ(Px(x, y), (x + y) % 2 == 0 ? RGB(0, 0, 255) : RGB(255, 0, 0)) << x << "," << y;
+  EXPECT_EQ(Px(2, 5), White);
+  C->Brush()->SetBitmap(nullptr);
+  dither->Free();
+}
+
+TEST_F(RasterTest, ColourPatternBrushTilesFromTheDeviceOrigin) {
+  TBitmap* tile = New<TBitmap>();
+  tile->SetSize(2, 1);
+  tile->Canvas()->SetPixels(0, 0, clRed);
+  tile->Canvas()->SetPixels(1, 0, clBlue);
+  HBRUSH b = CreatePatternBrush(tile);
+  tile->Free();  // the brush keeps its own copy
+  FillRect(C->Handle(), {1, 0, 5, 1}, b);
+  EXPECT_EQ(Px(1, 0), 0xFF0000u);  // odd x: the tile's second pixel
+  EXPECT_EQ(Px(2, 0), 0x0000FFu);
+  EXPECT_EQ(Px(4, 0), 0x0000FFu);
+  EXPECT_EQ(Px(5, 0), White);
+  EXPECT_TRUE(DeleteObject(b));
+  EXPECT_TRUE(DeleteObject(GetStockObject(GRAY_BRUSH)));  // stock objects survive
+  FillRect(C->Handle(), {0, 2, 1, 3}, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  EXPECT_EQ(Px(0, 2), 0x808080u);
+}
+
+TEST_F(RasterTest, ClipRegionsLimitDrawing) {
+  HDC dc = C->Handle();
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, 10, 10, 30, 30);
+  ExcludeClipRect(dc, 15, 15, 20, 20);
+  C->Brush()->SetColor(clBlack);
+  C->FillRect({0, 0, 100, 100});
+  EXPECT_EQ(Ink(), (TRect{10, 10, 30, 30}));
+  EXPECT_EQ(Px(17, 17), White);
+  EXPECT_EQ(C->ClipRect(), (TRect{10, 10, 30, 30}));
+  RestoreDC(dc, saved);
+  EXPECT_FALSE(C->HasClip());
+  // The window origin moves logical coordinates; the clip follows them in.
+  Clear();
+  SetWindowOrgEx(dc, 100, 0, nullptr);
+  C->Brush()->SetColor(clBlack);
+  C->FillRect({100, 0, 102, 2});
+  EXPECT_EQ(Ink(), (TRect{0, 0, 2, 2}));
+}
+
+TEST_F(RasterTest, GradientFillRunsInItsDirectionAndTheFallbackIsSolid) {
+  HMODULE lib = LoadLibraryA("msimg32.dll");
+  ASSERT_NE(lib, nullptr);
+  auto gradient = reinterpret_cast<TGradientFillProc>(GetProcAddress(lib, "GradientFill"));
+  ASSERT_NE(gradient, nullptr);
+  TRIVERTEX v[2];
+  v[0] = {10, 10, 0xFF00, 0, 0, 0};     // red at (Left, Top)
+  v[1] = {110, 30, 0, 0, 0xFF00, 0};    // blue at (Right, Bottom)
+  GRADIENT_RECT g{0, 1};
+  ASSERT_TRUE(gradient(C->Handle(), v, 2, &g, 1, GRADIENT_FILL_RECT_H));
+  EXPECT_EQ(Ink(), (TRect{10, 10, 110, 30}));
+  EXPECT_EQ(Px(10, 20), RGB(255, 0, 0));
+  EXPECT_EQ(Px(10, 10), Px(10, 29));  // columns are uniform
+  EXPECT_EQ(Px(60, 20), RGB(128, 0, 127));
+  EXPECT_EQ(Px(109, 20), RGB(3, 0, 252));
+
+  Clear();
+  ASSERT_TRUE(gradient(C->Handle(), v, 2, &g, 1, GRADIENT_FILL_RECT_V));
+  EXPECT_EQ(Px(50, 10), RGB(255, 0, 0));
+  EXPECT_EQ(Px(10, 10), Px(100, 10));  // rows are uniform
+  EXPECT_EQ(Px(50, 29), RGB(13, 0, 242));
+
+  // Unbound entry points: what the package then finds.
+  SetLibraryExport("MSIMG32.DLL", "GradientFill", nullptr);
+  EXPECT_EQ(GetProcAddress(LoadLibraryA("MSIMG32.DLL"), "GradientFill"), nullptr);
+  EXPECT_NE(GetProcAddress(LoadLibraryA("MSIMG32.DLL"), "AlphaBlend"), nullptr);
+  SetLibraryAvailable("MSIMG32.DLL", false);
+  EXPECT_EQ(LoadLibraryA("MSIMG32.DLL"), nullptr);
+  RestoreDefaultLibraries();
+  EXPECT_NE(GetProcAddress(LoadLibraryA("MSIMG32.DLL"), "GradientFill"), nullptr);
+}
+
+TEST_F(RasterTest, AlphaBlendComposesAPremultipliedTile) {
+  TBitmap* tile = New<TBitmap>();
+  tile->SetSize(4, 4);
+  tile->SetPixelFormat(pf32bit);
+  const uint8_t alpha[4] = {80, 60, 30, 10};
+  for (int y = 0; y < 4; ++y) {
+    uint8_t* row = tile->ScanLine(y);
+    for (int x = 0; x < 4; ++x) {
+      row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 0;  // black, premultiplied
+      row[x * 4 + 3] = alpha[x];
+    }
+  }
+  C->Brush()->SetColor(clRed);
+  C->FillRect({0, 0, 200, 120});
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  auto blend = reinterpret_cast<TAlphaBlendProc>(GetProcAddress(LoadLibraryA("MSIMG32.DLL"), "AlphaBlend"));
+  ASSERT_TRUE(blend(C->Handle(), 10, 10, 4, 4, tile->Canvas()->Handle(), 0, 0, 4, 4, bf));
+  EXPECT_EQ(Px(10, 10), RGB(175, 0, 0));  // 255 * (1 - 80/255)
+  EXPECT_EQ(Px(13, 13), RGB(245, 0, 0));
+  EXPECT_EQ(Px(14, 10), RGB(255, 0, 0));
+  // Stretched over 4 x 20: every row repeats the tile's row.
+  ASSERT_TRUE(blend(C->Handle(), 50, 10, 4, 20, tile->Canvas()->Handle(), 0, 0, 4, 4, bf));
+  EXPECT_EQ(Px(50, 29), RGB(175, 0, 0));
+  // A negative width draws nothing.
+  EXPECT_FALSE(blend(C->Handle(), 100, 10, -4, 4, tile->Canvas()->Handle(), 0, 0, 4, 4, bf));
+  EXPECT_EQ(Px(98, 10), RGB(255, 0, 0));
+  tile->Free();
+}
