@@ -430,6 +430,7 @@ void TApplication::Destroy() {
 }
 
 void TApplication::Run() {
+  Restart();
   if (FMainForm) FMainForm->Show();
   while (!FTerminated) {
     try {

@@ -173,8 +173,11 @@ public:
     if (!FMainForm) FMainForm = Reference;
   }
   // Shows the main form and runs the message loop until Terminate (the main form closing).
+  // Terminated is cleared first.
   void Run();
   void Terminate() { FTerminated = true; }
+  // Forgets an earlier Terminate (for hosts and tests that run a loop again).
+  void Restart() { FTerminated = false; }
   bool Terminated() const { return FTerminated; }
   void ProcessMessages();
   // Handles one message, or runs the idle processing and waits for the next one.
