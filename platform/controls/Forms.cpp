@@ -90,13 +90,6 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   if (Application()->MainFormOnTaskBar() && Application()->MainForm() == this) Params.ExStyle |= WS_EX_APPWINDOW;
 }
 
-void TCustomForm::CreateWnd() { TWinControl::CreateWnd(); }
-
-void TCustomForm::PaintWindow(HDC DC) {
-  FCanvas->SetDC(DC);
-  FCanvas->SetDC(nullptr);
-}
-
 void TCustomForm::ApplyPosition() {
   if (FPositioned) return;
   FPositioned = true;

@@ -84,8 +84,6 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
-  void CreateWnd() override;
-  void PaintWindow(HDC DC) override;
   virtual void DoShow();
   virtual void DoHide();
   virtual void DoClose(TCloseAction& Action);

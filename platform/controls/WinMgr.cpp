@@ -95,7 +95,6 @@ private:
 };
 
 // Device contexts handed out for windows, with the window they belong to.
-struct TWindowDC : TObject {};
 std::vector<std::pair<HDC, HWND>>& OpenDCs() {
   static auto* v = new std::vector<std::pair<HDC, HWND>>();
   return *v;
