@@ -1,0 +1,1494 @@
+// The window manager: windows and their frames, the message queue, timers, focus, capture,
+// cursors, scroll bars, device contexts, input routing and the drag manager.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+
+#include "controls/Forms.h"
+#include "controls/Host.h"
+#include "controls/WindowData.h"
+#include "controls/SystemBridge.h"
+
+namespace vcl {
+
+namespace {
+
+struct TQueued {
+  HWND Wnd = nullptr;
+  TMessage Msg;
+  std::function<void()> Input;  // input resolved when it is handled
+};
+
+struct TTimerRec {
+  HWND Wnd = nullptr;
+  uintptr_t Id = 0;
+  UINT Interval = 0;
+  double Due = 0;
+  TTimerProc Proc;
+};
+
+struct TManager {
+  std::vector<TWinControl*> Windows;    // every window, in creation order
+  std::vector<TWinControl*> TopLevels;  // parentless windows, last on top
+  std::deque<TQueued> Queue;
+  std::vector<TTimerRec> Timers;
+  HWND Focus = nullptr;
+  HWND Capture = nullptr;
+  TControl* CaptureControl = nullptr;
+  HCURSOR Cursor = nullptr;
+  TPoint CursorPos;
+  bool Buttons[3] = {false, false, false};
+  bool Shift = false, Ctrl = false, Alt = false;
+  UINT DoubleClickTime = 500;
+  // Double-click detection.
+  HWND LastDownWnd = nullptr;
+  int LastDownButton = -1;
+  double LastDownTime = -1e18;
+  TPoint LastDownPos;
+  TControl* MouseControl = nullptr;  // under the mouse, for enter and leave
+  uintptr_t NextThreadTimer = 0x8000;
+};
+
+TManager& M() {
+  static TManager* m = new TManager();
+  return *m;
+}
+
+TWindowHost*& HostRef() {
+  static TWindowHost* host = nullptr;
+  return host;
+}
+
+bool Alive(HWND Wnd) { return Wnd && Wnd->HandleAllocated(); }
+
+// A canvas back end drawing on a window's surface with a Cairo context of its own.
+class TSurfaceBackend : public TCanvasBackend {
+public:
+  TSurfaceBackend(TCanvas* Surface) : FSurface(Surface->Backend()->ImageSurface()) {
+    FBounds = Surface->Backend()->Bounds();
+    FDpi = Surface->Backend()->PixelsPerInch();
+    if (FSurface) {
+      cairo_surface_reference(FSurface);
+      FContext = cairo_create(FSurface);
+      cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
+    }
+  }
+  ~TSurfaceBackend() override {
+    if (FContext) cairo_destroy(FContext);
+    if (FSurface) cairo_surface_destroy(FSurface);
+  }
+  TSurfaceBackend(const TSurfaceBackend&) = delete;
+  TSurfaceBackend& operator=(const TSurfaceBackend&) = delete;
+  cairo_t* Context() override { return FContext; }
+  int PixelsPerInch() const override { return FDpi; }
+  TRect Bounds() const override { return FBounds; }
+  cairo_surface_t* ImageSurface() override { return FSurface; }
+
+private:
+  cairo_surface_t* FSurface = nullptr;
+  cairo_t* FContext = nullptr;
+  TRect FBounds;
+  int FDpi = 96;
+};
+
+// Device contexts handed out for windows, with the window they belong to.
+std::vector<std::pair<HDC, HWND>>& OpenDCs() {
+  static auto* v = new std::vector<std::pair<HDC, HWND>>();
+  return *v;
+}
+
+TRect WindowSize(TWinControl* C) { return {0, 0, std::max(0, C->Width()), std::max(0, C->Height())}; }
+
+void EnsureHooks();
+
+int ScrollLimit(const TScrollBarData& B) {
+  int page = static_cast<int>(B.Page);
+  return B.Max - std::max(page - 1, 0);
+}
+
+// The frame a window's styles give, within the window rectangle R.
+TRect DefaultClient(DWORD Style, DWORD ExStyle, TRect R, bool HBar, bool VBar) {
+  int frame = 0;
+  if (Style & WS_THICKFRAME)
+    frame = GetSystemMetrics(SM_CXFRAME);
+  else if ((Style & WS_DLGFRAME) || (ExStyle & WS_EX_DLGMODALFRAME))
+    frame = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (Style & WS_BORDER)
+    frame = GetSystemMetrics(SM_CXBORDER);
+  InflateRect(R, -frame, -frame);
+  if ((Style & WS_CAPTION) == WS_CAPTION) R.Top += GetSystemMetrics(SM_CYCAPTION);
+  if (ExStyle & WS_EX_CLIENTEDGE) InflateRect(R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  if (VBar) {
+    if (ExStyle & WS_EX_LEFTSCROLLBAR)
+      R.Left += GetSystemMetrics(SM_CXVSCROLL);
+    else
+      R.Right -= GetSystemMetrics(SM_CXVSCROLL);
+  }
+  if (HBar) R.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  if (R.Right < R.Left) R.Right = R.Left;
+  if (R.Bottom < R.Top) R.Bottom = R.Top;
+  return R;
+}
+
+TRect BarRect(TWindowData* W, int Bar, int Width, int Height) {
+  TRect c = W->Client;
+  int sx = GetSystemMetrics(SM_CXVSCROLL), sy = GetSystemMetrics(SM_CYHSCROLL);
+  if (Bar == SB_VERT) {
+    bool left = W->ExStyle & WS_EX_LEFTSCROLLBAR;
+    return left ? TRect{c.Left - sx, c.Top, c.Left, c.Bottom} : TRect{c.Right, c.Top, c.Right + sx, c.Bottom};
+  }
+  return {c.Left, c.Bottom, c.Right, c.Bottom + sy};
+}
+
+void PaintScrollBar(HDC DC, TWindowData* W, int Bar) {
+  TRect r = BarRect(W, Bar, 0, 0);
+  if (IsRectEmpty(r)) return;
+  FillRect(DC, r, GetSysColorBrush(COLOR_SCROLLBAR));
+  const TScrollBarData& b = W->Bars[Bar];
+  bool vert = Bar == SB_VERT;
+  int arrow = vert ? std::min(r.Width(), r.Height() / 2) : std::min(r.Height(), r.Width() / 2);
+  TRect a1 = vert ? TRect{r.Left, r.Top, r.Right, r.Top + arrow} : TRect{r.Left, r.Top, r.Left + arrow, r.Bottom};
+  TRect a2 = vert ? TRect{r.Left, r.Bottom - arrow, r.Right, r.Bottom} : TRect{r.Right - arrow, r.Top, r.Right, r.Bottom};
+  DrawEdge(DC, a1, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+  DrawEdge(DC, a2, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+  int track = (vert ? r.Height() : r.Width()) - 2 * arrow;
+  int range = b.Max - b.Min + 1;
+  if (track <= 0 || range <= 0) return;
+  int thumb = b.Page ? std::max(8, MulDiv(track, static_cast<int>(b.Page), range)) : 8;
+  thumb = std::min(thumb, track);
+  int span = ScrollLimit(b) - b.Min;
+  int off = span > 0 ? MulDiv(track - thumb, b.Pos - b.Min, span) : 0;
+  TRect t = vert ? TRect{r.Left, r.Top + arrow + off, r.Right, r.Top + arrow + off + thumb}
+                 : TRect{r.Left + arrow + off, r.Top, r.Left + arrow + off + thumb, r.Bottom};
+  DrawEdge(DC, t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
+// The system's default painting of a window's frame.
+void DefaultNCPaint(TWinControl* C) {
+  TWindowData* W = C->WindowData();
+  HDC dc = GetWindowDC(C);
+  TRect r = WindowSize(C);
+  if (W->Style & WS_THICKFRAME || W->Style & WS_DLGFRAME || W->ExStyle & WS_EX_DLGMODALFRAME) {
+    TRect f = r;
+    DrawEdge(dc, f, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+  } else if (W->Style & WS_BORDER) {
+    FrameRect(dc, r, GetSysColorBrush(COLOR_WINDOWFRAME));
+  }
+  if ((W->Style & WS_CAPTION) == WS_CAPTION) {
+    int frame = W->Style & WS_THICKFRAME ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME);
+    TRect cap{frame, frame, r.Right - frame, frame + GetSystemMetrics(SM_CYCAPTION) - 1};
+    FillRect(dc, cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    TRect t = cap;
+    t.Left += 4;
+    DrawTextA(dc, C->Caption(), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+  if (W->ExStyle & WS_EX_CLIENTEDGE) {
+    TRect e = W->Client;
+    InflateRect(e, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
+    if (W->Bars[SB_VERT].Visible) {
+      if (W->ExStyle & WS_EX_LEFTSCROLLBAR)
+        e.Left -= GetSystemMetrics(SM_CXVSCROLL);
+      else
+        e.Right += GetSystemMetrics(SM_CXVSCROLL);
+    }
+    if (W->Bars[SB_HORZ].Visible) e.Bottom += GetSystemMetrics(SM_CYHSCROLL);
+    DrawEdge(dc, e, EDGE_SUNKEN, BF_RECT);
+  }
+  for (int bar = SB_HORZ; bar <= SB_VERT; ++bar)
+    if (W->Bars[bar].Visible) PaintScrollBar(dc, W, bar);
+  ReleaseDC(C, dc);
+}
+
+void Dispatch(TQueued& Q) {
+  if (Q.Input) {
+    Q.Input();
+    return;
+  }
+  if (!Q.Wnd) return;
+  if (!Alive(Q.Wnd)) return;
+  Q.Wnd->MainWndProc(Q.Msg);
+}
+
+bool PaintOne() {
+  for (TWinControl* w : M().Windows) {
+    TWindowData* d = w->WindowData();
+    if (d && (d->FramePending || d->UpdatePending) && (d->Style & WS_VISIBLE)) {
+      try {
+        WmPaintNow(w);
+      } catch (...) {
+        Application()->HandleException(w);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+TTimerRec* DueTimer() {
+  double now = WindowHost()->Milliseconds();
+  TTimerRec* best = nullptr;
+  for (TTimerRec& t : M().Timers)
+    if (t.Due <= now && (!best || t.Due < best->Due)) best = &t;
+  return best;
+}
+
+void FireTimer(TTimerRec* T) {
+  T->Due = WindowHost()->Milliseconds() + T->Interval;
+  HWND wnd = T->Wnd;
+  uintptr_t id = T->Id;
+  TTimerProc proc = T->Proc;
+  try {
+    if (wnd) {
+      if (Alive(wnd)) {
+        TMessage msg;
+        msg.Msg = WM_TIMER;
+        msg.WParam = id;
+        wnd->MainWndProc(msg);
+      }
+    } else if (proc) {
+      proc(id);
+    }
+  } catch (...) {
+    Application()->HandleException(nullptr);
+  }
+}
+
+void QueueInput(std::function<void()> Fn) {
+  TQueued q;
+  q.Input = [Fn = std::move(Fn)] {
+    try {
+      Fn();
+    } catch (...) {
+      Application()->HandleException(nullptr);
+    }
+  };
+  M().Queue.push_back(std::move(q));
+  HostProcessMessages();
+}
+
+WPARAM MouseKeys() {
+  TManager& m = M();
+  WPARAM k = 0;
+  if (m.Buttons[mbLeft]) k |= MK_LBUTTON;
+  if (m.Buttons[mbRight]) k |= MK_RBUTTON;
+  if (m.Buttons[mbMiddle]) k |= MK_MBUTTON;
+  if (m.Shift) k |= MK_SHIFT;
+  if (m.Ctrl) k |= MK_CONTROL;
+  return k;
+}
+
+// Client point of a screen point in a window.
+TPoint ToClient(HWND Wnd, TPoint P) {
+  ScreenToClient(Wnd, P);
+  return P;
+}
+
+void SendSetCursor(HWND Wnd, int HitTest, UINT MouseMsg) {
+  SendMessage(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd),
+              static_cast<LPARAM>(MAKELONG(static_cast<Word>(static_cast<SmallInt>(HitTest)), static_cast<Word>(MouseMsg))));
+}
+
+void TrackMouseControl(const TPoint& Pos) {
+  TManager& m = M();
+  TControl* now = FindDragTarget(Pos, true);
+  if (now == m.MouseControl) return;
+  TControl* old = m.MouseControl;
+  m.MouseControl = now;
+  if (old) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
+  if (now && m.MouseControl == now) now->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(now));
+}
+
+}  // namespace
+
+// --- the drag manager --------------------------------------------------------------------------
+
+class TDragManager {
+public:
+  static TDragManager& Get() {
+    static TDragManager* d = new TDragManager();
+    return *d;
+  }
+  TControl* Control = nullptr;
+  TDragObject* Object = nullptr;
+  bool Internal = false;
+  bool Active = false;
+  bool Cancelling = false;
+  TPoint StartPos;
+  int Threshold = 5;
+  HCURSOR SavedCursor = nullptr;
+
+  void Init(TControl* C, bool Immediate, int AThreshold) {
+    Control = C;
+    Object = nullptr;
+    Internal = false;
+    try {
+      C->DoStartDrag(Object);
+      if (!Control) return;
+      if (!Object) {
+        Object = New<TDragControlObject>(C);
+        Internal = true;
+      }
+    } catch (...) {
+      Control = nullptr;
+      throw;
+    }
+    GetCursorPos(StartPos);
+    Object->FDragPos = StartPos;
+    Object->FDragTarget = nullptr;
+    SavedCursor = GetCursor();
+    Threshold = AThreshold;
+    Active = false;
+    Cancelling = false;
+    HWND wnd = C->OwnerWindow();
+    if (Alive(wnd)) SetCapture(wnd);
+    M().CaptureControl = C;
+    if (Immediate) To(StartPos);
+  }
+
+  void Forget(TControl* C) {
+    if (Object->FDragTarget == C) Object->FDragTarget = nullptr;
+  }
+
+  TObject* SourceFor() const {
+    if (Internal) return static_cast<TDragControlObject*>(Object)->Control();
+    return Object;
+  }
+
+  bool Message(TControl* Target, TDragState State) {
+    bool accept = true;
+    TPoint p = Target->ScreenToClient(Object->FDragPos);
+    Target->DragOver(SourceFor(), p.X, p.Y, State, accept);
+    return accept;
+  }
+
+  void To(const TPoint& Pos) {
+    if (!Object) return;
+    if (!Active && std::abs(StartPos.X - Pos.X) < Threshold && std::abs(StartPos.Y - Pos.Y) < Threshold) return;
+    Active = true;
+    TControl* target = FindDragTarget(Pos, false);
+    if (target != Object->FDragTarget) {
+      if (Object->FDragTarget) Message(Object->FDragTarget, dsDragLeave);
+      if (!Object) return;
+      Object->FDragTarget = target;
+      Object->FDragPos = Pos;
+      if (target) Message(target, dsDragEnter);
+      if (!Object) return;
+    }
+    Object->FDragPos = Pos;
+    bool accepted = false;
+    if (Object->FDragTarget) {
+      Object->FDragTargetPos = Object->FDragTarget->ScreenToClient(Pos);
+      accepted = Message(Object->FDragTarget, dsDragMove);
+    }
+    if (!Object) return;
+    ::vcl::SetCursor(Screen()->Cursors(Object->GetDragCursor(accepted, Pos.X, Pos.Y)));
+  }
+
+  void Done(bool Drop) {
+    if (!Object || Cancelling) return;
+    Cancelling = true;
+    TDragObject* obj = Object;
+    TControl* source = Control;
+    obj->FDropped = Drop;
+    if (M().Capture == source->OwnerWindow()) ReleaseCapture();
+    if (M().CaptureControl == source) M().CaptureControl = nullptr;
+    TControl* target = obj->FDragTarget;
+    TPoint targetPos = target ? obj->FDragTargetPos : obj->FDragPos;
+    bool accepted = false;
+    struct TEnd {
+      TDragManager* D;
+      TDragObject* Obj;
+      ~TEnd() {
+        if (D->Internal) Obj->Free();
+        D->Object = nullptr;
+        D->Control = nullptr;
+        D->Active = false;
+        D->Internal = false;
+        D->Cancelling = false;
+      }
+    } end{this, obj};
+    if (Active && target) accepted = Message(target, dsDragLeave) && Drop;
+    ::vcl::SetCursor(SavedCursor);
+    if (accepted && obj->FDragTarget) {
+      TPoint p = obj->FDragTarget->ScreenToClient(obj->FDragPos);
+      obj->FDragTarget->DragDrop(SourceFor(), p.X, p.Y);
+    }
+    if (!accepted) target = nullptr;
+    source->DoEndDrag(target, targetPos.X, targetPos.Y);
+  }
+};
+
+bool DragHandleMessage(TControl* Control, TMessage& Message) {
+  TDragManager& d = TDragManager::Get();
+  if (!d.Object || Control->OwnerWindow() != d.Control->OwnerWindow()) return false;
+  if (Message.Msg < WM_MOUSEFIRST || Message.Msg > WM_MOUSELAST) return false;
+  TWMMouse& mm = static_cast<TWMMouse&>(Message);
+  switch (Message.Msg) {
+    case WM_MOUSEMOVE: {
+      TPoint p = mm.Pos();
+      ClientToScreen(Control->OwnerWindow(), p);
+      d.To(p);
+      break;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      d.Done(true);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void DragCancelFor(TControl* Control) {
+  TDragManager& d = TDragManager::Get();
+  if (!d.Object) return;
+  if (d.Control == Control)
+    d.Done(false);
+  else
+    d.Forget(Control);
+}
+
+TControl* DragSourceControl() { return TDragManager::Get().Control; }
+
+void TControl::BeginDrag(bool Immediate, int Threshold) {
+  TDragManager& d = TDragManager::Get();
+  if (d.Control) return;
+  if (FControlState.Contains(csLButtonDown)) {
+    TPoint p;
+    GetCursorPos(p);
+    p = ScreenToClient(p);
+    Perform(WM_LBUTTONUP, 0, PointToLParam(p.X, p.Y));
+  }
+  if (Threshold < 0) Threshold = Mouse()->DragThreshold();
+  d.Init(this, Immediate, Threshold);
+}
+
+void TControl::EndDrag(bool Drop) {
+  if (Dragging()) TDragManager::Get().Done(Drop);
+}
+
+bool TControl::Dragging() const { return TDragManager::Get().Control == this; }
+
+// --- host --------------------------------------------------------------------------------------
+
+TWindowHost* WindowHost() {
+  if (!HostRef()) {
+    static THeadlessHost* headless = nullptr;
+    if (!headless) headless = new THeadlessHost();
+    HostRef() = headless;
+  }
+  EnsureHooks();
+  return HostRef();
+}
+
+void SetWindowHost(TWindowHost* Host) { HostRef() = Host; }
+
+THeadlessHost* HeadlessHost() { return dynamic_cast<THeadlessHost*>(WindowHost()); }
+
+namespace {
+void EnsureHooks() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  SetWindowDCHooks([](HWND Wnd, bool Whole) -> HDC { return WmGetDC(Wnd, Whole); },
+                   [](HWND Wnd, HDC DC) -> int {
+                     auto& v = OpenDCs();
+                     auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.first == DC; });
+                     if (it == v.end()) return 0;
+                     v.erase(it);
+                     DC->Free();
+                     return 1;
+                   });
+  InstallQueueBridge([](bool PaintOnly) {
+    if (PaintOnly) {
+      for (TWinControl* w : M().Windows) {
+        TWindowData* d = w->WindowData();
+        if (d && (d->FramePending || d->UpdatePending) && (d->Style & WS_VISIBLE)) return true;
+      }
+      return false;
+    }
+    return !M().Queue.empty();
+  }, [] { return PaintOne(); });
+}
+}  // namespace
+
+// --- windows -----------------------------------------------------------------------------------
+
+void WmCreateWindow(TWinControl* C, const TCreateParams& P) {
+  WindowHost();
+  auto* d = new TWindowData();
+  d->Control = C;
+  d->Style = P.Style & ~WS_VISIBLE;
+  d->ExStyle = P.ExStyle;
+  d->ClassStyle = P.WindowClassStyle;
+  d->Bars[SB_HORZ].Visible = (P.Style & WS_HSCROLL) != 0;
+  d->Bars[SB_VERT].Visible = (P.Style & WS_VSCROLL) != 0;
+  d->Client = WindowSize(C);
+  C->FWindow = d;
+  M().Windows.push_back(C);
+  if (!C->Parent()) M().TopLevels.push_back(C);
+  WmCalcFrame(C);
+  d->FramePending = true;
+  SendMessage(C, WM_CREATE);
+  WmSendSize(C);
+}
+
+void WmDestroyWindow(TWinControl* C) {
+  TWindowData* d = C->FWindow;
+  if (!d) return;
+  TManager& m = M();
+  if (m.Focus == C) m.Focus = nullptr;  // a window that ends gets no focus messages
+  if (m.Capture == C) m.Capture = nullptr;
+  if (m.CaptureControl && m.CaptureControl->OwnerWindow() == C) m.CaptureControl = nullptr;
+  m.Timers.erase(std::remove_if(m.Timers.begin(), m.Timers.end(), [&](const TTimerRec& t) { return t.Wnd == C; }),
+                 m.Timers.end());
+  for (TQueued& q : m.Queue)
+    if (q.Wnd == C) q.Wnd = nullptr;
+  m.Windows.erase(std::remove(m.Windows.begin(), m.Windows.end(), C), m.Windows.end());
+  m.TopLevels.erase(std::remove(m.TopLevels.begin(), m.TopLevels.end(), C), m.TopLevels.end());
+  auto& dcs = OpenDCs();
+  for (auto it = dcs.begin(); it != dcs.end();) {
+    if (it->second == C) {
+      it->first->Free();
+      it = dcs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  WindowHost()->WindowDestroyed(C);
+  C->FWindow = nullptr;
+  delete d;
+}
+
+bool WmCalcFrame(TWinControl* C) {
+  TWindowData* d = C->WindowData();
+  TRect before = d->Client;
+  TNCCalcSizeParams params;
+  params.rgrc[0] = C->BoundsRect();
+  params.rgrc[1] = params.rgrc[0];
+  params.rgrc[2] = params.rgrc[0];
+  C->Perform(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&params));
+  if (!C->WindowData()) return false;
+  TRect c = params.rgrc[0];
+  OffsetRect(c, -C->Left(), -C->Top());
+  d->Client = c;
+  d->FramePending = true;
+  if (before.Width() != c.Width() || before.Height() != c.Height()) {
+    d->UpdatePending = true;
+    d->Erase = true;
+    d->Update = {0, 0, c.Width(), c.Height()};
+    return true;
+  }
+  return false;
+}
+
+void WmSendSize(TWinControl* C) {
+  if (!C->WindowData()) return;
+  TRect c = C->WindowData()->Client;
+  SendMessage(C, WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>(MAKELONG(static_cast<Word>(std::max(0, c.Width())),
+                                                                    static_cast<Word>(std::max(0, c.Height())))));
+}
+
+void FrameChanged(HWND Wnd) {
+  if (!Alive(Wnd)) return;
+  if (WmCalcFrame(Wnd)) WmSendSize(Wnd);
+}
+
+void WmControlDestroying(TControl* C) {
+  DragCancelFor(C);
+  WmForgetControl(C);
+  if (M().CaptureControl == C) M().CaptureControl = nullptr;
+}
+
+TControl* WmCaptureControl() { return M().CaptureControl; }
+void WmSetCaptureControl(TControl* C) { M().CaptureControl = C; }
+
+void WmForgetControl(TControl* C) {
+  if (M().MouseControl == C) M().MouseControl = nullptr;
+}
+
+HDC WmGetDC(TWinControl* C, bool WholeWindow) {
+  if (!C->HandleAllocated()) return nullptr;
+  TRect w = WindowSize(C);
+  TCanvas* surface = WindowHost()->Surface(C, w.Width(), w.Height());
+  HDC dc = New<TCanvas>(static_cast<TCanvasBackend*>(new TSurfaceBackend(surface)));
+  if (!WholeWindow) {
+    TRect c = C->WindowData()->Client;
+    dc->SetWindowOrg({-c.Left, -c.Top});
+    dc->IntersectClip({0, 0, c.Width(), c.Height()});
+  }
+  OpenDCs().push_back({dc, C});
+  return dc;
+}
+
+void WmPaintNow(TWinControl* C) {
+  TWindowData* d = C->WindowData();
+  if (!d) return;
+  if (d->FramePending) {
+    d->FramePending = false;
+    SendMessage(C, WM_NCPAINT, 1);
+  }
+  if (C->WindowData() && d->UpdatePending) SendMessage(C, WM_PAINT);
+}
+
+// The system's default handling of a message for a window.
+void DefWindowProc(TWinControl* C, TMessage& Msg) {
+  TWindowData* d = C->WindowData();
+  switch (Msg.Msg) {
+    case WM_NCCALCSIZE: {
+      auto* p = reinterpret_cast<TNCCalcSizeParams*>(Msg.LParam);
+      DWORD style = d ? d->Style : C->WindowStyle();
+      DWORD ex = d ? d->ExStyle : C->WindowExStyle();
+      bool h = d ? d->Bars[SB_HORZ].Visible : (style & WS_HSCROLL) != 0;
+      bool v = d ? d->Bars[SB_VERT].Visible : (style & WS_VSCROLL) != 0;
+      TRect r = p->rgrc[0];
+      TRect local = DefaultClient(style, ex, {0, 0, r.Width(), r.Height()}, h, v);
+      OffsetRect(local, r.Left, r.Top);
+      p->rgrc[0] = local;
+      Msg.Result = 0;
+      break;
+    }
+    case WM_NCPAINT:
+      if (d) DefaultNCPaint(C);
+      break;
+    case WM_PAINT:
+      if (d) {
+        d->UpdatePending = false;
+        d->Erase = false;
+      }
+      break;
+    case WM_ERASEBKGND:
+      Msg.Result = 0;
+      break;
+    case WM_SETCURSOR: {
+      TWinControl* parent = C->Parent();
+      if (parent && parent->HandleAllocated() && SendMessage(parent, WM_SETCURSOR, Msg.WParam, Msg.LParam)) {
+        Msg.Result = 1;
+        break;
+      }
+      if (static_cast<SmallInt>(LOWORD(static_cast<uintptr_t>(Msg.LParam))) == HTCLIENT)
+        SetCursor(Screen()->Cursors(crArrow));
+      Msg.Result = 0;
+      break;
+    }
+    case WM_MOUSEWHEEL: {
+      TWinControl* parent = C->Parent();
+      Msg.Result = parent && parent->HandleAllocated() ? SendMessage(parent, Msg.Msg, Msg.WParam, Msg.LParam) : 0;
+      break;
+    }
+    case WM_CLOSE:
+      break;
+    default:
+      Msg.Result = 0;
+      break;
+  }
+}
+
+// --- message functions --------------------------------------------------------------------------
+
+LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (!Alive(Wnd)) return 0;
+  TMessage m;
+  m.Msg = Msg;
+  m.WParam = WParam;
+  m.LParam = LParam;
+  Wnd->MainWndProc(m);
+  return m.Result;
+}
+
+bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Wnd && !Alive(Wnd)) return false;
+  TQueued q;
+  q.Wnd = Wnd;
+  q.Msg.Msg = Msg;
+  q.Msg.WParam = WParam;
+  q.Msg.LParam = LParam;
+  M().Queue.push_back(std::move(q));
+  return true;
+}
+
+bool IsWindow(HWND Wnd) { return Alive(Wnd); }
+bool IsWindowVisible(HWND Wnd) {
+  for (HWND w = Wnd; w; w = w->Parent()) {
+    if (!Alive(w) || !(w->WindowData()->Style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+uintptr_t SetTimer(HWND Wnd, uintptr_t IDEvent, UINT Elapse, TTimerProc Proc) {
+  TManager& m = M();
+  if (Wnd && !Alive(Wnd)) return 0;
+  if (!Wnd && IDEvent == 0) IDEvent = ++m.NextThreadTimer;
+  if (Elapse == 0) Elapse = 1;
+  double due = WindowHost()->Milliseconds() + Elapse;
+  for (TTimerRec& t : m.Timers)
+    if (t.Wnd == Wnd && t.Id == IDEvent) {
+      t.Interval = Elapse;
+      t.Due = due;
+      t.Proc = std::move(Proc);
+      return IDEvent;
+    }
+  m.Timers.push_back({Wnd, IDEvent, Elapse, due, std::move(Proc)});
+  return IDEvent;
+}
+
+bool KillTimer(HWND Wnd, uintptr_t IDEvent) {
+  auto& t = M().Timers;
+  auto it = std::find_if(t.begin(), t.end(), [&](const TTimerRec& r) { return r.Wnd == Wnd && r.Id == IDEvent; });
+  if (it == t.end()) return false;
+  t.erase(it);
+  return true;
+}
+
+DWORD GetTickCount() { return static_cast<DWORD>(static_cast<int64_t>(WindowHost()->Milliseconds())); }
+UINT GetDoubleClickTime() { return M().DoubleClickTime; }
+bool SetDoubleClickTime(UINT Interval) {
+  M().DoubleClickTime = Interval ? Interval : 500;
+  return true;
+}
+
+int GetSystemMetrics(int Index) {
+  switch (Index) {
+    case SM_CXSCREEN: return WindowHost()->ScreenRect().Width();
+    case SM_CYSCREEN: return WindowHost()->ScreenRect().Height();
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CXHSCROLL: case SM_CYVSCROLL: return 17;
+    case SM_CYCAPTION: return 19;
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME: case SM_CYFRAME: return 4;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG: case SM_CYDRAG: return 4;
+    case SM_CYCURSOR: return 32;
+    default: return 0;
+  }
+}
+
+bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase) {
+  if (!Alive(Wnd)) return false;
+  TWindowData* d = Wnd->WindowData();
+  TRect all{0, 0, d->Client.Width(), d->Client.Height()};
+  TRect r = all;
+  if (Rect && !IntersectRect(r, *Rect, all)) return true;
+  if (d->UpdatePending)
+    UnionRect(d->Update, d->Update, r);
+  else
+    d->Update = r;
+  d->UpdatePending = true;
+  d->Erase = d->Erase || Erase;
+  return true;
+}
+
+bool ValidateRect(HWND Wnd, const TRect* Rect) {
+  if (!Alive(Wnd)) return false;
+  Wnd->WindowData()->UpdatePending = false;
+  return true;
+}
+
+bool UpdateWindow(HWND Wnd) {
+  if (!Alive(Wnd)) return false;
+  TWindowData* d = Wnd->WindowData();
+  if (d->UpdatePending && IsWindowVisible(Wnd)) WmPaintNow(Wnd);
+  return true;
+}
+
+bool GetUpdateRect(HWND Wnd, TRect& Rect) {
+  if (!Alive(Wnd) || !Wnd->WindowData()->UpdatePending) {
+    Rect = {};
+    return false;
+  }
+  Rect = Wnd->WindowData()->Update;
+  return true;
+}
+
+bool GetClientRect(HWND Wnd, TRect& Rect) {
+  if (!Alive(Wnd)) return false;
+  TRect c = Wnd->WindowData()->Client;
+  Rect = {0, 0, c.Width(), c.Height()};
+  return true;
+}
+
+namespace {
+// Screen position of a window's top-left corner.
+TPoint WindowOrigin(HWND Wnd) {
+  TPoint p{Wnd->Left(), Wnd->Top()};
+  if (TWinControl* parent = Wnd->Parent()) {
+    TPoint o = parent->ClientOrigin();
+    p.X += o.X;
+    p.Y += o.Y;
+  } else if (HWND host = Wnd->ParentWindow()) {
+    TPoint o = host->ClientOrigin();
+    p.X += o.X;
+    p.Y += o.Y;
+  }
+  return p;
+}
+}  // namespace
+
+bool GetWindowRect(HWND Wnd, TRect& Rect) {
+  if (!Wnd) return false;
+  TPoint o = WindowOrigin(Wnd);
+  Rect = {o.X, o.Y, o.X + Wnd->Width(), o.Y + Wnd->Height()};
+  return true;
+}
+
+bool ClientToScreen(HWND Wnd, TPoint& P) {
+  if (!Wnd) return false;
+  TPoint o = Wnd->ClientOrigin();
+  P.X += o.X;
+  P.Y += o.Y;
+  return true;
+}
+
+bool ScreenToClient(HWND Wnd, TPoint& P) {
+  if (!Wnd) return false;
+  TPoint o = Wnd->ClientOrigin();
+  P.X -= o.X;
+  P.Y -= o.Y;
+  return true;
+}
+
+namespace {
+HWND ChildFromPoint(HWND Parent, const TPoint& Screen) {
+  for (int i = Parent->ControlCount() - 1; i >= 0; --i) {
+    auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i));
+    if (!w || !Alive(w) || !(w->WindowData()->Style & WS_VISIBLE)) continue;
+    TRect r;
+    GetWindowRect(w, r);
+    if (PtInRect(r, Screen)) return ChildFromPoint(w, Screen);
+  }
+  return Parent;
+}
+}  // namespace
+
+HWND WindowFromPoint(const TPoint& P) {
+  auto& tops = M().TopLevels;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    HWND w = *it;
+    if (!(w->WindowData()->Style & WS_VISIBLE)) continue;
+    TRect r;
+    GetWindowRect(w, r);
+    if (PtInRect(r, P)) return ChildFromPoint(w, P);
+  }
+  return nullptr;
+}
+
+DWORD GetWindowLong(HWND Wnd, int Index) {
+  if (!Alive(Wnd)) return 0;
+  TWindowData* d = Wnd->WindowData();
+  DWORD style = d->Style;
+  if (d->Bars[SB_HORZ].Visible) style |= WS_HSCROLL; else style &= ~WS_HSCROLL;
+  if (d->Bars[SB_VERT].Visible) style |= WS_VSCROLL; else style &= ~WS_VSCROLL;
+  return Index == GWL_EXSTYLE ? d->ExStyle : style;
+}
+
+// --- scroll bars ---------------------------------------------------------------------------------
+
+namespace {
+bool ShowBar(HWND Wnd, int Bar, bool Show) {
+  TScrollBarData& b = Wnd->WindowData()->Bars[Bar];
+  if (b.Visible == Show) return false;
+  b.Visible = Show;
+  FrameChanged(Wnd);
+  return true;
+}
+}  // namespace
+
+int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw) {
+  if (!Alive(Wnd) || (Bar != SB_HORZ && Bar != SB_VERT)) return 0;
+  TScrollBarData& b = Wnd->WindowData()->Bars[Bar];
+  if (Info.fMask & SIF_RANGE) {
+    b.Min = Info.nMin;
+    b.Max = std::max(Info.nMin, Info.nMax);
+  }
+  if (Info.fMask & SIF_PAGE) b.Page = Info.nPage;
+  int64_t range = static_cast<int64_t>(b.Max) - b.Min + 1;
+  if (static_cast<int64_t>(b.Page) > range) b.Page = static_cast<UINT>(range);
+  if (Info.fMask & SIF_POS) b.Pos = Info.nPos;
+  b.Pos = std::clamp(b.Pos, b.Min, std::max(b.Min, ScrollLimit(b)));
+  b.TrackPos = b.Pos;
+  bool needed = b.Max > b.Min && static_cast<int64_t>(b.Page) < range;
+  if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
+    bool show = needed || (Info.fMask & SIF_DISABLENOSCROLL);
+    ShowBar(Wnd, Bar, show);
+  }
+  if (Redraw && Alive(Wnd)) Wnd->WindowData()->FramePending = true;
+  return Alive(Wnd) ? Wnd->WindowData()->Bars[Bar].Pos : 0;
+}
+
+bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo& Info) {
+  if (!Alive(Wnd) || (Bar != SB_HORZ && Bar != SB_VERT)) return false;
+  const TScrollBarData& b = Wnd->WindowData()->Bars[Bar];
+  if (Info.fMask & SIF_RANGE) {
+    Info.nMin = b.Min;
+    Info.nMax = b.Max;
+  }
+  if (Info.fMask & SIF_PAGE) Info.nPage = b.Page;
+  if (Info.fMask & SIF_POS) Info.nPos = b.Pos;
+  if (Info.fMask & SIF_TRACKPOS) Info.nTrackPos = b.TrackPos;
+  return true;
+}
+
+int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw) {
+  int old = GetScrollPos(Wnd, Bar);
+  TScrollInfo si;
+  si.fMask = SIF_POS;
+  si.nPos = Pos;
+  SetScrollInfo(Wnd, Bar, si, Redraw);
+  return old;
+}
+
+int GetScrollPos(HWND Wnd, int Bar) {
+  TScrollInfo si;
+  si.fMask = SIF_POS;
+  return GetScrollInfo(Wnd, Bar, si) ? si.nPos : 0;
+}
+
+bool SetScrollRange(HWND Wnd, int Bar, int Min, int Max, bool Redraw) {
+  TScrollInfo si;
+  si.fMask = SIF_RANGE;
+  si.nMin = Min;
+  si.nMax = Max;
+  return SetScrollInfo(Wnd, Bar, si, Redraw) >= 0 && Alive(Wnd);
+}
+
+bool ShowScrollBar(HWND Wnd, int Bar, bool Show) {
+  if (!Alive(Wnd)) return false;
+  if (Bar == SB_BOTH) {
+    ShowBar(Wnd, SB_HORZ, Show);
+    if (Alive(Wnd)) ShowBar(Wnd, SB_VERT, Show);
+  } else if (Bar == SB_HORZ || Bar == SB_VERT) {
+    ShowBar(Wnd, Bar, Show);
+  }
+  return true;
+}
+
+bool ScrollBarVisible(HWND Wnd, int Bar) {
+  return Alive(Wnd) && (Bar == SB_HORZ || Bar == SB_VERT) && Wnd->WindowData()->Bars[Bar].Visible;
+}
+
+// --- focus, capture, cursor, keyboard ------------------------------------------------------------
+
+HWND SetFocus(HWND Wnd) {
+  TManager& m = M();
+  HWND old = m.Focus;
+  if (Wnd == old) return old;
+  if (Wnd && (!Alive(Wnd) || Wnd->ComponentState().Contains(csDestroying))) return old;
+  m.Focus = Wnd;
+  if (Alive(old) && !old->ComponentState().Contains(csDestroying))
+    SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Wnd));
+  if (Wnd && m.Focus == Wnd) SendMessage(Wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old));
+  return old;
+}
+
+HWND GetFocus() { return M().Focus; }
+
+HWND SetCapture(HWND Wnd) {
+  HWND old = M().Capture;
+  M().Capture = Alive(Wnd) ? Wnd : nullptr;
+  return old;
+}
+
+bool ReleaseCapture() {
+  M().Capture = nullptr;
+  M().CaptureControl = nullptr;
+  return true;
+}
+
+HWND GetCapture() { return M().Capture; }
+
+HCURSOR SetCursor(HCURSOR Cursor) {
+  HCURSOR old = M().Cursor;
+  M().Cursor = Cursor;
+  if (Cursor != old) WindowHost()->CursorChanged(Cursor);
+  return old;
+}
+
+HCURSOR GetCursor() { return M().Cursor; }
+
+bool GetCursorPos(TPoint& P) {
+  P = M().CursorPos;
+  return true;
+}
+
+bool SetCursorPos(int X, int Y) {
+  M().CursorPos = {X, Y};
+  return true;
+}
+
+SmallInt GetKeyState(int VirtKey) {
+  TManager& m = M();
+  bool down = false;
+  switch (VirtKey) {
+    case VK_SHIFT: down = m.Shift; break;
+    case VK_CONTROL: down = m.Ctrl; break;
+    case VK_MENU: down = m.Alt; break;
+    case VK_LBUTTON: down = m.Buttons[mbLeft]; break;
+    case VK_RBUTTON: down = m.Buttons[mbRight]; break;
+    case VK_MBUTTON: down = m.Buttons[mbMiddle]; break;
+    default: break;
+  }
+  return down ? static_cast<SmallInt>(-128) : static_cast<SmallInt>(0);
+}
+
+void mouse_event(DWORD Flags, DWORD DX, DWORD DY, DWORD Data, uintptr_t ExtraInfo) {
+  auto release = [](TMouseButton Button, UINT Msg) {
+    TManager& m = M();
+    m.Buttons[Button] = false;
+    HWND cap = m.Capture;
+    if (!cap) return;
+    TPoint p = ToClient(cap, m.CursorPos);
+    PostMessage(cap, Msg, MouseKeys(), PointToLParam(p.X, p.Y));
+  };
+  if (Flags & MOUSEEVENTF_LEFTUP) release(mbLeft, WM_LBUTTONUP);
+  if (Flags & MOUSEEVENTF_RIGHTUP) release(mbRight, WM_RBUTTONUP);
+}
+
+TShiftState KeyboardStateToShiftState() {
+  TManager& m = M();
+  TShiftState s;
+  if (m.Shift) s += ssShift;
+  if (m.Ctrl) s += ssCtrl;
+  if (m.Alt) s += ssAlt;
+  if (m.Buttons[mbLeft]) s += ssLeft;
+  if (m.Buttons[mbRight]) s += ssRight;
+  if (m.Buttons[mbMiddle]) s += ssMiddle;
+  return s;
+}
+
+TWinControl* FindControl(HWND Wnd) { return Alive(Wnd) ? Wnd : nullptr; }
+
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
+  HWND w = WindowFromPoint(Pos);
+  if (!w) return nullptr;
+  TControl* c = w->ControlAtPos(w->ScreenToClient(Pos), AllowDisabled);
+  if (c) return c;
+  if (!AllowDisabled && !w->Enabled()) return nullptr;
+  return w;
+}
+
+// --- the message loop and input --------------------------------------------------------------------
+
+bool HostMessagesPending() {
+  if (!M().Queue.empty()) return true;
+  for (TWinControl* w : M().Windows) {
+    TWindowData* d = w->WindowData();
+    if (d && (d->FramePending || d->UpdatePending) && (d->Style & WS_VISIBLE)) return true;
+  }
+  return DueTimer() != nullptr;
+}
+
+bool HostProcessMessage() {
+  TManager& m = M();
+  if (!m.Queue.empty()) {
+    TQueued q = std::move(m.Queue.front());
+    m.Queue.pop_front();
+    Dispatch(q);
+    return true;
+  }
+  if (PaintOne()) return true;
+  if (TTimerRec* t = DueTimer()) {
+    FireTimer(t);
+    return true;
+  }
+  return false;
+}
+
+void HostProcessMessages() {
+  WindowHost();
+  while (HostProcessMessage()) {
+  }
+}
+
+bool HostAdvanceToNextTimer() {
+  auto& t = M().Timers;
+  if (t.empty()) return false;
+  auto it = std::min_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
+  if (auto* h = HeadlessHost()) {
+    double wait = it->Due - h->Milliseconds();
+    if (wait > 0) h->Advance(wait);
+    else HostProcessMessages();
+    return true;
+  }
+  return false;
+}
+
+void HostResetInput() {
+  TManager& m = M();
+  m.Queue.clear();
+  m.Timers.clear();
+  m.Focus = nullptr;
+  m.Capture = nullptr;
+  m.CaptureControl = nullptr;
+  m.Buttons[0] = m.Buttons[1] = m.Buttons[2] = false;
+  m.Shift = m.Ctrl = m.Alt = false;
+  m.LastDownWnd = nullptr;
+  m.LastDownButton = -1;
+  m.LastDownTime = -1e18;
+  m.MouseControl = nullptr;
+  m.Cursor = nullptr;
+  m.DoubleClickTime = 500;
+  if (TDragManager::Get().Object) TDragManager::Get().Done(false);
+}
+
+namespace {
+HWND MouseTarget(const TPoint& Pos, int& HitTest) {
+  TManager& m = M();
+  if (m.Capture) {
+    HitTest = HTCLIENT;
+    return m.Capture;
+  }
+  HWND w = WindowFromPoint(Pos);
+  if (!w) return nullptr;
+  TPoint c = ToClient(w, Pos);
+  TRect cr;
+  GetClientRect(w, cr);
+  HitTest = PtInRect(cr, c) ? HTCLIENT : HTBORDER;
+  if (HitTest != HTCLIENT) {
+    TWindowData* d = w->WindowData();
+    TPoint wp{c.X + d->Client.Left, c.Y + d->Client.Top};
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar)
+      if (d->Bars[bar].Visible && PtInRect(BarRect(d, bar, 0, 0), wp)) HitTest = bar == SB_VERT ? HTVSCROLL : HTHSCROLL;
+  }
+  return w;
+}
+
+bool WindowEnabled(HWND W) {
+  for (TControl* c = W; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
+}  // namespace
+
+void HostMouseMove(const TPoint& Pos) {
+  QueueInput([Pos] {
+    TManager& m = M();
+    m.CursorPos = Pos;
+    if (TDragManager::Get().Object) {
+      TDragManager::Get().To(Pos);
+      return;
+    }
+    TrackMouseControl(Pos);
+    int hit = HTNOWHERE;
+    HWND w = MouseTarget(Pos, hit);
+    if (!w) return;
+    if (!m.Capture) SendSetCursor(w, WindowEnabled(w) ? hit : HTERROR, WM_MOUSEMOVE);
+    if (hit != HTCLIENT || !Alive(w) || !WindowEnabled(w)) return;
+    TPoint c = ToClient(w, Pos);
+    SendMessage(w, WM_MOUSEMOVE, MouseKeys(), PointToLParam(c.X, c.Y));
+  });
+}
+
+void HostMouseButton(TMouseButton Button, bool Down, const TPoint& Pos) {
+  QueueInput([Button, Down, Pos] {
+    TManager& m = M();
+    m.CursorPos = Pos;
+    m.Buttons[Button] = Down;
+    if (Down) Application()->CancelHint();
+    if (TDragManager::Get().Object) {
+      if (!Down && Button != mbMiddle) TDragManager::Get().Done(true);
+      return;
+    }
+    int hit = HTNOWHERE;
+    HWND w = MouseTarget(Pos, hit);
+    if (!w) return;
+    UINT base = Button == mbLeft ? WM_LBUTTONDOWN : Button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    UINT msg = Down ? base : base + 1;
+    if (!m.Capture) SendSetCursor(w, WindowEnabled(w) ? hit : HTERROR, msg);
+    if (hit != HTCLIENT || !Alive(w) || !WindowEnabled(w)) return;
+    if (Down) {
+      double now = WindowHost()->Milliseconds();
+      bool dbl = (w->WindowData()->ClassStyle & CS_DBLCLKS) && m.LastDownWnd == w && m.LastDownButton == Button &&
+                 now - m.LastDownTime <= m.DoubleClickTime &&
+                 std::abs(Pos.X - m.LastDownPos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                 std::abs(Pos.Y - m.LastDownPos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+      if (dbl) {
+        msg = base + 2;
+        m.LastDownWnd = nullptr;
+        m.LastDownTime = -1e18;
+      } else {
+        m.LastDownWnd = w;
+        m.LastDownButton = Button;
+        m.LastDownTime = now;
+        m.LastDownPos = Pos;
+      }
+    }
+    TPoint c = ToClient(w, Pos);
+    SendMessage(w, msg, MouseKeys(), PointToLParam(c.X, c.Y));
+  });
+}
+
+void HostMouseWheel(int WheelDelta, const TPoint& Pos) {
+  QueueInput([WheelDelta, Pos] {
+    M().CursorPos = Pos;
+    int hit = HTNOWHERE;
+    HWND w = GetFocus();
+    if (!w) w = MouseTarget(Pos, hit);
+    if (!w) return;
+    SendMessage(w, WM_MOUSEWHEEL, MAKELONG(static_cast<Word>(MouseKeys()), static_cast<Word>(static_cast<SmallInt>(WheelDelta))),
+                PointToLParam(Pos.X, Pos.Y));
+  });
+}
+
+namespace {
+HWND KeyTarget() {
+  if (HWND f = GetFocus()) return f;
+  TCustomForm* form = Screen()->ActiveForm();
+  return form && form->HandleAllocated() ? form : nullptr;
+}
+}  // namespace
+
+void HostKey(Word VirtKey, bool Down) {
+  TManager& m = M();
+  if (VirtKey == VK_SHIFT) m.Shift = Down;
+  if (VirtKey == VK_CONTROL) m.Ctrl = Down;
+  if (VirtKey == VK_MENU) m.Alt = Down;
+  QueueInput([VirtKey, Down] {
+    if (Down) Application()->CancelHint();
+    if (TDragManager::Get().Object) {
+      if (Down && VirtKey == VK_ESCAPE) TDragManager::Get().Done(false);
+      return;
+    }
+    HWND w = KeyTarget();
+    if (!w) return;
+    LPARAM data = 1 | (M().Alt ? AltMask : 0) | (Down ? 0 : static_cast<LPARAM>(0xC0000000u));
+    UINT msg = Down ? WM_KEYDOWN : WM_KEYUP;
+    if (SendMessage(w, CN_BASE + msg, VirtKey, data) != 0) return;
+    if (Alive(w)) SendMessage(w, msg, VirtKey, data);
+  });
+}
+
+void HostChar(Char Ch) {
+  QueueInput([Ch] {
+    if (TDragManager::Get().Object) return;
+    HWND w = KeyTarget();
+    if (!w) return;
+    if (SendMessage(w, CN_CHAR, Ch, 1) != 0) return;
+    if (Alive(w)) SendMessage(w, WM_CHAR, Ch, 1);
+  });
+}
+
+// --- the headless host ----------------------------------------------------------------------------
+
+THeadlessHost::THeadlessHost() {
+  FBase = SystemNow();
+  SetClock([this] { return Now(); });
+}
+
+THeadlessHost::~THeadlessHost() {
+  for (auto& [w, s] : FSurfaces) s->Free();
+}
+
+TCanvas* THeadlessHost::Surface(HWND Wnd, int Width, int Height) {
+  TRasterCanvas*& s = FSurfaces[Wnd];
+  Width = std::max(1, Width);
+  Height = std::max(1, Height);
+  if (s && (s->Width() != Width || s->Height() != Height)) {
+    s->Free();
+    s = nullptr;
+  }
+  if (!s) s = New<TRasterCanvas>(Width, Height);
+  return s;
+}
+
+void THeadlessHost::WindowDestroyed(HWND Wnd) {
+  auto it = FSurfaces.find(Wnd);
+  if (it == FSurfaces.end()) return;
+  it->second->Free();
+  FSurfaces.erase(it);
+}
+
+bool THeadlessHost::WaitMessage() {
+  if (!FScheduled.empty()) {
+    auto action = std::move(FScheduled.front());
+    FScheduled.pop_front();
+    action();
+    return true;
+  }
+  return HostAdvanceToNextTimer();
+}
+
+void THeadlessHost::SetNow(TDateTime Value) {
+  FBase = Value;
+  FMs = 0;
+}
+
+TDateTime THeadlessHost::Now() const { return FBase + FMs / MSecsPerDay; }
+
+void THeadlessHost::Advance(double Milliseconds) {
+  double target = FMs + std::max(0.0, Milliseconds);
+  HostProcessMessages();
+  for (;;) {
+    auto& t = M().Timers;
+    auto it = std::min_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
+    if (it == t.end() || it->Due > target) break;
+    FMs = std::max(FMs, it->Due);
+    HostProcessMessages();
+  }
+  FMs = target;
+  HostProcessMessages();
+}
+
+void THeadlessHost::Reset(TDateTime Start) {
+  HostResetInput();
+  FScheduled.clear();
+  SetNow(Start);
+  SetClock([this] { return Now(); });
+}
+
+TPoint THeadlessHost::ToScreen(TControl* Control, int X, int Y) { return Control->ClientToScreen({X, Y}); }
+
+void THeadlessHost::Modifiers(TShiftState Shift, bool Down) {
+  if (Shift.Contains(ssShift)) HostKey(VK_SHIFT, Down);
+  if (Shift.Contains(ssCtrl)) HostKey(VK_CONTROL, Down);
+  if (Shift.Contains(ssAlt)) HostKey(VK_MENU, Down);
+}
+
+void THeadlessHost::MouseMove(TControl* Control, int X, int Y) { HostMouseMove(ToScreen(Control, X, Y)); }
+
+void THeadlessHost::MouseDown(TControl* Control, int X, int Y, TMouseButton Button, TShiftState Shift) {
+  Modifiers(Shift, true);
+  HostMouseButton(Button, true, ToScreen(Control, X, Y));
+  Modifiers(Shift, false);
+}
+
+void THeadlessHost::MouseUp(TControl* Control, int X, int Y, TMouseButton Button, TShiftState Shift) {
+  Modifiers(Shift, true);
+  HostMouseButton(Button, false, ToScreen(Control, X, Y));
+  Modifiers(Shift, false);
+}
+
+void THeadlessHost::Click(TControl* Control, int X, int Y, TMouseButton Button, TShiftState Shift) {
+  TPoint p = ToScreen(Control, X, Y);
+  Modifiers(Shift, true);
+  HostMouseButton(Button, true, p);
+  HostMouseButton(Button, false, p);
+  Modifiers(Shift, false);
+}
+
+void THeadlessHost::DblClick(TControl* Control, int X, int Y, TMouseButton Button) {
+  Click(Control, X, Y, Button);
+  Click(Control, X, Y, Button);
+}
+
+void THeadlessHost::Drag(TControl* From, int X1, int Y1, TControl* To, int X2, int Y2, int Steps) {
+  TPoint a = ToScreen(From, X1, Y1), b = ToScreen(To, X2, Y2);
+  HostMouseMove(a);
+  HostMouseButton(mbLeft, true, a);
+  Steps = std::max(1, Steps);
+  for (int i = 1; i <= Steps; ++i)
+    HostMouseMove({a.X + (b.X - a.X) * i / Steps, a.Y + (b.Y - a.Y) * i / Steps});
+  HostMouseButton(mbLeft, false, b);
+}
+
+void THeadlessHost::Wheel(TControl* Control, int X, int Y, int Notches, TShiftState Shift) {
+  Modifiers(Shift, true);
+  HostMouseWheel(Notches * WHEEL_DELTA, ToScreen(Control, X, Y));
+  Modifiers(Shift, false);
+}
+
+void THeadlessHost::KeyDown(Word VirtKey, TShiftState Shift) {
+  Modifiers(Shift, true);
+  HostKey(VirtKey, true);
+}
+
+void THeadlessHost::KeyUp(Word VirtKey, TShiftState Shift) {
+  HostKey(VirtKey, false);
+  Modifiers(Shift, false);
+}
+
+namespace {
+Char KeyChar(Word VirtKey) {
+  switch (VirtKey) {
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_SPACE: return 32;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void THeadlessHost::Key(Word VirtKey, TShiftState Shift) {
+  Modifiers(Shift, true);
+  HostKey(VirtKey, true);
+  Char ch = KeyChar(VirtKey);
+  if (Shift.Contains(ssCtrl) && VirtKey == VK_RETURN) ch = 10;
+  if (ch) HostChar(ch);
+  HostKey(VirtKey, false);
+  Modifiers(Shift, false);
+}
+
+void THeadlessHost::Type(const std::string& Text) {
+  for (const std::string& ch : Utf8Chars(Text)) {
+    if (ch == "\n") {
+      Key(VK_RETURN);
+      continue;
+    }
+    // Decode the code point.
+    const auto* s = reinterpret_cast<const unsigned char*>(ch.data());
+    Char cp = s[0];
+    if (cp >= 0xF0) cp = ((cp & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+    else if (cp >= 0xE0) cp = ((cp & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+    else if (cp >= 0xC0) cp = ((cp & 0x1F) << 6) | (s[1] & 0x3F);
+    Word vk = cp >= 'a' && cp <= 'z' ? static_cast<Word>(cp - 32) : cp < 0x80 ? static_cast<Word>(cp) : 0;
+    bool shifted = cp >= 'A' && cp <= 'Z';
+    if (shifted) HostKey(VK_SHIFT, true);
+    if (vk) HostKey(vk, true);
+    HostChar(cp);
+    if (vk) HostKey(vk, false);
+    if (shifted) HostKey(VK_SHIFT, false);
+  }
+}
+
+void THeadlessHost::Scroll(TWinControl* Control, int Bar, int Code) {
+  HWND w = Control->Handle();
+  QueueInput([w, Bar, Code] {
+    SendMessage(w, Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKELONG(static_cast<Word>(Code), 0), 0);
+  });
+}
+
+void THeadlessHost::ThumbTrack(TWinControl* Control, int Bar, int Pos) {
+  HWND w = Control->Handle();
+  QueueInput([w, Bar, Pos] {
+    UINT msg = Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    auto& b = w->WindowData()->Bars[Bar];
+    b.TrackPos = std::clamp(Pos, b.Min, std::max(b.Min, ScrollLimit(b)));
+    Word pos16 = static_cast<Word>(b.TrackPos);
+    SendMessage(w, msg, MAKELONG(SB_THUMBTRACK, pos16), 0);
+    if (!Alive(w)) return;
+    SendMessage(w, msg, MAKELONG(SB_THUMBPOSITION, pos16), 0);
+    if (!Alive(w)) return;
+    SendMessage(w, msg, MAKELONG(SB_ENDSCROLL, 0), 0);
+  });
+}
+
+void THeadlessHost::Idle() {
+  HostProcessMessages();
+  Application()->Idle();
+  HostProcessMessages();
+}
+
+TCursor THeadlessHost::CursorId() const { return CursorIdOf(GetCursor()); }
+
+COLORREF THeadlessHost::Pixel(TWinControl* Control, int X, int Y) {
+  HostProcessMessages();
+  TRect c = Control->WindowData() ? Control->WindowData()->Client : TRect{};
+  return WindowPixel(Control, X + c.Left, Y + c.Top);
+}
+
+COLORREF THeadlessHost::WindowPixel(TWinControl* Control, int X, int Y) {
+  HostProcessMessages();
+  auto it = FSurfaces.find(Control);
+  if (it == FSurfaces.end()) return 0xFFFFFFFF;
+  return it->second->Pixel(X, Y);
+}
+
+}  // namespace vcl
