@@ -30,6 +30,7 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 # Build the font cache once, so parallel test programs don't race to make it.
 fc-cache >/dev/null 2>&1 || true
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

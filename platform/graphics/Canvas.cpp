@@ -1,5 +1,4 @@
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -65,10 +64,9 @@ public:
     Clear();
     for (auto& [k, d] : FFonts) pango_font_description_free(d.Desc);
     g_object_unref(FContext);
-    // Hand back what the font machinery holds, so that leak checks see a clean exit.
+    // Hand back the font map. Fontconfig's own caches stay: tearing them down at exit races
+    // with the font machinery's worker thread (the leak check is told to pass over them).
     pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
   }
   TPangoText(const TPangoText&) = delete;
   TPangoText& operator=(const TPangoText&) = delete;
