@@ -349,6 +349,11 @@ public:
   TGVItemHintEvent OnItemHint;
 
 protected:
+  // The selection and the mouse's item, as hit testing and selection keep them.
+  vcl::TList<TGVPlanItem>* SelectedItemList() const { return FSelectedItems; }
+  void SetHotItem(TGVPlanItem* Item) { FHotItem = Item; }
+  void SetPendingEditItem(TGVPlanItem* Item) { FPendingEditItem = Item; }
+
   void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
   void CreateParams(vcl::TCreateParams& Params) override;
   void Paint() override;
