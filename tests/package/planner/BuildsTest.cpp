@@ -43,15 +43,16 @@ TEST_F(PlannerTest, ThemedBorder) {
   TTestView* v = View(160, 120);
   v->SetAutoSizeRows(true);
   const int single = v->ClientWidth();
+  // The edit element's one-pixel frame, drawn over the parent's background.
+  if (GV_PACKAGE_VERSION >= 70) {
+    EXPECT_EQ(Host->WindowPixel(v, 0, 0), RGB(127, 157, 185));
+  }
   int windows = v->Windows;
   v->SetBorderStyle(bsNone);
   EXPECT_EQ(v->Windows, windows + 1);
   const int none = v->ClientWidth();
   EXPECT_EQ(none, 160);
-  if (GV_PACKAGE_VERSION >= 70)
-    EXPECT_LT(single, none);
-  else
-    EXPECT_EQ(single, none - 4);  // the client edge
+  EXPECT_EQ(single, GV_PACKAGE_VERSION >= 70 ? none - 2 : none - 4);  // element margin or client edge
   v->SetBorderStyle(bsSingle);
   v->SetThemeStyle(tsTreeView);
   EXPECT_EQ(v->Windows, windows + 3);

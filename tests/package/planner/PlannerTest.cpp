@@ -101,6 +101,16 @@ TEST_F(PlannerTest, LinkingAndUnlinking) {
   EXPECT_EQ(v->SelectedCount(), 0);
   AddItem("b", 0, 9, 10);
   EXPECT_EQ(v->SourceChanges, 3);
+
+  // Moving to another source leaves the first one's changes behind.
+  auto* other = New<TGVPlannerSource>(Form);
+  v->SetSource(Source);
+  v->SetSource(other);
+  int changes = v->SourceChanges;
+  AddItem("c", 0, 9, 10);
+  EXPECT_EQ(v->SourceChanges, changes);
+  other->AddItem("", "d", 1, 2, false, false, clNone, bsFree);
+  EXPECT_EQ(v->SourceChanges, changes + 1);
 }
 
 // Whichever side is freed first, nothing is left pointing at it.
