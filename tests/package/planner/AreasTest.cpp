@@ -17,15 +17,15 @@ TScrollInfo Bar(TTestView* V) {
 }
 
 // A borderless view with auto-sized rows (no scroll bar), so the client area is its size.
-TTestView* Plain(PlannerTest* T, TTestView* V) {
+TTestView* Plain(TTestView* V) {
   V->SetBorderStyle(bsNone);
   V->SetAutoSizeRows(true);
   return V;
 }
 
 // Count rows of 20 pixels.
-TTestView* Fixed(PlannerTest* T, TTestView* V, int Count) {
-  Plain(T, V);
+TTestView* Fixed(TTestView* V, int Count) {
+  Plain(V);
   V->SetAutoSizeRows(false);
   V->SetRowHeight(20);
   V->SetRowCount(Count);
@@ -104,7 +104,7 @@ TEST_F(PlannerTest, RectangleTables) {
   };
   SetSysLocaleMiddleEast(true);
   for (const Case& c : cases) {
-    TTestView* v = Plain(this, View(c.W, c.H));
+    TTestView* v = Plain(View(c.W, c.H));
     v->SetBiDiMode(c.RightToLeft ? bdRightToLeft : bdLeftToRight);
     v->SetHeaderRows(1);
     v->SetSubHeaderRows(1);
@@ -125,7 +125,7 @@ TEST_F(PlannerTest, RectangleTables) {
 TEST_F(PlannerTest, ColumnSplit) {
   SetSysLocaleMiddleEast(true);
   for (bool rtl : {false, true}) {
-    TTestView* v = Plain(this, View(16, 100));
+    TTestView* v = Plain(View(16, 100));
     v->SetBarCols(0);
     v->SetDays(4);
     v->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
@@ -140,7 +140,7 @@ TEST_F(PlannerTest, ColumnSplit) {
 }
 
 TEST_F(PlannerTest, AutoSizedAndFixedRows) {
-  TTestView* v = Plain(this, View(100, 100));
+  TTestView* v = Plain(View(100, 100));
   v->SetRowCount(3);
   EXPECT_EQ(v->ContentRect().Height(), 100);
   EXPECT_EQ(std::vector<int>({v->RowHeights(0), v->RowHeights(1), v->RowHeights(2)}), std::vector<int>({33, 34, 33}));
@@ -160,7 +160,7 @@ TEST_F(PlannerTest, AutoSizedAndFixedRows) {
 
 // 48 rows of 20 pixels in 200: page 10, TopRow 0 .. 38.
 TEST_F(PlannerTest, TopRowAndScrollBar) {
-  TTestView* v = Fixed(this, View(100, 200), 48);
+  TTestView* v = Fixed(View(100, 200), 48);
   ASSERT_EQ(v->ContentRect().Height(), 200);
   v->SetTopRow(45);
   EXPECT_EQ(v->TopRow(), 38);
@@ -203,7 +203,7 @@ TEST_F(PlannerTest, TopRowAndScrollBar) {
 // A content shorter than a row has a page of 0 rows: TopRow may reach RowCount, and paging
 // still moves one row.
 TEST_F(PlannerTest, ContentShorterThanARow) {
-  TTestView* v = Fixed(this, View(100, 10), 5);
+  TTestView* v = Fixed(View(100, 10), 5);
   v->SetTopRow(9);
   EXPECT_EQ(v->TopRow(), 5);
   v->VScroll(SB_PAGEUP);
@@ -214,7 +214,7 @@ TEST_F(PlannerTest, ContentShorterThanARow) {
 
 // Thumb positions beyond 16 bits come from the bar's track position.
 TEST_F(PlannerTest, ScrollsBeyond32767Rows) {
-  TTestView* v = Fixed(this, View(100, 200), 40000);
+  TTestView* v = Fixed(View(100, 200), 40000);
   Host->ThumbTrack(v, SB_VERT, 35000);
   Host->ProcessMessages();
   EXPECT_EQ(v->TopRow(), 35000);
