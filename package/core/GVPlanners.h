@@ -423,3 +423,6 @@ private:
   std::string FMonthName;
   std::string FYearName;
 };
+
+// The base planner control, its columns and its resources.
+#include "GVBasePlanner.h"

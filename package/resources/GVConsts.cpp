@@ -13,4 +13,7 @@ const vcl::TResourceString SDBResourceNotFound{
     "SDBResourceNotFound", "Item '%s' is linked to the resource ID '%s', but the resource cannot be found"};
 const vcl::TResourceString SDBSourceInactive{"SDBSourceInactive", "The dataset source is not active"};
 
+const vcl::TResourceString SPositiveValueError{"SPositiveValueError", "Value must be 0 or larger"};
+const vcl::TResourceString SNotAvailableYet{"SNotAvailableYet", "%s is not available yet"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -13,3 +13,7 @@ extern const vcl::TResourceString SDBItemNotFound;       // "The requested item 
 extern const vcl::TResourceString SDBResourceMapping;    // "Error in resources mapping"
 extern const vcl::TResourceString SDBResourceNotFound;   // "Item '%s' is linked to the resource ID '%s', but ..."
 extern const vcl::TResourceString SDBSourceInactive;     // "The dataset source is not active"
+
+// Planners.
+extern const vcl::TResourceString SPositiveValueError;  // "Value must be 0 or larger"
+extern const vcl::TResourceString SNotAvailableYet;     // "%s is not available yet"

@@ -1,0 +1,462 @@
+// TGVBasePlanner: construction, the window and its themed border, the source link, the item
+// filter, the clock format and the plain property setters.
+#include "GVConsts.h"
+#include "GVInternal.h"
+#include "GVPlanners.h"
+
+using namespace vcl;
+
+namespace {
+
+// What a later piece of the base or the views supply.
+[[noreturn]] void NotYet(const char* Operation) {
+  throw EAbstractError(Format(SNotAvailableYet, {std::string(Operation)}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+void TGVBasePlanner::Create(TComponent* AOwner) {
+  TCustomControl::Create(AOwner);
+  FLink = New<TGVPlannerLink>();
+  FLink->OnChange = [this](TObject* Sender) { LinkChange(Sender); };
+  FColumns = New<TGVPlannerColumns>(this);
+  FResources = New<TGVPlannerResources>(this);
+  FBorderStyle = bsSingle;
+  FRowCount = 1;
+  FAutoSizeRows = false;
+  FSelectionFlow = sfVertical;
+  FRowHeights.assign(1, 0);
+  FRowTops.assign(1, 0);
+  FSelectedItems = New<TList<TGVPlanItem>>();
+  FAllowInplaceEdit = true;
+  FAllowResize = true;
+  FResizeMode = irNone;
+  FDownHit = ihNone;
+  FWeekStart = wsMonday;
+  FGroupBy = grResource;
+  FBackgroundColor = clYellow;
+  FClockFormat = cfLocaleDefault;
+  FThemeStyle = tsRebar;
+  ApplyClockFormat();
+  // The field only: no view's SourceChanged may run before that view is constructed.
+  FFilter = TGVFilter{flNormal, flAllDay, flPrivate};
+  FPrintFont = New<TFont>();
+  FPrintFont->Assign(Font());
+  FPrintRowLines = 1;
+  // Both reach the overrides of the class being created.
+  ResourcesChange();
+  CalcAreaSizes();
+}
+
+void TGVBasePlanner::Destroy() {
+  if (FSelectedItems) FSelectedItems->Clear();
+  FreeAndNil(FLink);
+  FreeAndNil(FColumns);
+  FreeAndNil(FSelectedItems);
+  FreeAndNil(FResources);
+  FreeAndNil(FPrintFont);
+  TCustomControl::Destroy();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+bool TGVBasePlanner::ThemedBorder() const {
+#if GV_HAS_THEMES
+  return ThemeServices()->ThemesEnabled();
+#else
+  return false;
+#endif
+}
+
+void TGVBasePlanner::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style |= WS_CLIPCHILDREN | WS_VSCROLL;
+  if (FBorderStyle == bsSingle && !ThemedBorder()) {
+    if (Ctl3D())
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
+}
+
+void TGVBasePlanner::CMCtl3DChanged(TMessage& Message) {
+  TCustomControl::CMCtl3DChanged(Message);
+  RecreateWnd();
+}
+
+#if GV_HAS_THEMES
+TThemedElementDetails TGVBasePlanner::GetBackgroundElementDetails() {
+  TThemeServices* t = ThemeServices();
+  switch (FThemeStyle) {
+    case tsRebar: return t->GetElementDetails(trRebarRoot);
+    case tsTabSheet: return t->GetElementDetails(FBorderStyle == bsSingle ? ttPane : ttBody);
+    default: return GetBorderElementDetails();
+  }
+}
+
+TThemedElementDetails TGVBasePlanner::GetBorderElementDetails() {
+  TThemeServices* t = ThemeServices();
+  switch (FThemeStyle) {
+    case tsRebar: return t->GetElementDetails(teEditRoot);
+    case tsTabSheet: return t->GetElementDetails(ttPane);
+    case tsTreeView: return t->GetElementDetails(ttTreeviewRoot);
+    case tsTrackThumb: return t->GetElementDetails(ttbThumbNormal);
+    case tsTrackThumbHot: return t->GetElementDetails(ttbThumbHot);
+    case tsActiveCaption: return t->GetElementDetails(twCaptionActive);
+    case tsInactiveCaption: return t->GetElementDetails(twCaptionInactive);
+    case tsFlashCaption: return t->GetElementDetails(ttbnFlashButton);
+  }
+  return t->GetElementDetails(teEditRoot);
+}
+
+namespace {
+// The part of R inside the border element.
+TRect BorderContent(const TThemedElementDetails& D, const TRect& R) {
+  TRect content = R;
+  GetThemeBackgroundContentRect(ThemeServices()->Theme(D.Element), nullptr, D.Part, D.State, &R, &content);
+  return content;
+}
+}  // namespace
+
+void TGVBasePlanner::WMNCCalcSize(TWMNCCalcSize& Message) {
+  TCustomControl::WMNCCalcSize(Message);
+  if (!ThemedBorder() || FBorderStyle != bsSingle) return;
+  TNCCalcSizeParams* p = Message.CalcSize_Params();
+  if (p) p->rgrc[0] = BorderContent(GetBorderElementDetails(), p->rgrc[0]);
+}
+
+void TGVBasePlanner::WMNCPaint(TWMNCPaint& Message) {
+  TCustomControl::WMNCPaint(Message);
+  if (!ThemedBorder() || FBorderStyle != bsSingle) return;
+  TRect r;
+  GetWindowRect(Handle(), r);
+  OffsetRect(r, -r.Left, -r.Top);
+  HDC dc = GetWindowDC(Handle());
+  try {
+    TThemedElementDetails d = GetBorderElementDetails();
+    TRect inner = BorderContent(d, r);
+    ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+    ThemeServices()->DrawParentBackground(Handle(), dc, &d, false, &r);
+    ThemeServices()->DrawElement(dc, d, r);
+  } catch (...) {
+    ReleaseDC(Handle(), dc);
+    throw;
+  }
+  ReleaseDC(Handle(), dc);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The source link
+
+void TGVBasePlanner::SetSource(TGVCustomSource* Value) {
+  if (Value == FSource) return;
+  if (FSource) FSource->UnRegisterChanges(FLink);
+  FSource = Value;
+  if (FSource) {
+    FSource->RegisterChanges(FLink);
+    FSource->FreeNotification(this);
+  }
+  SourceChanged();
+}
+
+void TGVBasePlanner::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FSource) SetSource(nullptr);
+  if (AComponent == FAlternateCalendar) SetAlternateCalendar(nullptr);
+}
+
+void TGVBasePlanner::SourceChanged() {
+  auto gone = [this](const TGVPlanItem* Item) { return !FSource || FSource->IndexOf(Item) < 0; };
+  if (!FSource) {
+    FSelectedItems->Clear();
+  } else {
+    for (int i = FSelectedItems->Count() - 1; i >= 0; --i)
+      if (gone(FSelectedItems->Get(i))) FSelectedItems->Delete(i);
+  }
+  // Neither may keep pointing at an item the source has freed.
+  if (FHotItem && gone(FHotItem)) FHotItem = nullptr;
+  if (FPendingEditItem && gone(FPendingEditItem)) FPendingEditItem = nullptr;
+}
+
+void TGVBasePlanner::RequestItems(TDateTime StartTime, TDateTime EndTime) {
+  if (!FSource) return;
+  TGVCustomSource* source = FSource;
+  Bracketed(source, [&] { source->RequestItems(StartTime, EndTime); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter and clock
+
+bool TGVBasePlanner::CanShowItem(TGVPlanItem* Item) {
+  if (!Item) return false;
+  bool kind = ((FFilter.Contains(flNormal) && !Item->AllDayEvent()) ||
+               (FFilter.Contains(flAllDay) && Item->AllDayEvent())) &&
+              (FFilter.Contains(flPrivate) || !Item->IsPrivate());
+  if (!kind || FResources->Count() == 0) return kind;
+  for (int i = 0; i < FResources->Count(); ++i)
+    if (FResources->Items(i)->Name() == Item->Resource()) return true;
+  return false;
+}
+
+void TGVBasePlanner::ApplyClockFormat() {
+  if (FClockFormat == cf24Hours || FClockFormat == cf12Hours) {
+    FActiveClockFormat = FClockFormat;
+    return;
+  }
+  std::string itime = FormatSettings().ITime;
+  if (itime.empty()) itime = "0";
+  FActiveClockFormat = StrToIntDef(itime, 0) != 0 ? cf24Hours : cf12Hours;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setters
+
+void TGVBasePlanner::SetBorderStyle(TBorderStyle Value) {
+  if (Value == FBorderStyle) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TGVBasePlanner::SetWeekStart(TGVWeekStart Value) {
+  if (Value == FWeekStart) return;
+  FWeekStart = Value;
+  DoWeekStartChange();
+}
+
+void TGVBasePlanner::SetGroupBy(TGVGroupBy Value) {
+  if (Value == FGroupBy) return;
+  FGroupBy = Value;
+  ResourcesChange();
+}
+
+void TGVBasePlanner::SetResources(TGVPlannerResources* Value) {
+  // Assigning the collection to itself would clear it before copying.
+  if (Value == FResources) return;
+  FResources->Assign(Value);
+}
+
+void TGVBasePlanner::SetThemeStyle(TGVThemeStyle Value) {
+  if (Value == FThemeStyle) return;
+  FThemeStyle = Value;
+  RecreateWnd();
+}
+
+void TGVBasePlanner::SetDitherBackground(bool Value) {
+  if (Value == FDitherBackground) return;
+  FDitherBackground = Value;
+  Invalidate();
+}
+
+void TGVBasePlanner::SetBackgroundColor(TColor Value) {
+  if (Value == FBackgroundColor) return;
+  FBackgroundColor = Value;
+  Invalidate();
+}
+
+void TGVBasePlanner::SetFilter(TGVFilter Value) {
+  if (Value == FFilter) return;
+  FFilter = Value;
+  FilterChanged();
+}
+
+void TGVBasePlanner::SetAlternateCalendar(TGVCustomCalendarProvider* Value) {
+  if (Value == FAlternateCalendar) return;
+  FAlternateCalendar = Value;
+  if (Value) Value->FreeNotification(this);
+  AlternateCalendarChanged();
+}
+
+void TGVBasePlanner::SetClockFormat(TGVClockFormat Value) {
+  if (Value == FClockFormat) return;
+  FClockFormat = Value;
+  ApplyClockFormat();
+  ClockFormatChanged();
+}
+
+void TGVBasePlanner::SetPrintFont(TFont* Value) { FPrintFont->Assign(Value); }
+
+void TGVBasePlanner::ResourcesChange() {
+  CloseEditor(false);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stubs the views override, and cell questions
+
+void TGVBasePlanner::GetDisplayItemRect(TGVDisplayItem*, int, int, TRect& Rect, bool& ExtendsBefore,
+                                        bool& ExtendsAfter) {
+  Rect = TRect{-1, -1, -1, -1};
+  ExtendsBefore = false;
+  ExtendsAfter = false;
+}
+
+void TGVBasePlanner::GetItemRect(TGVPlanItem* Item, int ACol, int ARow, TRect& Rect, bool& ExtendsBefore,
+                                 bool& ExtendsAfter) {
+  GetDisplayItemRect(FindDisplayItem(Item, ACol, ARow), ACol, ARow, Rect, ExtendsBefore, ExtendsAfter);
+}
+
+void TGVBasePlanner::GetDisplayItemPrintRect(TGVDisplayItem*, int, int, TRect& Rect, bool& ExtendsBefore,
+                                             bool& ExtendsAfter) {
+  Rect = TRect{-1, -1, -1, -1};
+  ExtendsBefore = false;
+  ExtendsAfter = false;
+}
+
+void TGVBasePlanner::GetItemPrintRect(TGVPlanItem* Item, int ACol, int ARow, TRect& Rect, bool& ExtendsBefore,
+                                      bool& ExtendsAfter) {
+  GetDisplayItemPrintRect(FindDisplayItem(Item, ACol, ARow), ACol, ARow, Rect, ExtendsBefore, ExtendsAfter);
+}
+
+bool TGVBasePlanner::CanModify() { return FSource && FSource->CanModify() && !FReadOnly; }
+
+void TGVBasePlanner::GetCellDates(int, int, TDateTime& StartDate, TDateTime& EndDate) {
+  StartDate = -1.0;
+  EndDate = -1.0;
+}
+
+bool TGVBasePlanner::IsCellValid(int ACol, int ARow) {
+  if (ACol < 0 || ACol >= FColumns->Count()) return false;
+  return (ARow >= 0 && ARow < FRowCount) || (ARow == -1 && FSubHeaderRows > 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owner-draw, hint and insert hooks
+
+bool TGVBasePlanner::DoDrawItem(TGVPlanItem* Item, TCanvas* ACanvas, const TRect& ItemRect, bool ExtendsBefore,
+                                bool ExtendsAfter, bool Selected, bool Highlighted, const TRect& ClipRect) {
+  bool drawn = false;
+  if (OnDrawItem)
+    OnDrawItem(this, Item, ACanvas, ItemRect, ExtendsBefore, ExtendsAfter, Selected, Highlighted, ClipRect, drawn);
+  return drawn;
+}
+
+bool TGVBasePlanner::DoDrawCell(TCanvas* ACanvas, int ACol, int ARow, const TRect& CellRect, bool Selected) {
+  bool drawn = false;
+  if (OnDrawCell) OnDrawCell(this, ACanvas, ACol, ARow, CellRect, Selected, drawn);
+  return drawn;
+}
+
+void TGVBasePlanner::DoItemHint(TGVPlanItem* Item, std::string& Hint) {
+  if (OnItemHint) OnItemHint(this, Item, Hint);
+}
+
+void TGVBasePlanner::DoInsertItem(TGVPlanItem* Item) {
+  if (OnInsertItem) OnInsertItem(this, Item);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting: a plain background until the area painters are in place.
+
+void TGVBasePlanner::Paint() {
+  Canvas()->Brush()->SetColor(Color());
+  Canvas()->FillRect(ClientRect());
+}
+
+void TGVBasePlanner::FillBackgroundRect(const TRect&) { NotYet("FillBackgroundRect"); }
+void TGVBasePlanner::PaintHeader(const TRect&) { NotYet("PaintHeader"); }
+void TGVBasePlanner::PaintSubHeader(const TRect&) { NotYet("PaintSubHeader"); }
+void TGVBasePlanner::PaintHeaderCorner(const TRect&) { NotYet("PaintHeaderCorner"); }
+void TGVBasePlanner::PaintBar(const TRect&) { NotYet("PaintBar"); }
+void TGVBasePlanner::PaintContent(const TRect&) { NotYet("PaintContent"); }
+void TGVBasePlanner::PaintFooter(const TRect&) { NotYet("PaintFooter"); }
+
+void TGVBasePlanner::BusyRect(TCanvas*, const TRect&, TGVBusyStatus) { NotYet("BusyRect"); }
+void TGVBasePlanner::DrawBarMoreBitmaps(TCanvas*, const TRect&, bool, bool, bool) { NotYet("DrawBarMoreBitmaps"); }
+void TGVBasePlanner::DrawGlow(TCanvas*, const TRect&) { NotYet("DrawGlow"); }
+void TGVBasePlanner::DrawItemIcons(TCanvas*, TRect&, TCustomImageList*, TGVPlanIcons*, bool) {
+  NotYet("DrawItemIcons");
+}
+void TGVBasePlanner::DrawMoreBitmap(TCanvas*, const TRect&) { NotYet("DrawMoreBitmap"); }
+void TGVBasePlanner::DrawShadow(TCanvas*, const TRect&) { NotYet("DrawShadow"); }
+void TGVBasePlanner::FillGradientRect(TCanvas*, const TRect&, TColor, TColor, bool) { NotYet("FillGradientRect"); }
+TColor TGVBasePlanner::GetMidColor(TColor, TColor) { NotYet("GetMidColor"); }
+void TGVBasePlanner::PaintBackground(TCanvas*, const TRect&, TColor, bool, bool) { NotYet("PaintBackground"); }
+void TGVBasePlanner::PaintBorder(TCanvas*, const TRect&, TColor, bool, bool) { NotYet("PaintBorder"); }
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void TGVBasePlanner::InitPrintSettings(TCanvas*, const TRect&, bool) { NotYet("InitPrintSettings"); }
+void TGVBasePlanner::PrintHeader(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintHeader"); }
+void TGVBasePlanner::PrintSubHeader(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintSubHeader"); }
+void TGVBasePlanner::PrintHeaderCorner(TCanvas*, TColor, TColor, TColor, TColor, int) {
+  NotYet("PrintHeaderCorner");
+}
+void TGVBasePlanner::PrintBar(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintBar"); }
+void TGVBasePlanner::PrintContent(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintContent"); }
+void TGVBasePlanner::PrintFooter(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintFooter"); }
+int TGVBasePlanner::GetPrintPages(TCanvas*, const TRect&) { NotYet("GetPrintPages"); }
+void TGVBasePlanner::Print(TCanvas*, const TRect&, TColor, TColor, TColor, TColor, int, bool, bool) {
+  NotYet("Print");
+}
+void TGVBasePlanner::PrintItemIcons(TCanvas*, TRect&, TCustomImageList*, TGVPlanIcons*, bool) {
+  NotYet("PrintItemIcons");
+}
+
+// ---------------------------------------------------------------------------------------------
+// In-place editing. No editor opens before editing is in place, so closing finds none open.
+
+void TGVBasePlanner::EditItem(TGVPlanItem*, bool) { NotYet("EditItem"); }
+
+bool TGVBasePlanner::Editing() const { return FEditedItem != nullptr; }
+
+void TGVBasePlanner::CloseEditor(bool) {
+  if (!Editing()) return;
+  NotYet("CloseEditor");
+}
+
+void TGVBasePlanner::CancelEdit() {
+  if (!Editing()) return;
+  NotYet("CancelEdit");
+}
+
+bool TGVBasePlanner::AllowNewItem() { NotYet("AllowNewItem"); }
+
+// ---------------------------------------------------------------------------------------------
+// Hit testing, selection, drag scrolling
+
+bool TGVBasePlanner::GetCellAtPos(const TPoint&, int&, int&) { NotYet("GetCellAtPos"); }
+bool TGVBasePlanner::GetCellAtPos(const TPoint&, int&, int&, TRect&) { NotYet("GetCellAtPos"); }
+void TGVBasePlanner::SetSelection(const TRect&) { NotYet("SetSelection"); }
+void TGVBasePlanner::SetSelectionFlow(TGVSelectionFlow) { NotYet("SetSelectionFlow"); }
+bool TGVBasePlanner::IsCellSelected(int, int) { NotYet("IsCellSelected"); }
+bool TGVBasePlanner::CanModifySelected() { NotYet("CanModifySelected"); }
+void TGVBasePlanner::Navigate(TGVScrollDirection, TShiftState) { NotYet("Navigate"); }
+void TGVBasePlanner::RefreshContentView() { NotYet("RefreshContentView"); }
+void TGVBasePlanner::DragScrollTimer() { NotYet("DragScrollTimer"); }
+void TGVBasePlanner::SendMouseMove() { NotYet("SendMouseMove"); }
+
+// Input keeps the platform's handling until the planner's own is in place.
+void TGVBasePlanner::Click() { TCustomControl::Click(); }
+void TGVBasePlanner::DblClick() { TCustomControl::DblClick(); }
+void TGVBasePlanner::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+void TGVBasePlanner::MouseMove(TShiftState Shift, int X, int Y) { TCustomControl::MouseMove(Shift, X, Y); }
+void TGVBasePlanner::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+bool TGVBasePlanner::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  return TCustomControl::DoMouseWheelDown(Shift, MousePos);
+}
+bool TGVBasePlanner::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  return TCustomControl::DoMouseWheelUp(Shift, MousePos);
+}
+void TGVBasePlanner::KeyDown(Word& Key, TShiftState Shift) { TCustomControl::KeyDown(Key, Shift); }
+void TGVBasePlanner::KeyPress(Char& Key) { TCustomControl::KeyPress(Key); }
+void TGVBasePlanner::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+  TCustomControl::DragOver(Source, X, Y, State, Accept);
+}
+void TGVBasePlanner::DragDrop(TObject* Source, int X, int Y) { TCustomControl::DragDrop(Source, X, Y); }
+void TGVBasePlanner::CMWantSpecialKey(TWMKey& Message) { TCustomControl::CMWantSpecialKey(Message); }
+void TGVBasePlanner::WMSetFocus(TWMSetFocus& Message) { TCustomControl::WMSetFocus(Message); }
+void TGVBasePlanner::WMKillFocus(TWMKillFocus& Message) { TCustomControl::WMKillFocus(Message); }
+void TGVBasePlanner::WMSetCursor(TWMSetCursor& Message) { TCustomControl::WMSetCursor(Message); }
+void TGVBasePlanner::WMTimer(TWMTimer& Message) { TCustomControl::WMTimer(Message); }
+void TGVBasePlanner::CMHintShow(TCMHintShow& Message) { TCustomControl::CMHintShow(Message); }

@@ -1,0 +1,458 @@
+// Unit GVPlanners, continued: the base planner control that the four planner views derive
+// from, with its columns and resources collections. Included by GVPlanners.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GVVersion.h"
+#include "classes/Collections.h"
+#include "controls/Controls.h"
+#include "graphics/Graphics.h"
+#include "graphics/Themes.h"
+
+class TGVBasePlanner;
+class TGVInplaceEdit;
+
+using TGVDrawItemEvent =
+    vcl::TEvent<void(vcl::TObject* Sender, TGVPlanItem* Item, vcl::TCanvas* ACanvas, const vcl::TRect& ItemRect,
+                     bool ExtendsBefore, bool ExtendsAfter, bool Selected, bool Highlighted,
+                     const vcl::TRect& ClipRect, bool& Drawn)>;
+using TGVDrawCellEvent = vcl::TEvent<void(vcl::TObject* Sender, vcl::TCanvas* ACanvas, int ACol, int ARow,
+                                          const vcl::TRect& CellRect, bool Selected, bool& Drawn)>;
+using TGVItemHintEvent = vcl::TEvent<void(vcl::TObject* Sender, TGVPlanItem* Item, std::string& ItemHint)>;
+
+// ---------------------------------------------------------------------------------------------
+// Columns of a planner's content area. The planner computes Left and Right; every other
+// change re-lays out and repaints the planner.
+
+class TGVPlannerColumn : public vcl::TCollectionItem {
+public:
+  void Create(vcl::TCollection* Collection) override;
+
+  const std::string& Header() const { return FHeader; }
+  void SetHeader(const std::string& Value);
+  vcl::TColor BackColor() const { return FBackColor; }
+  void SetBackColor(vcl::TColor Value);
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int Value);
+  int Left() const { return FLeft; }
+  void SetLeft(int Value) { FLeft = Value; }
+  int Right() const { return FRight; }
+  void SetRight(int Value) { FRight = Value; }
+
+private:
+  std::string FHeader;
+  vcl::TColor FBackColor = vcl::clNone;
+  int FImageIndex = -1;
+  int FLeft = 0;
+  int FRight = 0;
+};
+
+class TGVPlannerColumns : public vcl::TCollection {
+public:
+  using vcl::TCollection::Create;
+  virtual void Create(TGVBasePlanner* Planner);
+
+  TGVPlannerColumn* Add() { return static_cast<TGVPlannerColumn*>(vcl::TCollection::Add()); }
+  TGVPlannerColumn* Items(int Index) const {
+    return static_cast<TGVPlannerColumn*>(vcl::TCollection::Items(Index));
+  }
+  void SetItems(int Index, TGVPlannerColumn* Value) { SetItem(Index, Value); }
+  TGVBasePlanner* Planner() const { return FPlanner; }
+  vcl::TPersistent* GetOwner() override;
+
+protected:
+  void Update(vcl::TCollectionItem* Item) override;
+
+private:
+  TGVBasePlanner* FPlanner = nullptr;
+};
+
+// A resource items are booked for; items belong to it when their Resource equals Name exactly.
+
+class TGVPlannerResource : public vcl::TCollectionItem {
+public:
+  void Create(vcl::TCollection* Collection) override;
+
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& Value);
+  int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int Value);
+  vcl::TColor Color() const { return FColor; }
+  void SetColor(vcl::TColor Value);
+
+  std::string GetDisplayName() override;
+  void SetDisplayName(const std::string& Value) override;
+
+protected:
+  void AssignTo(vcl::TPersistent* Dest) override;
+
+private:
+  std::string FName;
+  int FImageIndex = -1;
+  vcl::TColor FColor = vcl::clNone;
+};
+
+class TGVPlannerResources : public vcl::TCollection {
+public:
+  using vcl::TCollection::Create;
+  virtual void Create(TGVBasePlanner* Planner);
+
+  TGVPlannerResource* Add() { return static_cast<TGVPlannerResource*>(vcl::TCollection::Add()); }
+  TGVPlannerResource* Items(int Index) const {
+    return static_cast<TGVPlannerResource*>(vcl::TCollection::Items(Index));
+  }
+  void SetItems(int Index, TGVPlannerResource* Value) { SetItem(Index, Value); }
+  TGVBasePlanner* Planner() const { return FPlanner; }
+  vcl::TPersistent* GetOwner() override;
+
+protected:
+  void Update(vcl::TCollectionItem* Item) override;
+
+private:
+  TGVBasePlanner* FPlanner = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// TGVBasePlanner: the state every planner view shares (areas, columns, rows and the vertical
+// scroll position, resources, the source link, the filter, the selections, the editor, the
+// drag state and the print layout) and the virtual operations through which a view supplies
+// its geometry, placement, painting and printing. Operations that the views or later pieces
+// of the base fill in raise EAbstractError "... is not available yet" until then.
+
+class TGVBasePlanner : public vcl::TCustomControl {
+public:
+  void Create(vcl::TComponent* AOwner) override;
+  void Destroy() override;
+
+  // --- virtual operations, in slot order after Paint ---
+  virtual void CalcAreaSizes();
+  virtual void CalcScrollBars();
+#if GV_HAS_THEMES
+  virtual vcl::TThemedElementDetails GetBackgroundElementDetails();
+  virtual vcl::TThemedElementDetails GetBorderElementDetails();
+#endif
+  virtual void FillBackgroundRect(const vcl::TRect& Rect);
+  virtual void PaintHeader(const vcl::TRect& Rect);
+  virtual void PaintSubHeader(const vcl::TRect& Rect);
+  virtual void PaintHeaderCorner(const vcl::TRect& Rect);
+  virtual void PaintBar(const vcl::TRect& Rect);
+  virtual void PaintContent(const vcl::TRect& Rect);
+  virtual void PaintFooter(const vcl::TRect& Rect);
+  virtual void DisplayRectsChanged() {}
+  // Drops from SelectedItems (and from HotItem and PendingEditItem) what left the source.
+  virtual void SourceChanged();
+  virtual void FilterChanged() { SourceChanged(); }
+  virtual void AlternateCalendarChanged() { Invalidate(); }
+  virtual void ClockFormatChanged() {}
+  virtual TGVDisplayItem* FindDisplayItem(TGVPlanItem* Item, int ACol, int ARow) { return nullptr; }
+  virtual void GetDisplayItemRect(TGVDisplayItem* DisplayItem, int ACol, int ARow, vcl::TRect& Rect,
+                                  bool& ExtendsBefore, bool& ExtendsAfter);
+  virtual void GetItemRect(TGVPlanItem* Item, int ACol, int ARow, vcl::TRect& Rect, bool& ExtendsBefore,
+                           bool& ExtendsAfter);
+  virtual void GetDisplayItemPrintRect(TGVDisplayItem* DisplayItem, int ACol, int ARow, vcl::TRect& Rect,
+                                       bool& ExtendsBefore, bool& ExtendsAfter);
+  virtual void GetItemPrintRect(TGVPlanItem* Item, int ACol, int ARow, vcl::TRect& Rect, bool& ExtendsBefore,
+                                bool& ExtendsAfter);
+  virtual TGVItemHit ItemHitTest(TGVPlanItem* Item, const vcl::TPoint& P) { return ihNone; }
+  // Whether the filter and the resources let Item be shown.
+  virtual bool CanShowItem(TGVPlanItem* Item);
+  virtual vcl::TRect GetItemEditRect(TGVPlanItem* Item, int ACol, int ARow) { return {0, 0, 0, 0}; }
+  // Closes the editor without storing and repaints; the views rebuild their layout.
+  virtual void ResourcesChange();
+  virtual void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) {}
+  virtual void InitPrintSettings(vcl::TCanvas* Canvas, const vcl::TRect& Rect, bool Preview);
+  virtual void PrintHeader(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
+                           vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
+  virtual void PrintSubHeader(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
+                              vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
+  virtual void PrintHeaderCorner(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
+                                 vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
+  virtual void PrintBar(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
+                        vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
+  virtual void PrintContent(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
+                            vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
+  virtual void PrintFooter(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
+                           vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
+  virtual bool CanModify();
+  virtual void GetCellDates(int ACol, int ARow, vcl::TDateTime& StartDate, vcl::TDateTime& EndDate);
+  virtual TGVPlannerResource* GetCellResource(int ACol, int ARow) { return nullptr; }
+  virtual TGVPlanItem* FindItemAtPos(int X, int Y) { return nullptr; }
+  virtual bool IsCellValid(int ACol, int ARow);
+  virtual int GetPrintPages(vcl::TCanvas* Canvas, const vcl::TRect& Rect);
+  virtual void Print(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor ContentColor,
+                     vcl::TColor HeaderColor, vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page,
+                     bool PrintHeaders, bool Preview);
+
+  // --- dynamic operations ---
+  virtual bool DoDrawItem(TGVPlanItem* Item, vcl::TCanvas* ACanvas, const vcl::TRect& ItemRect,
+                          bool ExtendsBefore, bool ExtendsAfter, bool Selected, bool Highlighted,
+                          const vcl::TRect& ClipRect);
+  virtual bool DoDrawCell(vcl::TCanvas* ACanvas, int ACol, int ARow, const vcl::TRect& CellRect, bool Selected);
+  virtual void DoItemHint(TGVPlanItem* Item, std::string& Hint);
+  virtual void DoInsertItem(TGVPlanItem* Item);
+  virtual void DoWeekStartChange() { Invalidate(); }
+
+  // Dynamic operations of the platform that the planner handles (input, editing, dragging).
+  void Click() override;
+  void DblClick() override;
+  void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+  void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
+  void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheelDown(vcl::TShiftState Shift, vcl::TPoint MousePos) override;
+  bool DoMouseWheelUp(vcl::TShiftState Shift, vcl::TPoint MousePos) override;
+  void KeyDown(vcl::Word& Key, vcl::TShiftState Shift) override;
+  void KeyPress(vcl::Char& Key) override;
+  void DragOver(vcl::TObject* Source, int X, int Y, vcl::TDragState State, bool& Accept) override;
+  void DragDrop(vcl::TObject* Source, int X, int Y) override;
+
+  // --- the source link ---
+  TGVCustomSource* Source() const { return FSource; }
+  void SetSource(TGVCustomSource* Value);
+  TGVPlannerLink* Link() const { return FLink; }
+  void LinkChange(vcl::TObject* Sender) { SourceChanged(); }
+  // Asks the source for the range inside one update bracket, so its answer is one change.
+  void RequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
+  void ApplyClockFormat();
+
+  // --- areas, rows and scrolling ---
+  void CalcCharSize();
+  void CalcDisplayRects();
+  void AdjustRowHeights();
+  // Row tables; Index is not checked.
+  int GetRowHeights(int Index) const { return FRowHeights[static_cast<std::size_t>(Index)]; }
+  int GetRowTops(int Index) const { return FRowTops[static_cast<std::size_t>(Index)]; }
+  int RowHeights(int Index) const { return GetRowHeights(Index); }
+  int RowTops(int Index) const { return GetRowTops(Index); }
+  int CharHeight() const { return FCharHeight; }
+  int CharWidth() const { return FCharWidth; }
+  int HeaderHeight() const { return FHeaderHeight; }
+  int SubHeaderHeight() const { return FSubHeaderHeight; }
+  int FooterHeight() const { return FFooterHeight; }
+  int BarWidth() const { return FBarWidth; }
+  const vcl::TRect& HeaderRect() const { return FHeaderRect; }
+  const vcl::TRect& SubHeaderRect() const { return FSubHeaderRect; }
+  const vcl::TRect& HeaderCornerRect() const { return FHeaderCornerRect; }
+  const vcl::TRect& BarRect() const { return FBarRect; }
+  const vcl::TRect& ContentRect() const { return FContentRect; }
+  const vcl::TRect& FooterRect() const { return FFooterRect; }
+  bool AutoSizeRows() const { return FAutoSizeRows; }
+  void SetAutoSizeRows(bool Value);
+  int RowCount() const { return FRowCount; }
+  void SetRowCount(int Value);
+  int RowHeight() const { return FRowHeight; }
+  void SetRowHeight(int Value);
+  int TopRow() const { return FTopRow; }
+  void SetTopRow(int Value);
+  // The area counts raise SPositiveValueError below 0.
+  int HeaderRows() const { return FHeaderRows; }
+  void SetHeaderRows(int Value);
+  int SubHeaderRows() const { return FSubHeaderRows; }
+  void SetSubHeaderRows(int Value);
+  int BarCols() const { return FBarCols; }
+  void SetBarCols(int Value);
+  int FooterRows() const { return FFooterRows; }
+  void SetFooterRows(int Value);
+
+  // --- in-place editing ---
+  void EditItem(TGVPlanItem* Item, bool Immediate);
+  // Closes the open editor, storing its text when Accept; nothing when no editor is open.
+  void CloseEditor(bool Accept);
+  void CancelEdit();
+  bool Editing() const;
+  bool AllowNewItem();
+
+  // --- drawing helpers for the views ---
+  void BusyRect(vcl::TCanvas* Canvas, const vcl::TRect& Rect, TGVBusyStatus Status);
+  void DrawBarMoreBitmaps(vcl::TCanvas* Canvas, const vcl::TRect& Rect, bool ShowUp, bool ShowDown,
+                          bool RightToLeft);
+  void DrawGlow(vcl::TCanvas* Canvas, const vcl::TRect& Rect);
+  void DrawItemIcons(vcl::TCanvas* Canvas, vcl::TRect& Rect, vcl::TCustomImageList* Images,
+                     TGVPlanIcons* Icons, bool RightToLeft);
+  void DrawMoreBitmap(vcl::TCanvas* Canvas, const vcl::TRect& Rect);
+  void DrawShadow(vcl::TCanvas* Canvas, const vcl::TRect& Rect);
+  void FillGradientRect(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor Color1, vcl::TColor Color2,
+                        bool Horizontal);
+  vcl::TColor GetMidColor(vcl::TColor Color1, vcl::TColor Color2);
+  void PaintBackground(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor Color, bool Light,
+                       bool Dithered);
+  void PaintBorder(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor Color, bool Strong, bool Dithered);
+
+  // --- hit testing and selection ---
+  bool GetCellAtPos(const vcl::TPoint& P, int& ACol, int& ARow);
+  bool GetCellAtPos(const vcl::TPoint& P, int& ACol, int& ARow, vcl::TRect& CellRect);
+  const vcl::TRect& Selection() const { return FSelection; }
+  void SetSelection(const vcl::TRect& Value);
+  TGVSelectionFlow SelectionFlow() const { return FSelectionFlow; }
+  void SetSelectionFlow(TGVSelectionFlow Value);
+  bool IsCellSelected(int ACol, int ARow);
+  int GetSelectedCount() const { return FSelectedItems->Count(); }
+  int SelectedCount() const { return GetSelectedCount(); }
+  TGVPlanItem* GetSelectedItems(int Index) const { return FSelectedItems->Get(Index); }
+  TGVPlanItem* SelectedItems(int Index) const { return GetSelectedItems(Index); }
+  bool IsItemSelected(TGVPlanItem* Item) const { return FSelectedItems->IndexOf(Item) >= 0; }
+  bool CanModifySelected();
+  void Navigate(TGVScrollDirection Direction, vcl::TShiftState Shift);
+  void RefreshContentView();
+  TGVPlanItem* HotItem() const { return FHotItem; }
+  TGVPlanItem* PendingEditItem() const { return FPendingEditItem; }
+
+  // --- drag and drop, printing ---
+  void DragScrollTimer();
+  void SendMouseMove();
+  void PrintItemIcons(vcl::TCanvas* Canvas, vcl::TRect& Rect, vcl::TCustomImageList* Images, TGVPlanIcons* Icons,
+                      bool RightToLeft);
+
+  // --- properties ---
+  vcl::TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(vcl::TBorderStyle Value);
+  TGVPlannerColumns* Columns() const { return FColumns; }
+  TGVPlannerResources* Resources() const { return FResources; }
+  // Copies Value's resources (the own collection: nothing); one ResourcesChange.
+  void SetResources(TGVPlannerResources* Value);
+  TGVWeekStart WeekStart() const { return FWeekStart; }
+  void SetWeekStart(TGVWeekStart Value);
+  TGVGroupBy GroupBy() const { return FGroupBy; }
+  void SetGroupBy(TGVGroupBy Value);
+  TGVThemeStyle ThemeStyle() const { return FThemeStyle; }
+  void SetThemeStyle(TGVThemeStyle Value);
+  bool DitherBackground() const { return FDitherBackground; }
+  void SetDitherBackground(bool Value);
+  vcl::TColor BackgroundColor() const { return FBackgroundColor; }
+  void SetBackgroundColor(vcl::TColor Value);
+  TGVFilter Filter() const { return FFilter; }
+  void SetFilter(TGVFilter Value);
+  TGVCustomCalendarProvider* AlternateCalendar() const { return FAlternateCalendar; }
+  void SetAlternateCalendar(TGVCustomCalendarProvider* Value);
+  TGVClockFormat ClockFormat() const { return FClockFormat; }
+  void SetClockFormat(TGVClockFormat Value);
+  TGVClockFormat ActiveClockFormat() const { return FActiveClockFormat; }
+  vcl::TFont* PrintFont() const { return FPrintFont; }
+  void SetPrintFont(vcl::TFont* Value);
+  bool AllowInplaceEdit() const { return FAllowInplaceEdit; }
+  void SetAllowInplaceEdit(bool Value) { FAllowInplaceEdit = Value; }
+  bool AllowResize() const { return FAllowResize; }
+  void SetAllowResize(bool Value) { FAllowResize = Value; }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  bool CopyOnDrop() const { return FCopyOnDrop; }
+  void SetCopyOnDrop(bool Value) { FCopyOnDrop = Value; }
+  bool WholeDayDrop() const { return FWholeDayDrop; }
+  void SetWholeDayDrop(bool Value) { FWholeDayDrop = Value; }
+  TGVInplaceEdit* Editor() const { return FEditor; }
+  TGVPlanItem* EditedItem() const { return FEditedItem; }
+
+  TGVPlanItemEvent OnInsertItem;
+  TGVDrawItemEvent OnDrawItem;
+  TGVDrawCellEvent OnDrawCell;
+  TGVItemHintEvent OnItemHint;
+
+protected:
+  // The selection and the mouse's item, as hit testing and selection keep them.
+  vcl::TList<TGVPlanItem>* SelectedItemList() const { return FSelectedItems; }
+  void SetHotItem(TGVPlanItem* Item) { FHotItem = Item; }
+  void SetPendingEditItem(TGVPlanItem* Item) { FPendingEditItem = Item; }
+
+  void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
+  void CreateParams(vcl::TCreateParams& Params) override;
+  void Paint() override;
+
+  void CMCtl3DChanged(vcl::TMessage& Message) override;
+#if GV_HAS_THEMES
+  void WMNCCalcSize(vcl::TWMNCCalcSize& Message) override;
+  void WMNCPaint(vcl::TWMNCPaint& Message) override;
+#endif
+  void CMFontChanged(vcl::TMessage& Message) override;
+  void WMSize(vcl::TWMSize& Message) override;
+  void WMEraseBkgnd(vcl::TWMEraseBkgnd& Message) override;
+  void WMVScroll(vcl::TWMScroll& Message) override;
+  void CMWantSpecialKey(vcl::TWMKey& Message) override;
+  void WMSetFocus(vcl::TWMSetFocus& Message) override;
+  void WMKillFocus(vcl::TWMKillFocus& Message) override;
+  void WMSetCursor(vcl::TWMSetCursor& Message) override;
+  void WMTimer(vcl::TWMTimer& Message) override;
+  void CMHintShow(vcl::TCMHintShow& Message) override;
+
+private:
+  // Whether the border bits and the themed border follow the theme (builds from 70 on).
+  bool ThemedBorder() const;
+  // The window's rows that fit the content: its height over the first row's, 0 without rows.
+  int PageRows() const;
+
+  TGVCustomSource* FSource = nullptr;
+  TGVPlannerLink* FLink = nullptr;
+  vcl::TBorderStyle FBorderStyle = vcl::bsSingle;
+  int FFooterHeight = 0;
+  int FHeaderHeight = 0;
+  int FBarWidth = 0;
+  int FSubHeaderHeight = 0;
+  int FCharHeight = 0;
+  int FCharWidth = 0;
+  vcl::TRect FHeaderRect;
+  vcl::TRect FSubHeaderRect;
+  vcl::TRect FHeaderCornerRect;
+  vcl::TRect FBarRect;
+  vcl::TRect FContentRect;
+  vcl::TRect FFooterRect;
+  std::vector<int> FRowHeights;
+  std::vector<int> FRowTops;
+  TGVPlannerColumns* FColumns = nullptr;
+  TGVPlannerResources* FResources = nullptr;
+  bool FAutoSizeRows = false;
+  int FRowCount = 0;
+  int FHeaderRows = 0;
+  int FSubHeaderRows = 0;
+  int FBarCols = 0;
+  int FFooterRows = 0;
+  vcl::TRect FSelection;
+  TGVSelectionFlow FSelectionFlow = sfVertical;
+  TGVPlanItem* FHotItem = nullptr;
+  int FAnchorCol = 0;
+  int FAnchorRow = 0;
+  int FFocusCol = 0;
+  int FFocusRow = 0;
+  vcl::TList<TGVPlanItem>* FSelectedItems = nullptr;
+  bool FAllowInplaceEdit = false;
+  bool FAllowResize = false;
+  TGVItemResize FResizeMode = irNone;
+  TGVItemHit FDownHit = ihNone;
+  bool FReadOnly = false;
+  TGVPlanItem* FPendingEditItem = nullptr;
+  int FDownCol = 0;
+  int FDownRow = 0;
+  TGVInplaceEdit* FEditor = nullptr;
+  TGVPlanItem* FEditedItem = nullptr;
+  bool FEditingNewItem = false;
+  TGVWeekStart FWeekStart = wsSunday;
+  TGVGroupBy FGroupBy = grNone;
+  int FTopRow = 0;
+  bool FDitherBackground = false;
+  vcl::TColor FBackgroundColor = 0;
+  TGVBasePlanner* FDragPlanner = nullptr;
+  vcl::TDateTime FDropOffset = 0;
+  vcl::TDateTime FDropDayOffset = 0;
+  std::string FDropResource;
+  bool FCopyOnDrop = false;
+  TGVFilter FFilter;
+  TGVCustomCalendarProvider* FAlternateCalendar = nullptr;
+  vcl::TFont* FPrintFont = nullptr;
+  int FPrintColWidth = 0;
+  int FPrintTextHeight = 0;
+  int FPrintPenWidth = 0;
+  int FPrintRowHeight = 0;
+  int FPrintRowLines = 0;
+  int FPrintMargin = 0;
+  vcl::TRect FPrintHeaderRect;
+  vcl::TRect FPrintFooterRect;
+  vcl::TRect FPrintHeaderCornerRect;
+  vcl::TRect FPrintBarRect;
+  vcl::TRect FPrintContentRect;
+  vcl::TRect FPrintSubHeaderRect;
+  TGVClockFormat FClockFormat = cfLocaleDefault;
+  TGVClockFormat FActiveClockFormat = cfLocaleDefault;
+  bool FWholeDayDrop = false;
+  int FRowHeight = 0;
+  vcl::TDateTime FDragStartDate = 0;
+  TGVThemeStyle FThemeStyle = tsRebar;
+};
