@@ -64,7 +64,7 @@ void RegisterFormClasses() {
       .Property("Caption", &TForm::Caption, &TForm::SetCaption)
       .Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight)
       .Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth)
-      .Property("Color", &TForm::Color, &TForm::SetColor).Type(ColorTypeInfo()).Default(clBtnFace)
+      .Property("Color", &TForm::Color, &TForm::SetColor).Type(ColorTypeInfo())
       .Property("Font", &TForm::Font, &TForm::SetFont)
       .Property("Position", &TForm::Position, &TForm::SetPosition).Default(poDesigned)
       .Field("OnCloseQuery", &TForm::OnCloseQuery);
