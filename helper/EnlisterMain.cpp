@@ -238,7 +238,12 @@ int RunEnlister(const std::vector<std::string>& Params) {
   app->SetMainFormOnTaskBar(true);
   app->SetTitle("Registering components");
   TMainForm* form = nullptr;
-  app->CreateForm(form);
+  try {
+    app->CreateForm(form);
+  } catch (...) {
+    // The window could not be made: nothing was done, but the run did not complete.
+    return 1;
+  }
   form->SetParameters(Params);
   app->Run();
   int code = form->ExitCode();
