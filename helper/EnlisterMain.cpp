@@ -1,5 +1,6 @@
 #include "EnlisterMain.h"
 
+#include "classes/Streaming.h"
 #include "windows/Registry.h"
 #include "windows/WinPaths.h"
 
@@ -60,31 +61,100 @@ std::vector<std::string> SplitPathList(const std::string& List) {
   return pieces;
 }
 
+const char* const FormText =
+    "object MainForm: TMainForm\n"
+    "  Left = 510\n"
+    "  Top = 403\n"
+    "  BorderStyle = bsDialog\n"
+    "  Caption = 'Registering components'\n"
+    "  ClientHeight = 81\n"
+    "  ClientWidth = 306\n"
+    "  Color = clBtnFace\n"
+    "  Font.Charset = DEFAULT_CHARSET\n"
+    "  Font.Color = clWindowText\n"
+    "  Font.Height = -11\n"
+    "  Font.Name = 'MS Sans Serif'\n"
+    "  Font.Style = []\n"
+    "  Position = poScreenCenter\n"
+    "  OnCloseQuery = FormCloseQuery\n"
+    "  OldCreateOrder = False\n"
+    "  PixelsPerInch = 96\n"
+    "  TextHeight = 13\n"
+    "  object RegisteringLabel: TLabel\n"
+    "    Left = 91\n"
+    "    Top = 34\n"
+    "    Width = 123\n"
+    "    Height = 13\n"
+    "    Caption = 'Registering components...'\n"
+    "  end\n"
+    "  object Starter: TTimer\n"
+    "    Interval = 100\n"
+    "    OnTimer = StarterTimer\n"
+    "  end\n"
+    "  object XMLDocument: TXMLDocument\n"
+    "    Options = [doNodeAutoCreate, doNodeAutoIndent, doAttrNull, doAutoPrefix, doNamespaceDecl]\n"
+    "    ParseOptions = [poPreserveWhiteSpace]\n"
+    "    DOMVendorDesc = 'MSXML'\n"
+    "  end\n"
+    "end\n";
+
+namespace {
+// What the stored form needs beyond the window classes: the form's own values and event
+// handlers, and the XML document's options.
+void RegisterEnlisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterEnum<TXMLDocOption>("TXMLDocOption", {"doNodeAutoCreate", "doNodeAutoIndent", "doAttrNull", "doAutoPrefix",
+                                                "doNamespaceDecl", "doAutoSave"});
+  RegisterEnum<TParseOption>("TParseOption",
+                             {"poResolveExternals", "poValidateOnParse", "poPreserveWhiteSpace", "poAsyncLoad"});
+  DefineClass<TXMLDocument, TComponent>()
+      .Property("Options", &TXMLDocument::Options, &TXMLDocument::SetOptions)
+      .Property("ParseOptions", &TXMLDocument::ParseOptions, &TXMLDocument::SetParseOptions)
+      .Property("DOMVendorDesc", &TXMLDocument::DOMVendorDesc, &TXMLDocument::SetDOMVendorDesc);
+  DefineClass<TMainForm, TForm>("TMainForm")
+      .Property("OldCreateOrder", &TMainForm::OldCreateOrder, &TMainForm::SetOldCreateOrder)
+      .Property("PixelsPerInch", &TMainForm::PixelsPerInch, &TMainForm::SetPixelsPerInch)
+      .Property("TextHeight", &TMainForm::TextHeight, &TMainForm::SetTextHeight)
+      .Method("FormCloseQuery", &TMainForm::FormCloseQuery)
+      .Method("StarterTimer", &TMainForm::StarterTimer);
+}
+
+template <class T> T* StoredComponent(TComponent* Form, const std::string& Name) {
+  T* c = dynamic_cast<T*>(Form->FindComponent(Name));
+  if (!c) throw EReadError(Format(rtlconsts::SUnresolvedReference, {Name}));
+  return c;
+}
+}  // namespace
+
 void TMainForm::Create(TComponent* AOwner) {
-  TComponent::Create(AOwner);
-  SetName("MainForm");
-  FXMLDocument = New<TXMLDocument>(this);
-  FXMLDocument->SetName("XMLDocument");
-  FXMLDocument->SetOptions({doNodeAutoCreate, doNodeAutoIndent, doAttrNull, doAutoPrefix, doNamespaceDecl});
-  FXMLDocument->SetParseOptions({poPreserveWhiteSpace});
-  FXMLDocument->SetDOMVendorDesc("MSXML");
+  TForm::Create(AOwner);
+  RegisterEnlisterClasses();
+  ReadComponentTextInto(this, FormText);
+  FRegisteringLabel = StoredComponent<TLabel>(this, "RegisteringLabel");
+  FStarter = StoredComponent<TTimer>(this, "Starter");
+  FXMLDocument = StoredComponent<TXMLDocument>(this, "XMLDocument");
+  FRegisteringLabel->SetParent(this);
 }
 
 void TMainForm::Destroy() {
-  FXMLDocument = nullptr;  // freed with the form's components
-  TComponent::Destroy();
+  // The stored components are freed with the form.
+  FRegisteringLabel = nullptr;
+  FStarter = nullptr;
+  FXMLDocument = nullptr;
+  TForm::Destroy();
 }
 
-void TMainForm::Close() {
-  bool canClose = true;
-  FormCloseQuery(this, canClose);
-  if (canClose) FClosed = true;
+void TMainForm::DoClose(TCloseAction& Action) {
+  TForm::DoClose(Action);
+  if (Action != caNone) FClosed = true;
 }
 
 void TMainForm::FormCloseQuery(TObject* Sender, bool& CanClose) { CanClose = !FBusy; }
 
 void TMainForm::StarterTimer(TObject* Sender) {
-  FStarterEnabled = false;
+  FStarter->SetEnabled(false);
   if (FBusy) return;
   try {
     ProcessCommandLine();
@@ -163,9 +233,19 @@ void TMainForm::RegisterProducts(TMemIniFile* Ini) {
 }
 
 int RunEnlister(const std::vector<std::string>& Params) {
-  TMainForm* form = New<TMainForm>(nullptr);
+  TApplication* app = Application();
+  app->Initialize();
+  app->SetMainFormOnTaskBar(true);
+  app->SetTitle("Registering components");
+  TMainForm* form = nullptr;
+  try {
+    app->CreateForm(form);
+  } catch (...) {
+    // The window could not be made: nothing was done, but the run did not complete.
+    return 1;
+  }
   form->SetParameters(Params);
-  if (form->StarterEnabled()) form->StarterTimer(form);
+  app->Run();
   int code = form->ExitCode();
   form->Free();
   return code;

@@ -5,8 +5,8 @@
 // path lists, option files, help contents, help commands) and then the machine search path,
 // or, in "unreg" mode, deletes the registry values that name the listed package files.
 //
-// Until the window classes exist, TMainForm is a component that keeps the values of its stored
-// form, fires its starter timer once from RunEnlister and closes through FormCloseQuery.
+// The window is the dialog of the stored form (FormText); its starter timer fires once the
+// message loop runs, and the form refuses to close while the work runs.
 #pragma once
 
 #include <array>
@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "classes/Classes.h"
+#include "controls/ExtCtrls.h"
+#include "controls/Forms.h"
+#include "controls/StdCtrls.h"
 #include "rtl/Lists.h"
 #include "windows/IniFiles.h"
 #include "windows/Windows.h"
@@ -64,38 +67,31 @@ int IndexOfText(const TStringList* List, const std::string& Text);
 // The pieces of a path list: between ';' separators, untrimmed; a final ';' adds no piece.
 std::vector<std::string> SplitPathList(const std::string& List);
 
-class TMainForm : public TComponent {
+class TMainForm : public TForm {
 public:
-  // The values of the stored form.
-  struct TStoredForm {
-    int Left = 510, Top = 403;
-    std::string BorderStyle = "bsDialog";
-    std::string Caption = "Registering components";
-    int ClientWidth = 306, ClientHeight = 81;
-    std::string Color = "clBtnFace";
-    std::string FontCharset = "DEFAULT_CHARSET", FontColor = "clWindowText";
-    int FontHeight = -11;
-    std::string FontName = "MS Sans Serif";
-    bool OldCreateOrder = false;
-    std::string Position = "poScreenCenter";
-    int PixelsPerInch = 96, TextHeight = 13;
-    int LabelLeft = 91, LabelTop = 34, LabelWidth = 123, LabelHeight = 13;
-    std::string LabelCaption = "Registering components...";
-    int StarterInterval = 100;
-  };
-
+  // Made from the program's stored form (FormText).
   void Create(TComponent* AOwner) override;
   void Destroy() override;
 
-  const TStoredForm& Stored() const { return FStored; }
+  TLabel* RegisteringLabel() const { return FRegisteringLabel; }
+  TTimer* Starter() const { return FStarter; }
   TXMLDocument* XMLDocument() const { return FXMLDocument; }
-  bool StarterEnabled() const { return FStarterEnabled; }
+  bool StarterEnabled() const { return FStarter->Enabled(); }
+  // Values of the stored form that the window keeps as they were designed.
+  bool OldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+  int TextHeight() const { return FTextHeight; }
+  void SetTextHeight(int Value) { FTextHeight = Value; }
+
   // The program's parameters, without the program name.
   void SetParameters(const std::vector<std::string>& Params) { FParams = Params; }
+  // True once a close of the form was allowed.
   bool Closed() const { return FClosed; }
+  bool Busy() const { return FBusy; }
   // 0 when the run completed or had nothing to do, 1 when a failure ended it.
   int ExitCode() const { return FExitCode; }
-  void Close();
 
   // Form events.
   void StarterTimer(TObject* Sender);
@@ -130,12 +126,18 @@ public:
   void WriteMachinePath(const std::string& Value);
   void UpdateAutoexecPath(const std::string& Value);
 
+protected:
+  void DoClose(TCloseAction& Action) override;
+
 private:
   std::string MergeAll(std::string Path, const std::string& Items) const;
 
-  TStoredForm FStored;
+  TLabel* FRegisteringLabel = nullptr;
+  TTimer* FStarter = nullptr;
   TXMLDocument* FXMLDocument = nullptr;
-  bool FStarterEnabled = true;
+  bool FOldCreateOrder = false;
+  int FPixelsPerInch = 96;
+  int FTextHeight = 13;
   std::vector<std::string> FParams;
   bool FClosed = false;
   int FExitCode = 0;
@@ -146,7 +148,11 @@ private:
   std::array<std::string, ProductCount> FRootDirs;
 };
 
-// The program: makes the form, lets its starter timer run the work, returns the exit code.
+// The stored form of TMainForm, in the platform's form-file text.
+extern const char* const FormText;
+
+// The program: starts the application with the form as its main form, runs the message loop
+// until the form closes and returns the exit code.
 int RunEnlister(const std::vector<std::string>& Params);
 
 }  // namespace enlister

@@ -422,6 +422,11 @@ void TApplication::Destroy() {
   TComponent::Destroy();
 }
 
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
+}
+
 void TApplication::Run() {
   Restart();
   if (FMainForm) FMainForm->Show();

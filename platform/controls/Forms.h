@@ -215,6 +215,10 @@ public:
   // A control that ends is forgotten by the hint manager.
   void ControlDestroyed(TControl* Control);
 
+protected:
+  // A main form that goes is forgotten.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
   void StartHintTimer(int Delay);
   void StopHintTimer();

@@ -24,4 +24,7 @@ using HWND = TWinControl*;
 using THandle = intptr_t;
 using HANDLE = THandle;
 
+// The paint message: the controls send it, the process wait of the Windows stand-ins asks for it.
+constexpr UINT WM_PAINT = 0x000F;
+
 }  // namespace vcl

@@ -17,7 +17,6 @@ namespace vcl {
 
 
 inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(static_cast<uintptr_t>(0xFFFF));
-constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 
