@@ -787,4 +787,8 @@ TWinControl* FindControl(HWND Wnd);
 // The control (windowed or not) under a screen point.
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 
+// Describes the control classes, fonts and their enumerations to the form-file metadata; runs
+// when the platform loads, and again harmlessly from registrations that build on it.
+void RegisterControlClasses();
+
 }  // namespace vcl

@@ -7,7 +7,32 @@
 namespace vcl {
 namespace {
 
-void RegisterControlClasses() {
+struct TCharsetName {
+  TFontCharset Value;
+  const char* Name;
+};
+constexpr TCharsetName CharsetNames[] = {
+    {ANSI_CHARSET, "ANSI_CHARSET"}, {DEFAULT_CHARSET, "DEFAULT_CHARSET"}, {SYMBOL_CHARSET, "SYMBOL_CHARSET"}};
+
+bool CharsetToIdent(int64_t Value, std::string& Ident) {
+  for (const TCharsetName& n : CharsetNames)
+    if (n.Value == Value) {
+      Ident = n.Name;
+      return true;
+    }
+  return false;
+}
+
+bool IdentToCharset(const std::string& Ident, int64_t& Value) {
+  for (const TCharsetName& n : CharsetNames)
+    if (SameText(Ident, n.Name)) {
+      Value = n.Value;
+      return true;
+    }
+  return false;
+}
+
+void DefineControlClasses() {
   RegisterEnum<TAlign>("TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
   RegisterEnum<TAnchorKind>("TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"});
   RegisterEnum<TBiDiMode>("TBiDiMode",
@@ -29,18 +54,23 @@ void RegisterControlClasses() {
   RegisterEventType<TMouseActivateEvent>("TMouseActivateEvent");
 
   DefineClass<TGraphicsObject, TPersistent>();
+  TTypeInfo* charset = IntegerAlias("TFontCharset");
+  charset->MinValue = 0;
+  charset->MaxValue = 255;
+  RegisterIntegerConsts(charset, IdentToCharset, CharsetToIdent, [](const TGetStrProc& Proc) {
+    for (const TCharsetName& n : CharsetNames) Proc(n.Name);
+  });
+  // As the class library stores a font: everything but the pitch is always written.
   DefineClass<TFont, TGraphicsObject>()
       .Property("Charset", &TFont::Charset, &TFont::SetCharset)
-      .Default(DEFAULT_CHARSET)
+      .Type(charset)
       .Property("Color", &TFont::Color, &TFont::SetColor)
       .Type(ColorTypeInfo())
-      .Default(clWindowText)
       .Property("Height", &TFont::Height, &TFont::SetHeight)
       .Property("Name", &TFont::Name, &TFont::SetName)
       .Property("Pitch", &TFont::Pitch, &TFont::SetPitch)
       .Default(fpDefault)
-      .Property("Style", &TFont::Style, &TFont::SetStyle)
-      .Default(TFontStyles{});
+      .Property("Style", &TFont::Style, &TFont::SetStyle);
   DefineClass<TSizeConstraints, TPersistent>()
       .Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight)
       .Default(0)
@@ -119,9 +149,18 @@ void RegisterControlClasses() {
   DefineClass<TCustomControl, TWinControl>();
 }
 
+}  // namespace
+
+void RegisterControlClasses() {
+  static const bool Done = (DefineControlClasses(), true);
+  (void)Done;
+}
+
+namespace {
+// Published when the platform is loaded, before any form can be read.
 const struct TRegistrar {
   TRegistrar() { RegisterControlClasses(); }
 } Registrar;
-
 }  // namespace
+
 }  // namespace vcl

@@ -1,4 +1,4 @@
-// Form-file metadata of forms, labels, timers and fonts: the properties a form file of a
+// Form-file metadata of forms, labels and timers: the properties a form file of a
 // simple dialog sets. TForm, TLabel and TTimer publish the control properties they use
 // themselves, so they stand directly on TComponent here.
 #include "classes/TypInfo.h"
@@ -9,53 +9,12 @@
 namespace vcl {
 namespace {
 
-struct TCharsetName {
-  TFontCharset Value;
-  const char* Name;
-};
-constexpr TCharsetName CharsetNames[] = {
-    {ANSI_CHARSET, "ANSI_CHARSET"}, {DEFAULT_CHARSET, "DEFAULT_CHARSET"}, {SYMBOL_CHARSET, "SYMBOL_CHARSET"}};
-
-bool CharsetToIdent(int64_t Value, std::string& Ident) {
-  for (const TCharsetName& n : CharsetNames)
-    if (n.Value == Value) {
-      Ident = n.Name;
-      return true;
-    }
-  return false;
-}
-
-bool IdentToCharset(const std::string& Ident, int64_t& Value) {
-  for (const TCharsetName& n : CharsetNames)
-    if (SameText(Ident, n.Name)) {
-      Value = n.Value;
-      return true;
-    }
-  return false;
-}
-
 void RegisterFormClasses() {
-  RegisterEnum<TFormBorderStyle>("TFormBorderStyle",
-                                 {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"});
+  // Fonts, enumerations and event types of the controls come first.
+  RegisterControlClasses();
   RegisterEnum<TPosition>("TPosition", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
                                         "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"});
-  RegisterEnum<TFontStyle>("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
-  RegisterEventType<TNotifyEvent>("TNotifyEvent");
   RegisterEventType<TCloseQueryEvent>("TCloseQueryEvent");
-
-  TTypeInfo* charset = IntegerAlias("TFontCharset");
-  charset->MinValue = 0;
-  charset->MaxValue = 255;
-  RegisterIntegerConsts(charset, IdentToCharset, CharsetToIdent, [](const TGetStrProc& Proc) {
-    for (const TCharsetName& n : CharsetNames) Proc(n.Name);
-  });
-
-  DefineClass<TFont, TPersistent>()
-      .Property("Charset", &TFont::Charset, &TFont::SetCharset).Type(charset)
-      .Property("Color", &TFont::Color, &TFont::SetColor).Type(ColorTypeInfo())
-      .Property("Height", &TFont::Height, &TFont::SetHeight)
-      .Property("Name", &TFont::Name, &TFont::SetName)
-      .Property("Style", &TFont::Style, &TFont::SetStyle);
 
   DefineClass<TForm, TComponent>()
       .Property("Left", &TForm::Left, &TForm::SetLeft)
