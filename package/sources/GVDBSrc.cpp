@@ -371,8 +371,9 @@ bool TGVDBSource::LocateItem(TGVPlanItem* Item) {
 }
 
 void TGVDBSource::CheckWritable() {
-  if (FActive && !BindingsCurrent()) SetActive(false);
-  if (!FActive || !FDataLink->Active()) throw EGVDBError(SDBSourceInactive);
+  // Stale bindings count as inactive. Deactivating here would free the very item being
+  // saved or deleted; the next data change of the links deactivates instead.
+  if (!FActive || !FDataLink->Active() || !BindingsCurrent()) throw EGVDBError(SDBSourceInactive);
   if (!FKeyField) throw EGVDBError(SDBKeyFieldRequired);
 }
 

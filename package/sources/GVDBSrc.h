@@ -174,7 +174,7 @@ private:
   // False when a bound field no longer belongs to its link's dataset (the data source was
   // given another dataset without the links going inactive).
   bool BindingsCurrent();
-  // Refuses (and deactivates on stale bindings) unless the source can write records.
+  // Refuses unless the source can write records; stale bindings count as inactive.
   void CheckWritable();
   void CheckRequiredMappings() const;
   void CheckResourceMapping() const;

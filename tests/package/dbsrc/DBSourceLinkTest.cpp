@@ -152,3 +152,40 @@ TEST_F(DBSourceTest, StaleBindingsAreNeverUsed) {
   ApptSource->SetDataSet(Appts);
   other->Free();
 }
+
+// A persistent field moved to another dataset while the controls are disabled leaves the
+// source holding a binding that no link heard about: writing over it is refused, and the item
+// refused stays in the source with its old values.
+TEST_F(DBSourceTest, WritingOverStaleBindingsKeepsTheItem) {
+  std::vector<TField*> fields;
+  auto persist = [&](TField* Field, const char* Name) {
+    Field->SetFieldName(Name);
+    Field->SetDataSet(Appts);
+    fields.push_back(Field);
+  };
+  persist(New<TIntegerField>(nullptr), "Id");
+  persist(New<TStringField>(nullptr), "Title");
+  persist(New<TDateTimeField>(nullptr), "Starts");
+  persist(New<TDateTimeField>(nullptr), "Ends");
+  Src->SetActive(true);
+  ASSERT_EQ(Src->Count(), 2);
+  TMemDataSet* other = New<TMemDataSet>(nullptr);
+  other->FieldDefs().Add("Title", ftString);
+  Appts->DisableControls();
+  Appts->Close();
+  fields[1]->SetDataSet(other);
+  Appts->Open();
+
+  TGVPlanItem* standup = Item("Standup");
+  standup->SetTitle("Standup!");
+  EXPECT_EQ(ErrorOf([&] { standup->Save(); }), "EGVDBError: The dataset source is not active");
+  EXPECT_EQ(ErrorOf([&] { Src->DeleteItem(standup); }), "EGVDBError: The dataset source is not active");
+  ASSERT_GE(Src->IndexOf(standup), 0);
+  EXPECT_EQ(standup->Title(), "Standup");
+  EXPECT_EQ(Appts->RecordCount(), 2);
+
+  // The next data change drops the stale bindings.
+  Appts->EnableControls();
+  EXPECT_FALSE(Src->Active());
+  other->Free();
+}
