@@ -9,6 +9,15 @@ namespace {
 const char* const kEnvironmentKey = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const char* const kAutoexec = "C:\\AUTOEXEC.BAT";
 constexpr std::size_t kMaxCommandLine = 512;
+
+// Writes the lines to a new file that then takes the old one's place, so that a failed
+// write leaves the old file whole.
+void SaveLines(const TStringList* Lines, const std::string& FileName) {
+  std::string host = win::HostPath(FileName);
+  std::string error = "invalid file name";
+  if (host.empty() || !win::ReplaceHostFile(host, Lines->Text(), error))
+    throw EFCreateError(Format(rtlconsts::SFileCreateError, {FileName, error}));
+}
 }  // namespace
 
 void TMainForm::UpdateHelpContents(const std::string& ContentsFile, const std::string& Include,
@@ -25,7 +34,7 @@ void TMainForm::UpdateHelpContents(const std::string& ContentsFile, const std::s
   }
   while (lines->Count() > 0 && (*lines)[lines->Count() - 1].empty()) lines->Delete(lines->Count() - 1);
   lines->Add("");
-  lines->SaveToFile(win::HostPath(ContentsFile));
+  SaveLines(lines.get(), ContentsFile);
 }
 
 void TMainForm::RunHelpTool(const std::string& RegHelp, const std::string& RemHelp) {
@@ -123,7 +132,7 @@ void TMainForm::UpdateAutoexecPath(const std::string& Value) {
   int at = pathLines.empty() ? 0 : pathLines.front();
   for (auto it = pathLines.rbegin(); it != pathLines.rend(); ++it) lines->Delete(*it);
   lines->Insert(at, "@PATH=" + Value);
-  lines->SaveToFile(win::HostPath(kAutoexec));
+  SaveLines(lines.get(), kAutoexec);
 }
 
 }  // namespace enlister

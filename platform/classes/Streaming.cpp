@@ -404,6 +404,7 @@ private:
     std::string Path;
     int Line;
     TComponent* Target = nullptr;
+    std::vector<TCollection*> Within;  // the collections whose items hold the instance
   };
 
   [[noreturn]] static void Fail(int Line, const std::string& Problem) { throw EReadError(AtLine(Problem, Line)); }
@@ -549,7 +550,7 @@ private:
       case pkComponent:
         if (V.Kind != TValueNode::vIdent) invalid();
         if (SameText(V.Text, "nil")) P->SetObj(Obj, nullptr);
-        else FFixups.push_back({Obj, P, V.Text, Path, V.Line});
+        else FFixups.push_back({Obj, P, V.Text, Path, V.Line, nullptr, FCollections});
         break;
       case pkEvent: {
         if (V.Kind != TValueNode::vIdent) invalid();
@@ -569,16 +570,24 @@ private:
   void ReadCollection(TCollection* Coll, const TValueNode& V, const std::string& Path) {
     Coll->BeginUpdate();
     try {
+      // The items go, and with them the references still to be set on them (the same
+      // collection given twice in one file).
+      std::erase_if(FFixups, [&](const TFixup& F) {
+        return std::find(F.Within.begin(), F.Within.end(), Coll) != F.Within.end();
+      });
       Coll->Clear();
+      FCollections.push_back(Coll);
       for (std::size_t i = 0; i < V.Items.size(); ++i) {
         TCollectionItem* item = Coll->Add();
         std::string prefix = Path + "[" + IntToStr(static_cast<int64_t>(i)) + "]";
         for (const TPropNode& p : V.Items[i].Props) ReadProperty(item, p, prefix);
       }
     } catch (...) {
+      if (!FCollections.empty() && FCollections.back() == Coll) FCollections.pop_back();
       Coll->EndUpdate();
       throw;
     }
+    FCollections.pop_back();
     Coll->EndUpdate();
   }
 
@@ -622,6 +631,7 @@ private:
   std::vector<TComponent*> FCreated;
   std::vector<TComponent*> FLoaded;
   std::vector<TFixup> FFixups;
+  std::vector<TCollection*> FCollections;  // the collections being read, outermost first
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -894,10 +904,25 @@ TComponent* ReadComponentFile(const std::string& FileName, TComponent* Owner, co
 
 void WriteComponentFile(TComponent* Root, const std::string& FileName) {
   std::string text = WriteComponentText(Root);
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError(Format(rtlconsts::SFileCreateError, {FileName, std::strerror(errno)}));
-  out << text;
-  if (!out.flush()) throw EFCreateError(Format(rtlconsts::SFileCreateError, {FileName, std::strerror(errno)}));
+  // The new text goes to a file of its own that takes the old one's place only when it is
+  // written whole, so a failed write leaves the old file as it was.
+  std::string temp = FileName + ".tmp";
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  bool ok = out && (out << text) && out.flush();
+  int error = errno;
+  out.close();
+  if (ok && !out) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temp.c_str(), FileName.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    std::remove(temp.c_str());
+    throw EFCreateError(Format(rtlconsts::SFileCreateError, {FileName, std::strerror(error)}));
+  }
 }
 
 }  // namespace vcl

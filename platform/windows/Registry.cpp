@@ -244,6 +244,15 @@ std::string Utf16BytesToText(const std::vector<uint8_t>& Bytes) {
 
 std::string StripCR(const std::string& S) { return !S.empty() && S.back() == '\r' ? S.substr(0, S.size() - 1) : S; }
 
+// Whether a value line holds hex data (which may go on over further lines): the data after
+// the name, not a "=hex" inside a quoted name or text.
+bool IsHexValueLine(const std::string& Line) {
+  std::size_t i = 1;
+  std::string name;
+  if (Line[0] == '"' && !ParseEscaped(Line, i, '"', name)) return false;
+  return Line.compare(i, 4, "=hex") == 0;
+}
+
 }  // namespace
 
 bool THiveFile::ParseValue(const std::string& Text, TRegValueEntry& V) const {
@@ -348,7 +357,8 @@ void THiveFile::Load(const std::string& Name, bool Machine) {
       TRegLine entry{{raw}, -1};
       std::string joined = line;
       // hex data goes on over lines that end with a backslash
-      while (!joined.empty() && joined.back() == '\\' && n + 1 < lines.size() && joined.find("=hex") != std::string::npos) {
+      bool hex = IsHexValueLine(line);
+      while (hex && !joined.empty() && joined.back() == '\\' && n + 1 < lines.size()) {
         joined.pop_back();
         ++n;
         entry.Raw.push_back(lines[n]);
@@ -356,7 +366,13 @@ void THiveFile::Load(const std::string& Name, bool Machine) {
         joined += next.substr(next.find_first_not_of(" \t") == std::string::npos ? next.size() : next.find_first_not_of(" \t"));
       }
       TRegValueEntry v;
-      if (!ParseValue(joined, v)) Fail("bad value line " + std::to_string(n + 1));
+      bool parsed = false;
+      try {
+        parsed = ParseValue(joined, v);
+      } catch (const std::exception&) {
+        // a type number that is no hex number, or too large
+      }
+      if (!parsed) Fail("bad value line " + std::to_string(n + 1));
       entry.Value = static_cast<int>(key->Values.size());
       key->Values.push_back(v);
       key->Deleted.push_back(false);

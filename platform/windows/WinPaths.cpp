@@ -227,7 +227,8 @@ bool ReplaceHostFile(const std::string& HostName, const std::string& Data, std::
     if (n <= 0) ok = false;
     else done += static_cast<std::size_t>(n);
   }
-  if (fd >= 0 && (fsync(fd) != 0 || close(fd) != 0)) ok = false;
+  if (fd >= 0 && fsync(fd) != 0) ok = false;
+  if (fd >= 0 && close(fd) != 0) ok = false;
   if (ok && rename(temp.c_str(), HostName.c_str()) != 0) ok = false;
   if (!ok) {
     Error = std::strerror(errno);

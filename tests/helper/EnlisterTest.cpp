@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EnlisterMain.h"
+#include "FileSizeLimit.h"
 #include "HelperPrefix.h"
 #include "windows/Registry.h"
 
@@ -197,6 +198,21 @@ TEST_F(Helper, HelpContentsOverInstallReinstallAndUninstall) {
   EXPECT_EQ(Prefix.Read(kHelpFile), ":Base d7.hlp\r\n\r\n\r\n:Include planners.cnt\r\n\r\n");
   Form->UpdateHelpContents("C:\\Program Files\\Borland\\Delphi7\\Help\\none.cnt", "planners.cnt", "");
   EXPECT_FALSE(Prefix.Exists("drive_c/Program Files/Borland/Delphi7/Help/none.cnt"));
+}
+
+TEST_F(Helper, AFailedSaveLeavesTheOldFileWhole) {
+  const std::string autoexec = "@ECHO OFF\r\nSET PATH=C:\\DOS\r\n";
+  Prefix.Write("drive_c/AUTOEXEC.BAT", autoexec);
+  Install();
+  {
+    TFileSizeLimit limit(24);
+    EXPECT_THROW(Form->UpdateHelpContents("C:\\Program Files\\Borland\\Delphi7\\Help\\d7.cnt", "planners.cnt",
+                                          "planners.hlp"),
+                 EFCreateError);
+    EXPECT_THROW(Form->UpdateAutoexecPath("C:\\WIN;C:\\Pkg;C:\\More"), EFCreateError);
+  }
+  EXPECT_EQ(Prefix.Read(kHelpFile), kHelp);
+  EXPECT_EQ(Prefix.Read("drive_c/AUTOEXEC.BAT"), autoexec);
 }
 
 TEST_F(Helper, HelpCommandsRunInTheProgramsFolder) {

@@ -80,6 +80,8 @@ public:
     FColor = V;
     Changed(false);
   }
+  TComponent* Buddy() const { return FBuddy; }
+  void SetBuddy(TComponent* V) { FBuddy = V; }
   std::string GetDisplayName() override { return FName.empty() ? TCollectionItem::GetDisplayName() : FName; }
   void SetDisplayName(const std::string& V) override { SetName(V); }
 
@@ -99,6 +101,7 @@ private:
   std::string FName;
   int FImageIndex = 0;
   int32_t FColor = 0;
+  TComponent* FBuddy = nullptr;
 };
 
 class TTestItems : public TOwnedCollection {
@@ -257,7 +260,8 @@ inline void RegisterStreamTestClasses() {
   DefineClass<TTestItem, TCollectionItem>()
       .Property("Color", &TTestItem::Color, &TTestItem::SetColor).Type(ColorTypeInfo()).Default(clNone)
       .Property("Name", &TTestItem::Name, &TTestItem::SetName)
-      .Property("ImageIndex", &TTestItem::ImageIndex, &TTestItem::SetImageIndex).Type(IntegerAlias("TImageIndex")).Default(-1);
+      .Property("ImageIndex", &TTestItem::ImageIndex, &TTestItem::SetImageIndex).Type(IntegerAlias("TImageIndex")).Default(-1)
+      .Property("Buddy", &TTestItem::Buddy, &TTestItem::SetBuddy);
   DefineClass<TTestItems, TOwnedCollection>();
   DefineClass<TWidget, TComponent>()
       .Property("Caption", &TWidget::Caption, &TWidget::SetCaption)

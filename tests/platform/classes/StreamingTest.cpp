@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "StreamTestClasses.h"
 
 using namespace vcl;
@@ -350,6 +353,20 @@ TEST_F(Streaming, ExceptionsKeepTheirClass) {
   EXPECT_THROW(Read("object F: TTestForm\n  Width = x\nend"), EReadError);
 }
 
+TEST_F(Streaming, ACollectionGivenTwiceKeepsOnlyTheReferencesOfItsLastItems) {
+  TTestForm* form = Read(
+      "object F: TTestForm\n"
+      "  Items = <\n    item\n      Buddy = P\n    end>\n"
+      "  Items = <\n    item\n      Name = 'a'\n    end\n    item\n      Buddy = F\n    end>\n"
+      "  object P: TWidget\n  end\n"
+      "end");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->Items()->Count(), 2);
+  EXPECT_EQ(form->Items()->Items(0)->Buddy(), nullptr);
+  EXPECT_EQ(form->Items()->Items(1)->Buddy(), form);
+  form->Free();
+}
+
 TEST_F(Streaming, NestingIsBounded) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "object C" + IntToStr(i) + ": TWidget\n";
@@ -384,4 +401,18 @@ TEST_F(Streaming, FilesReadAndWrite) {
   read->Free();
   std::remove(path.c_str());
   EXPECT_THROW(ReadComponentFile(path), EFOpenError);
+
+  // A write that fails part-way leaves the old file as it was.
+  { std::ofstream(path, std::ios::binary) << "object F: TTestForm\nend\n"; }
+  form = MakeForm(FExternal);
+  {
+    TFileSizeLimit limit(64);
+    EXPECT_THROW(WriteComponentFile(form, path), EFCreateError);
+  }
+  form->Free();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "object F: TTestForm\nend\n");
+  std::remove(path.c_str());
 }

@@ -134,3 +134,25 @@ TEST(Registry, AccessRightsBadFilesAndTheThirtyTwoBitView) {
   EXPECT_FALSE(reg->OpenKey("\\Software\\Borland\\Delphi\\7.0", false));
   reg->Free();
 }
+
+TEST(Registry, MalformedValueLinesAndTextsThatLookLikeHex) {
+  TTempPrefix prefix;
+  // A type that is no number is a bad file, reported as one.
+  for (const char* line : {"\"A\"=str():\"x\"", "\"A\"=str(zz):\"x\"", "\"A\"=hex(zz):01",
+                           "\"A\"=hex(123456789012345678901):01"}) {
+    prefix.Write("user.reg", std::string("WINE REGISTRY Version 2\n\n[Software\\\\T] 1\n") + line + "\n");
+    TRegistry* reg = New<TRegistry>();
+    EXPECT_THROW(reg->OpenKey("Software\\T", false), ERegistryException) << line;
+    reg->Free();
+  }
+  // A text ending in a backslash that holds "=hex" does not take the next line in.
+  const std::string text =
+      "WINE REGISTRY Version 2\n\n[Software\\\\T] 1\n\"Dir\"=\"C:\\\\=hex\\\\\"\n\"Next\"=\"kept\"\n";
+  prefix.Write("user.reg", text);
+  TRegistry* reg = OpenUser("Software\\T");
+  EXPECT_EQ(reg->ReadString("Dir"), "C:\\=hex\\");
+  EXPECT_EQ(reg->ReadString("Next"), "kept");
+  reg->WriteString("Dir", "C:\\=hex\\");
+  reg->Free();
+  EXPECT_EQ(prefix.Read("user.reg"), text);
+}
