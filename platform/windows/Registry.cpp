@@ -1,6 +1,7 @@
 #include "windows/Registry.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -316,6 +317,9 @@ void THiveFile::Load(const std::string& Name, bool Machine) {
   Keys.clear();
   std::ifstream in(Name, std::ios::binary);
   if (!in) {
+    // A file that is there but cannot be read is an error: taking it for empty would let the
+    // next save replace it.
+    if (errno != ENOENT && errno != ENOTDIR) Fail(std::string("the file cannot be read: ") + std::strerror(errno));
     // No file yet: an empty hive with Wine's header.
     Preamble = {kHeader, Machine ? ";; All keys relative to \\\\Machine" : ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000", ""};
     return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TempPrefix.h"
 #include "windows/Registry.h"
 
@@ -118,6 +120,16 @@ TEST(Registry, AccessRightsBadFilesAndTheThirtyTwoBitView) {
   reg = New<TRegistry>();
   EXPECT_THROW(reg->OpenKey("Software", false), ERegistryException);
   reg->Free();
+
+  // A file that is there but cannot be opened is not taken for an empty registry (which the
+  // next write would save over it).
+  std::filesystem::remove(prefix.Path("user.reg"));
+  std::filesystem::create_symlink("user.reg", prefix.Path("user.reg"));
+  reg = New<TRegistry>();
+  EXPECT_THROW(reg->OpenKey("Software\\New", true), ERegistryException);
+  reg->Free();
+  EXPECT_TRUE(std::filesystem::is_symlink(prefix.Path("user.reg")));
+  std::filesystem::remove(prefix.Path("user.reg"));
 
   // A 64-bit prefix shows a 32-bit program HKLM\Software through Wow6432Node.
   prefix.Write("system.reg",
