@@ -603,7 +603,11 @@ void FrameChanged(HWND Wnd) {
 void WmControlDestroying(TControl* C) {
   DragCancelFor(C);
   WmForgetControl(C);
-  if (M().CaptureControl == C) M().CaptureControl = nullptr;
+  if (M().CaptureControl == C) {
+    // The window held the mouse for this control only.
+    if (M().Capture == C->OwnerWindow()) M().Capture = nullptr;
+    M().CaptureControl = nullptr;
+  }
 }
 
 TControl* WmCaptureControl() { return M().CaptureControl; }
