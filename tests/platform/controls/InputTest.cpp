@@ -187,6 +187,20 @@ TEST_F(ControlsTest, TimersRunOnTheVirtualClockThroughTheQueue) {
   EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(ControlsTest, ATimerFreedByItsOwnHandlerKeepsTheHandlerToItsEnd) {
+  auto* timer = New<TTimer>(nullptr);
+  timer->SetInterval(100);
+  int ticks = 0;
+  int* counter = &ticks;
+  timer->OnTimer = [&timer, counter](TObject*) {
+    FreeAndNil(timer);
+    ++*counter;  // the handler's own state, after its timer is gone
+  };
+  Host->Advance(500);
+  EXPECT_EQ(timer, nullptr);
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST_F(ControlsTest, ExceptionsOfHandlersAreReportedAndTheLoopGoesOn) {
   TProbe* a = Probe("A", 10, 10);
   ShowForm();
