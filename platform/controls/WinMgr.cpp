@@ -86,8 +86,11 @@ public:
   int PixelsPerInch() const override { return FDpi; }
   TRect Bounds() const override { return FBounds; }
   cairo_surface_t* ImageSurface() override { return FSurface; }
+  TPoint BrushOrigin() const override { return FBrushOrigin; }
+  void SetBrushOrigin(TPoint Value) { FBrushOrigin = Value; }
 
 private:
+  TPoint FBrushOrigin;
   cairo_surface_t* FSurface = nullptr;
   cairo_t* FContext = nullptr;
   TRect FBounds;
@@ -621,9 +624,11 @@ HDC WmGetDC(TWinControl* C, bool WholeWindow) {
   if (!C->HandleAllocated()) return nullptr;
   TRect w = WindowSize(C);
   TCanvas* surface = WindowHost()->Surface(C, w.Width(), w.Height());
-  HDC dc = New<TCanvas>(static_cast<TCanvasBackend*>(new TSurfaceBackend(surface)));
+  auto* backend = new TSurfaceBackend(surface);
+  HDC dc = New<TCanvas>(static_cast<TCanvasBackend*>(backend));
   if (!WholeWindow) {
     TRect c = C->WindowData()->Client;
+    backend->SetBrushOrigin(c.TopLeft());  // patterns of a client context start at the client's corner
     dc->SetWindowOrg({-c.Left, -c.Top});
     dc->IntersectClip({0, 0, c.Width(), c.Height()});
   }
