@@ -422,7 +422,7 @@ public:
       obj->FDragTarget->DragDrop(SourceFor(), p.X, p.Y);
     }
     if (!accepted) target = nullptr;
-    source->DoEndDrag(target, targetPos.X, targetPos.Y);
+    if (Control == source) source->DoEndDrag(target, targetPos.X, targetPos.Y);
   }
 };
 
@@ -451,7 +451,9 @@ bool DragHandleMessage(TControl* Control, TMessage& Message) {
 void DragCancelFor(TControl* Control) {
   TDragManager& d = TDragManager::Get();
   if (!d.Object) return;
-  if (d.Control == Control)
+  if (d.Control == Control && d.Cancelling)
+    d.Control = nullptr;  // the source goes while its drag ends: it gets no end-drag
+  else if (d.Control == Control)
     d.Done(false);
   else
     d.Forget(Control);
