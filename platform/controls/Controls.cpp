@@ -1505,6 +1505,7 @@ public:
   void Record(TCanvasRecord Rec) override { Target->Record(std::move(Rec)); }
   TTextEngine InitialTextEngine() const override { return Target->InitialTextEngine(); }
   void BeforeDraw() override { Target->BeforeDraw(); }
+  TPoint BrushOrigin() const override { return Target->BrushOrigin(); }
 };
 
 void TControlCanvas::Create(TControl* AControl) {

@@ -32,7 +32,9 @@ void TTimer::UpdateTimer() {
 }
 
 void TTimer::Timer() {
-  if (OnTimer) OnTimer(this);
+  if (!OnTimer) return;
+  TNotifyEvent handler = OnTimer;  // a handler may free the timer, and the event with it
+  handler(this);
 }
 
 }  // namespace vcl

@@ -86,8 +86,11 @@ public:
   int PixelsPerInch() const override { return FDpi; }
   TRect Bounds() const override { return FBounds; }
   cairo_surface_t* ImageSurface() override { return FSurface; }
+  TPoint BrushOrigin() const override { return FBrushOrigin; }
+  void SetBrushOrigin(TPoint Value) { FBrushOrigin = Value; }
 
 private:
+  TPoint FBrushOrigin;
   cairo_surface_t* FSurface = nullptr;
   cairo_t* FContext = nullptr;
   TRect FBounds;
@@ -419,7 +422,7 @@ public:
       obj->FDragTarget->DragDrop(SourceFor(), p.X, p.Y);
     }
     if (!accepted) target = nullptr;
-    source->DoEndDrag(target, targetPos.X, targetPos.Y);
+    if (Control == source) source->DoEndDrag(target, targetPos.X, targetPos.Y);
   }
 };
 
@@ -448,7 +451,9 @@ bool DragHandleMessage(TControl* Control, TMessage& Message) {
 void DragCancelFor(TControl* Control) {
   TDragManager& d = TDragManager::Get();
   if (!d.Object) return;
-  if (d.Control == Control)
+  if (d.Control == Control && d.Cancelling)
+    d.Control = nullptr;  // the source goes while its drag ends: it gets no end-drag
+  else if (d.Control == Control)
     d.Done(false);
   else
     d.Forget(Control);
@@ -603,7 +608,11 @@ void FrameChanged(HWND Wnd) {
 void WmControlDestroying(TControl* C) {
   DragCancelFor(C);
   WmForgetControl(C);
-  if (M().CaptureControl == C) M().CaptureControl = nullptr;
+  if (M().CaptureControl == C) {
+    // The window held the mouse for this control only.
+    if (M().Capture == C->OwnerWindow()) M().Capture = nullptr;
+    M().CaptureControl = nullptr;
+  }
 }
 
 TControl* WmCaptureControl() { return M().CaptureControl; }
@@ -617,9 +626,11 @@ HDC WmGetDC(TWinControl* C, bool WholeWindow) {
   if (!C->HandleAllocated()) return nullptr;
   TRect w = WindowSize(C);
   TCanvas* surface = WindowHost()->Surface(C, w.Width(), w.Height());
-  HDC dc = New<TCanvas>(static_cast<TCanvasBackend*>(new TSurfaceBackend(surface)));
+  auto* backend = new TSurfaceBackend(surface);
+  HDC dc = New<TCanvas>(static_cast<TCanvasBackend*>(backend));
   if (!WholeWindow) {
     TRect c = C->WindowData()->Client;
+    backend->SetBrushOrigin(c.TopLeft());  // patterns of a client context start at the client's corner
     dc->SetWindowOrg({-c.Left, -c.Top});
     dc->IntersectClip({0, 0, c.Width(), c.Height()});
   }

@@ -523,6 +523,10 @@ void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
   cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
   cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  TPoint origin = FBackend->BrushOrigin();
+  cairo_matrix_t phase;
+  cairo_matrix_init_translate(&phase, -origin.X, -origin.Y);
+  cairo_pattern_set_matrix(pat, &phase);
   cairo_set_source(cr, pat);
   cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
   cairo_fill(cr);

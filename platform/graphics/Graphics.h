@@ -419,6 +419,8 @@ public:
   virtual TTextEngine InitialTextEngine() const { return DefaultTextEngine(); }
   // Called before any drawing (a bitmap brings its pixels up to date here).
   virtual void BeforeDraw() {}
+  // The device point where pattern brushes start their tiles (a client area's corner).
+  virtual TPoint BrushOrigin() const { return {0, 0}; }
 };
 
 // ---------------------------------------------------------------------------------------------

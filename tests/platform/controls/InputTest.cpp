@@ -41,6 +41,22 @@ TEST_F(ControlsTest, CaptureKeepsTheMouseAndReleaseOutsideGivesNoClick) {
   EXPECT_EQ(Take(), (Lines{"A:WM_SETCURSOR", "A:Down+Capture", "A:Move 195,5", "A:Up"}));
 }
 
+TEST_F(ControlsTest, AGraphicControlFreedWhileHoldingTheCaptureReleasesIt) {
+  auto* g = New<TGraphicControl>(Form);
+  g->SetBounds(10, 10, 50, 40);
+  g->SetParent(Form);
+  TProbe* b = Probe("B", 200, 10);
+  ShowForm();
+  Host->MouseDown(g, 5, 5);
+  ASSERT_EQ(GetCapture(), Form);
+  g->Free();
+  EXPECT_EQ(GetCapture(), nullptr);
+  Host->MouseUp(b, 5, 5);
+  Take();
+  Host->Click(b, 5, 5);  // the form no longer takes the mouse
+  EXPECT_EQ(Take(), (Lines{"B:WM_SETCURSOR", "B:Down+Capture", "B:Click", "B:Up"}));
+}
+
 TEST_F(ControlsTest, SetCursorComesBeforeEveryMouseMoveAndSetsTheCursor) {
   TProbe* a = Probe("A", 10, 10);
   a->SetCursorTo = crSizeWE;
@@ -169,6 +185,20 @@ TEST_F(ControlsTest, TimersRunOnTheVirtualClockThroughTheQueue) {
   a->Free();
   Host->Advance(500);
   EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ControlsTest, ATimerFreedByItsOwnHandlerKeepsTheHandlerToItsEnd) {
+  auto* timer = New<TTimer>(nullptr);
+  timer->SetInterval(100);
+  int ticks = 0;
+  int* counter = &ticks;
+  timer->OnTimer = [&timer, counter](TObject*) {
+    FreeAndNil(timer);
+    ++*counter;  // the handler's own state, after its timer is gone
+  };
+  Host->Advance(500);
+  EXPECT_EQ(timer, nullptr);
+  EXPECT_EQ(ticks, 1);
 }
 
 TEST_F(ControlsTest, ExceptionsOfHandlersAreReportedAndTheLoopGoesOn) {

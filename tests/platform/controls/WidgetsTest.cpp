@@ -51,6 +51,15 @@ TEST_F(DragTest, DragFromOneControlToAnotherEntersMovesLeavesAndDrops) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(DragTest, ASourceFreedByTheDropGetsNoEndDrag) {
+  Dst->OnDragDrop = [this](TObject*, TObject*, int, int) { FreeAndNil(Src); };
+  Host->Drag(Src, 10, 10, Dst, 20, 30, 3);
+  Lines notes = DragNotes(Take());
+  EXPECT_EQ(notes.back(), "T:DragDrop 20,30");
+  EXPECT_EQ(Src, nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(DragTest, ThresholdCursorsRefusalAndEscape) {
   Host->MouseDown(Src, 10, 10);
   Host->MouseMove(Src, 11, 10);  // starts the drag machinery, below the threshold

@@ -41,6 +41,37 @@ protected:
   }
 };
 
+// Paints its client area with a checkerboard pattern brush.
+class TChecked : public TFramed {
+protected:
+  void Paint() override {
+    TBitmap* dither = New<TBitmap>();
+    dither->SetPixelFormat(pf1bit);
+    dither->SetSize(8, 8);
+    for (int y = 0; y < 8; ++y) dither->ScanLine(y)[0] = y % 2 == 0 ? 0x7F : 0xFF;  // bit 0 only at (0, even y)
+    HBRUSH b = CreatePatternBrush(dither);
+    HDC dc = Canvas()->Handle();
+    SetTextColor(dc, RGB(255, 0, 0));
+    SetBkColor(dc, RGB(0, 0, 255));
+    FillRect(dc, ClientRect(), b);
+    DeleteObject(b);
+    dither->Free();
+  }
+};
+
+TEST_F(ControlsTest, PatternBrushesTileFromTheClientCornerOfABorderedWindow) {
+  auto* f = New<TChecked>(Form);
+  f->SetName("F");
+  f->SetBounds(10, 10, 40, 30);
+  f->SetParent(Form);
+  ShowForm();
+  ASSERT_EQ(f->ClientWidth(), 38);  // a one-pixel border moves the client corner to (1, 1)
+  EXPECT_EQ(Host->Pixel(f, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(Host->Pixel(f, 8, 2), RGB(255, 0, 0));
+  EXPECT_EQ(Host->Pixel(f, 1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(Host->Pixel(f, 0, 1), RGB(0, 0, 255));
+}
+
 TEST_F(ControlsTest, PerformWorksWithoutAWindowAndHandlesComeOnDemand) {
   TProbe* a = Probe("A", 10, 10);
   EXPECT_FALSE(a->HandleAllocated());
