@@ -174,14 +174,19 @@ bool TCustomImageList::GetInstRes(HINSTANCE Instance, TResType ResType, const st
   try {
     bmp->LoadFromResourceName(Instance, Name);
     BeginUpdate();
-    FWidth = AWidth > 0 ? AWidth : FWidth;
-    FHeight = bmp->Height();
-    FImages.clear();
-    if (MaskColor == clNone)
-      Add(bmp, nullptr);
-    else
-      AddMasked(bmp, MaskColor);
-    Change();
+    try {
+      FWidth = AWidth > 0 ? AWidth : FWidth;
+      FHeight = bmp->Height();
+      FImages.clear();
+      if (MaskColor == clNone)
+        Add(bmp, nullptr);
+      else
+        AddMasked(bmp, MaskColor);
+      Change();
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
     EndUpdate();
   } catch (...) {
     bmp->Free();
