@@ -1,5 +1,9 @@
 #include "rtl/System.h"
 
+#include <cstdio>
+
+#include "rtl/Lifetime.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -7,7 +11,32 @@
 
 namespace vcl {
 
+TObject::~TObject() { EndLife(); }
+
+TLifeBlock* TObject::LifeBlock() const {
+  if (!FLife) {
+    FLife = new TLifeBlock;
+    FLife->Refs = 1;
+  }
+  return FLife;
+}
+
+void TObject::EndLife() noexcept {
+  if (!FLife) return;
+  FLife->Alive = false;
+  if (--FLife->Refs == 0) delete FLife;
+  FLife = nullptr;
+}
+
+void AssertionFailure(const char* Condition, const char* File, int Line) {
+  std::fprintf(stderr, "%s:%d: invariant broken: %s\n", File, Line, Condition);
+  std::fflush(stderr);
+  std::abort();
+}
+
 void TObject::Free() {
+  // Weak references read nullptr from the moment the object starts to go.
+  EndLife();
   BeforeDestruction();
   Destroy();
   delete this;

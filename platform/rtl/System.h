@@ -19,6 +19,8 @@
 
 namespace vcl {
 
+struct TLifeBlock;
+
 using Integer = int32_t;
 using Cardinal = uint32_t;
 using Int64 = int64_t;
@@ -30,7 +32,7 @@ public:
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
+  virtual ~TObject();
 
   // The destructor body chain. Each override calls the base's Destroy last.
   virtual void Destroy() {}
@@ -47,6 +49,14 @@ public:
   virtual std::string ClassName() const;
   // True when this object is a T or derives from it.
   template <class T> bool InheritsFrom() const { return dynamic_cast<const T*>(this) != nullptr; }
+
+  // The block weak references to this object share (rtl/Lifetime.h); made on first use.
+  TLifeBlock* LifeBlock() const;
+
+private:
+  // Tells the weak references that this object is gone, and lets go of the block.
+  void EndLife() noexcept;
+  mutable TLifeBlock* FLife = nullptr;
 };
 
 // Null-safe Free.

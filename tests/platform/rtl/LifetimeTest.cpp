@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "rtl/FileIO.h"
+#include "rtl/Lifetime.h"
+#include "rtl/SysUtils.h"
+
+using namespace vcl;
+
+namespace {
+
+struct TProbe : TObject {
+  int* Freed = nullptr;
+  void Create(int* Counter) { Freed = Counter; }
+  void Destroy() override { ++*Freed; }
+};
+
+struct TBracketed {
+  int Depth = 0, Ends = 0;
+  bool ThrowOnEnd = false;
+  void BeginUpdate() { ++Depth; }
+  void EndUpdate() {
+    --Depth;
+    ++Ends;
+    if (ThrowOnEnd) throw std::runtime_error("end");
+  }
+};
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(LifetimeTest, OwnedFreesOnceOnResetMoveAndScopeEnd) {
+  int freed = 0;
+  {
+    TOwned<TProbe> a = MakeOwned<TProbe>(&freed);
+    TOwned<TProbe> b(std::move(a));
+    EXPECT_FALSE(a);
+    b.Reset(New<TProbe>(&freed));
+    EXPECT_EQ(freed, 1);
+    TProbe* kept = b.Release();
+    EXPECT_EQ(freed, 1);
+    b.Reset(kept);
+  }
+  EXPECT_EQ(freed, 2);
+}
+
+TEST(LifetimeTest, GuardsRunOnEveryPathAndTheFirstExceptionWins) {
+  TBracketed target;
+  EXPECT_THROW(
+      {
+        auto guard = UpdateGuard(&target);
+        EXPECT_EQ(target.Depth, 1);
+        throw EAbort("body");
+      },
+      EAbort);
+  EXPECT_EQ(target.Depth, 0);
+
+  // An action that raises while an exception is leaving the scope does not replace it.
+  target.ThrowOnEnd = true;
+  try {
+    auto guard = UpdateGuard(&target);
+    throw EAbort("body");
+  } catch (const EAbort& e) {
+    EXPECT_EQ(e.Message(), "body");
+  }
+  // On the normal path the action's own exception goes on.
+  EXPECT_THROW({ auto guard = UpdateGuard(&target); }, std::runtime_error);
+  EXPECT_EQ(target.Ends, 3);
+
+  int runs = 0;
+  {
+    auto once = ScopeExit([&] { ++runs; });
+    auto dismissed = ScopeExit([&] { runs += 10; });
+    dismissed.Dismiss();
+  }
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(LifetimeTest, WeakReferenceClearsWhenTheObjectIsFreed) {
+  int freed = 0;
+  TProbe* p = New<TProbe>(&freed);
+  TWeakRef<TProbe> a(p);
+  TWeakRef<TProbe> b = a;
+  TWeakRef<TProbe> c;
+  c = b;
+  EXPECT_EQ(a.Get(), p);
+  bool seenDuringDestroy = true;
+  struct TWatcher : TProbe {
+    TWeakRef<TProbe>* Ref = nullptr;
+    bool* Seen = nullptr;
+    void Destroy() override { *Seen = Ref->Get() != nullptr; }
+  };
+  p->Free();
+  EXPECT_EQ(a.Get(), nullptr);
+  EXPECT_EQ(b.Get(), nullptr);
+  EXPECT_FALSE(c);
+  // Already clear while the object's own Destroy runs.
+  auto* w = New<TWatcher>(&freed);
+  TWeakRef<TProbe> wr(w);
+  w->Ref = &wr;
+  w->Seen = &seenDuringDestroy;
+  w->Free();
+  EXPECT_FALSE(seenDuringDestroy);
+  // A reference dropped before the object goes leaves it alone.
+  TProbe* q = New<TProbe>(&freed);
+  { TWeakRef<TProbe> brief(q); }
+  q->Free();
+  EXPECT_EQ(freed, 2);
+}
+
+TEST(LifetimeTest, ListenerListToleratesChangesDuringAWalk) {
+  int x = 1, y = 2, z = 3, w = 4;
+  TListenerList<int> list;
+  EXPECT_TRUE(list.Add(&x));
+  EXPECT_TRUE(list.Add(&y));
+  EXPECT_TRUE(list.Add(&z));
+  EXPECT_FALSE(list.Add(&y));
+  std::vector<int> seen;
+  list.ForEach([&](int* p) {
+    seen.push_back(*p);
+    if (p == &x) {
+      list.Remove(&y);   // not yet called: skipped
+      list.Remove(&x);   // the one being called
+      list.Add(&w);      // next walk
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+  EXPECT_EQ(list.Snapshot(), (std::vector<int*>{&z, &w}));
+  EXPECT_THROW(list.ForEach([&](int*) { throw EAbort("x"); }), EAbort);
+  list.Remove(&z);
+  EXPECT_EQ(list.Count(), 1u);
+}
+
+TEST(LifetimeTest, AtomicWriteKeepsModeAndNeverFollowsAPlantedLink) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("gv-atomic-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto cleanup = ScopeExit([&] { fs::remove_all(dir); });
+  std::string file = (dir / "form.dfm").string();
+  std::string victim = (dir / "victim").string();
+  std::ofstream(victim) << "keep";
+  std::ofstream(file) << "old";
+  chmod(file.c_str(), 0600);
+  // Names the old scheme would have used, planted as links to the victim.
+  fs::create_symlink(victim, file + ".tmp");
+  fs::create_symlink(victim, dir / ".form.dfm.XXXXXX");
+
+  AtomicWriteFile(file, "new text");
+  EXPECT_EQ(ReadAll(file), "new text");
+  EXPECT_EQ(ReadAll(victim), "keep");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No temporary file is left behind.
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 4);
+
+  std::string error;
+  EXPECT_FALSE(TryAtomicWriteFile((dir / "missing" / "x").string(), "x", error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_THROW(AtomicWriteFile((dir / "missing" / "x").string(), "x"), EFCreateError);
+}
