@@ -1,68 +1,72 @@
-// The window manager: windows and their frames, the message queue, timers, focus, capture,
-// cursors, scroll bars, device contexts, input routing and the drag manager.
+// The window manager's window table: windows and their frames, device contexts, the default
+// window procedure, message functions, scroll bars, focus, capture, cursors and the keyboard.
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 
 #include "controls/Forms.h"
 #include "controls/Host.h"
-#include "controls/WindowData.h"
+#include "controls/WinMgrImpl.h"
 #include "controls/SystemBridge.h"
 
 namespace vcl {
 
-namespace {
+using namespace wm;
 
-struct TQueued {
-  HWND Wnd = nullptr;
-  TMessage Msg;
-  std::function<void()> Input;  // input resolved when it is handled
-};
-
-struct TTimerRec {
-  HWND Wnd = nullptr;
-  uintptr_t Id = 0;
-  UINT Interval = 0;
-  double Due = 0;
-  TTimerProc Proc;
-};
-
-struct TManager {
-  std::vector<TWinControl*> Windows;    // every window, in creation order
-  std::vector<TWinControl*> TopLevels;  // parentless windows, last on top
-  std::deque<TQueued> Queue;
-  std::vector<TTimerRec> Timers;
-  HWND Focus = nullptr;
-  HWND Capture = nullptr;
-  TControl* CaptureControl = nullptr;
-  HCURSOR Cursor = nullptr;
-  TPoint CursorPos;
-  bool Buttons[3] = {false, false, false};
-  bool Shift = false, Ctrl = false, Alt = false;
-  UINT DoubleClickTime = 500;
-  // Double-click detection.
-  HWND LastDownWnd = nullptr;
-  int LastDownButton = -1;
-  double LastDownTime = -1e18;
-  TPoint LastDownPos;
-  TControl* MouseControl = nullptr;  // under the mouse, for enter and leave
-  uintptr_t NextThreadTimer = 0x8000;
-};
+namespace wm {
 
 TManager& M() {
   static TManager* m = new TManager();
   return *m;
 }
 
-TWindowHost*& HostRef() {
-  static TWindowHost* host = nullptr;
-  return host;
+bool Alive(HWND Wnd) { return Wnd && Wnd->HandleAllocated(); }
+
+// Device contexts handed out for windows, with the window they belong to.
+std::vector<std::pair<HDC, HWND>>& OpenDCs() {
+  static auto* v = new std::vector<std::pair<HDC, HWND>>();
+  return *v;
 }
 
-bool Alive(HWND Wnd) { return Wnd && Wnd->HandleAllocated(); }
+TRect WindowSize(TWinControl* C) { return {0, 0, std::max(0, C->Width()), std::max(0, C->Height())}; }
+
+int ScrollLimit(const TScrollBarData& B) {
+  int page = static_cast<int>(B.Page);
+  return B.Max - std::max(page - 1, 0);
+}
+
+TRect BarRect(TWindowData* W, int Bar, int Width, int Height) {
+  TRect c = W->Client;
+  int sx = GetSystemMetrics(SM_CXVSCROLL), sy = GetSystemMetrics(SM_CYHSCROLL);
+  if (Bar == SB_VERT) {
+    bool left = W->ExStyle & WS_EX_LEFTSCROLLBAR;
+    return left ? TRect{c.Left - sx, c.Top, c.Left, c.Bottom} : TRect{c.Right, c.Top, c.Right + sx, c.Bottom};
+  }
+  return {c.Left, c.Bottom, c.Right, c.Bottom + sy};
+}
+
+WPARAM MouseKeys() {
+  TManager& m = M();
+  WPARAM k = 0;
+  if (m.Buttons[mbLeft]) k |= MK_LBUTTON;
+  if (m.Buttons[mbRight]) k |= MK_RBUTTON;
+  if (m.Buttons[mbMiddle]) k |= MK_MBUTTON;
+  if (m.Shift) k |= MK_SHIFT;
+  if (m.Ctrl) k |= MK_CONTROL;
+  return k;
+}
+
+// Client point of a screen point in a window.
+TPoint ToClient(HWND Wnd, TPoint P) {
+  ScreenToClient(Wnd, P);
+  return P;
+}
+
+}  // namespace wm
+
+namespace {
 
 // A canvas back end drawing on a window's surface with a Cairo context of its own.
 class TSurfaceBackend : public TCanvasBackend {
@@ -97,21 +101,6 @@ private:
   int FDpi = 96;
 };
 
-// Device contexts handed out for windows, with the window they belong to.
-std::vector<std::pair<HDC, HWND>>& OpenDCs() {
-  static auto* v = new std::vector<std::pair<HDC, HWND>>();
-  return *v;
-}
-
-TRect WindowSize(TWinControl* C) { return {0, 0, std::max(0, C->Width()), std::max(0, C->Height())}; }
-
-void EnsureHooks();
-
-int ScrollLimit(const TScrollBarData& B) {
-  int page = static_cast<int>(B.Page);
-  return B.Max - std::max(page - 1, 0);
-}
-
 // The frame a window's styles give, within the window rectangle R.
 TRect DefaultClient(DWORD Style, DWORD ExStyle, TRect R, bool HBar, bool VBar) {
   int frame = 0;
@@ -134,16 +123,6 @@ TRect DefaultClient(DWORD Style, DWORD ExStyle, TRect R, bool HBar, bool VBar) {
   if (R.Right < R.Left) R.Right = R.Left;
   if (R.Bottom < R.Top) R.Bottom = R.Top;
   return R;
-}
-
-TRect BarRect(TWindowData* W, int Bar, int Width, int Height) {
-  TRect c = W->Client;
-  int sx = GetSystemMetrics(SM_CXVSCROLL), sy = GetSystemMetrics(SM_CYHSCROLL);
-  if (Bar == SB_VERT) {
-    bool left = W->ExStyle & WS_EX_LEFTSCROLLBAR;
-    return left ? TRect{c.Left - sx, c.Top, c.Left, c.Bottom} : TRect{c.Right, c.Top, c.Right + sx, c.Bottom};
-  }
-  return {c.Left, c.Bottom, c.Right, c.Bottom + sy};
 }
 
 void PaintScrollBar(HDC DC, TWindowData* W, int Bar) {
@@ -207,296 +186,10 @@ void DefaultNCPaint(TWinControl* C) {
   ReleaseDC(C, dc);
 }
 
-void Dispatch(TQueued& Q) {
-  if (Q.Input) {
-    Q.Input();
-    return;
-  }
-  if (!Q.Wnd) return;
-  if (!Alive(Q.Wnd)) return;
-  Q.Wnd->MainWndProc(Q.Msg);
-}
-
-bool PaintOne() {
-  for (TWinControl* w : M().Windows) {
-    TWindowData* d = w->WindowData();
-    if (d && (d->FramePending || d->UpdatePending) && (d->Style & WS_VISIBLE)) {
-      try {
-        WmPaintNow(w);
-      } catch (...) {
-        Application()->HandleException(w);
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
-TTimerRec* DueTimer() {
-  double now = WindowHost()->Milliseconds();
-  TTimerRec* best = nullptr;
-  for (TTimerRec& t : M().Timers)
-    if (t.Due <= now && (!best || t.Due < best->Due)) best = &t;
-  return best;
-}
-
-void FireTimer(TTimerRec* T) {
-  T->Due = WindowHost()->Milliseconds() + T->Interval;
-  HWND wnd = T->Wnd;
-  uintptr_t id = T->Id;
-  TTimerProc proc = T->Proc;
-  try {
-    if (wnd) {
-      if (Alive(wnd)) {
-        TMessage msg;
-        msg.Msg = WM_TIMER;
-        msg.WParam = id;
-        wnd->MainWndProc(msg);
-      }
-    } else if (proc) {
-      proc(id);
-    }
-  } catch (...) {
-    Application()->HandleException(nullptr);
-  }
-}
-
-void QueueInput(std::function<void()> Fn) {
-  TQueued q;
-  q.Input = [Fn = std::move(Fn)] {
-    try {
-      Fn();
-    } catch (...) {
-      Application()->HandleException(nullptr);
-    }
-  };
-  M().Queue.push_back(std::move(q));
-  HostProcessMessages();
-}
-
-WPARAM MouseKeys() {
-  TManager& m = M();
-  WPARAM k = 0;
-  if (m.Buttons[mbLeft]) k |= MK_LBUTTON;
-  if (m.Buttons[mbRight]) k |= MK_RBUTTON;
-  if (m.Buttons[mbMiddle]) k |= MK_MBUTTON;
-  if (m.Shift) k |= MK_SHIFT;
-  if (m.Ctrl) k |= MK_CONTROL;
-  return k;
-}
-
-// Client point of a screen point in a window.
-TPoint ToClient(HWND Wnd, TPoint P) {
-  ScreenToClient(Wnd, P);
-  return P;
-}
-
-void SendSetCursor(HWND Wnd, int HitTest, UINT MouseMsg) {
-  SendMessage(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd),
-              static_cast<LPARAM>(MAKELONG(static_cast<Word>(static_cast<SmallInt>(HitTest)), static_cast<Word>(MouseMsg))));
-}
-
-void TrackMouseControl(const TPoint& Pos) {
-  TManager& m = M();
-  TControl* now = FindDragTarget(Pos, true);
-  if (now == m.MouseControl) return;
-  TControl* old = m.MouseControl;
-  m.MouseControl = now;
-  if (old) old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
-  if (now && m.MouseControl == now) now->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(now));
-}
-
 }  // namespace
 
-// --- the drag manager --------------------------------------------------------------------------
+namespace wm {
 
-class TDragManager {
-public:
-  static TDragManager& Get() {
-    static TDragManager* d = new TDragManager();
-    return *d;
-  }
-  TControl* Control = nullptr;
-  TDragObject* Object = nullptr;
-  bool Internal = false;
-  bool Active = false;
-  bool Cancelling = false;
-  TPoint StartPos;
-  int Threshold = 5;
-  HCURSOR SavedCursor = nullptr;
-
-  void Init(TControl* C, bool Immediate, int AThreshold) {
-    Control = C;
-    Object = nullptr;
-    Internal = false;
-    try {
-      C->DoStartDrag(Object);
-      if (!Control) return;
-      if (!Object) {
-        Object = New<TDragControlObject>(C);
-        Internal = true;
-      }
-    } catch (...) {
-      Control = nullptr;
-      throw;
-    }
-    GetCursorPos(StartPos);
-    Object->FDragPos = StartPos;
-    Object->FDragTarget = nullptr;
-    SavedCursor = GetCursor();
-    Threshold = AThreshold;
-    Active = false;
-    Cancelling = false;
-    HWND wnd = C->OwnerWindow();
-    if (Alive(wnd)) SetCapture(wnd);
-    M().CaptureControl = C;
-    if (Immediate) To(StartPos);
-  }
-
-  void Forget(TControl* C) {
-    if (Object->FDragTarget == C) Object->FDragTarget = nullptr;
-  }
-
-  TObject* SourceFor() const {
-    if (Internal) return static_cast<TDragControlObject*>(Object)->Control();
-    return Object;
-  }
-
-  bool Message(TControl* Target, TDragState State) {
-    bool accept = true;
-    TPoint p = Target->ScreenToClient(Object->FDragPos);
-    Target->DragOver(SourceFor(), p.X, p.Y, State, accept);
-    return accept;
-  }
-
-  void To(const TPoint& Pos) {
-    if (!Object) return;
-    if (!Active && std::abs(StartPos.X - Pos.X) < Threshold && std::abs(StartPos.Y - Pos.Y) < Threshold) return;
-    Active = true;
-    TControl* target = FindDragTarget(Pos, false);
-    if (target != Object->FDragTarget) {
-      if (Object->FDragTarget) Message(Object->FDragTarget, dsDragLeave);
-      if (!Object) return;
-      Object->FDragTarget = target;
-      Object->FDragPos = Pos;
-      if (target) Message(target, dsDragEnter);
-      if (!Object) return;
-    }
-    Object->FDragPos = Pos;
-    bool accepted = false;
-    if (Object->FDragTarget) {
-      Object->FDragTargetPos = Object->FDragTarget->ScreenToClient(Pos);
-      accepted = Message(Object->FDragTarget, dsDragMove);
-    }
-    if (!Object) return;
-    ::vcl::SetCursor(Screen()->Cursors(Object->GetDragCursor(accepted, Pos.X, Pos.Y)));
-  }
-
-  void Done(bool Drop) {
-    if (!Object || Cancelling) return;
-    Cancelling = true;
-    TDragObject* obj = Object;
-    TControl* source = Control;
-    obj->FDropped = Drop;
-    if (M().Capture == source->OwnerWindow()) ReleaseCapture();
-    if (M().CaptureControl == source) M().CaptureControl = nullptr;
-    TControl* target = obj->FDragTarget;
-    TPoint targetPos = target ? obj->FDragTargetPos : obj->FDragPos;
-    bool accepted = false;
-    struct TEnd {
-      TDragManager* D;
-      TDragObject* Obj;
-      ~TEnd() {
-        if (D->Internal) Obj->Free();
-        D->Object = nullptr;
-        D->Control = nullptr;
-        D->Active = false;
-        D->Internal = false;
-        D->Cancelling = false;
-      }
-    } end{this, obj};
-    if (Active && target) accepted = Message(target, dsDragLeave) && Drop;
-    ::vcl::SetCursor(SavedCursor);
-    if (accepted && obj->FDragTarget) {
-      TPoint p = obj->FDragTarget->ScreenToClient(obj->FDragPos);
-      obj->FDragTarget->DragDrop(SourceFor(), p.X, p.Y);
-    }
-    if (!accepted) target = nullptr;
-    if (Control == source) source->DoEndDrag(target, targetPos.X, targetPos.Y);
-  }
-};
-
-bool DragHandleMessage(TControl* Control, TMessage& Message) {
-  TDragManager& d = TDragManager::Get();
-  if (!d.Object || Control->OwnerWindow() != d.Control->OwnerWindow()) return false;
-  if (Message.Msg < WM_MOUSEFIRST || Message.Msg > WM_MOUSELAST) return false;
-  TWMMouse& mm = static_cast<TWMMouse&>(Message);
-  switch (Message.Msg) {
-    case WM_MOUSEMOVE: {
-      TPoint p = mm.Pos();
-      ClientToScreen(Control->OwnerWindow(), p);
-      d.To(p);
-      break;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-      d.Done(true);
-      break;
-    default:
-      break;
-  }
-  return true;
-}
-
-void DragCancelFor(TControl* Control) {
-  TDragManager& d = TDragManager::Get();
-  if (!d.Object) return;
-  if (d.Control == Control && d.Cancelling)
-    d.Control = nullptr;  // the source goes while its drag ends: it gets no end-drag
-  else if (d.Control == Control)
-    d.Done(false);
-  else
-    d.Forget(Control);
-}
-
-TControl* DragSourceControl() { return TDragManager::Get().Control; }
-
-void TControl::BeginDrag(bool Immediate, int Threshold) {
-  TDragManager& d = TDragManager::Get();
-  if (d.Control) return;
-  if (FControlState.Contains(csLButtonDown)) {
-    TPoint p;
-    GetCursorPos(p);
-    p = ScreenToClient(p);
-    Perform(WM_LBUTTONUP, 0, PointToLParam(p.X, p.Y));
-  }
-  if (Threshold < 0) Threshold = Mouse()->DragThreshold();
-  d.Init(this, Immediate, Threshold);
-}
-
-void TControl::EndDrag(bool Drop) {
-  if (Dragging()) TDragManager::Get().Done(Drop);
-}
-
-bool TControl::Dragging() const { return TDragManager::Get().Control == this; }
-
-// --- host --------------------------------------------------------------------------------------
-
-TWindowHost* WindowHost() {
-  if (!HostRef()) {
-    static THeadlessHost* headless = nullptr;
-    if (!headless) headless = new THeadlessHost();
-    HostRef() = headless;
-  }
-  EnsureHooks();
-  return HostRef();
-}
-
-void SetWindowHost(TWindowHost* Host) { HostRef() = Host; }
-
-THeadlessHost* HeadlessHost() { return dynamic_cast<THeadlessHost*>(WindowHost()); }
-
-namespace {
 void EnsureHooks() {
   static bool done = false;
   if (done) return;
@@ -521,7 +214,8 @@ void EnsureHooks() {
     return !M().Queue.empty();
   }, [] { return PaintOne(); });
 }
-}  // namespace
+
+}  // namespace wm
 
 // --- windows -----------------------------------------------------------------------------------
 
@@ -731,33 +425,6 @@ bool IsWindowVisible(HWND Wnd) {
   }
   return true;
 }
-
-uintptr_t SetTimer(HWND Wnd, uintptr_t IDEvent, UINT Elapse, TTimerProc Proc) {
-  TManager& m = M();
-  if (Wnd && !Alive(Wnd)) return 0;
-  if (!Wnd && IDEvent == 0) IDEvent = ++m.NextThreadTimer;
-  if (Elapse == 0) Elapse = 1;
-  double due = WindowHost()->Milliseconds() + Elapse;
-  for (TTimerRec& t : m.Timers)
-    if (t.Wnd == Wnd && t.Id == IDEvent) {
-      t.Interval = Elapse;
-      t.Due = due;
-      t.Proc = std::move(Proc);
-      return IDEvent;
-    }
-  m.Timers.push_back({Wnd, IDEvent, Elapse, due, std::move(Proc)});
-  return IDEvent;
-}
-
-bool KillTimer(HWND Wnd, uintptr_t IDEvent) {
-  auto& t = M().Timers;
-  auto it = std::find_if(t.begin(), t.end(), [&](const TTimerRec& r) { return r.Wnd == Wnd && r.Id == IDEvent; });
-  if (it == t.end()) return false;
-  t.erase(it);
-  return true;
-}
-
-DWORD GetTickCount() { return static_cast<DWORD>(static_cast<int64_t>(WindowHost()->Milliseconds())); }
 UINT GetDoubleClickTime() { return M().DoubleClickTime; }
 bool SetDoubleClickTime(UINT Interval) {
   M().DoubleClickTime = Interval ? Interval : 500;
@@ -1082,424 +749,6 @@ TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
   if (c) return c;
   if (!AllowDisabled && !w->Enabled()) return nullptr;
   return w;
-}
-
-// --- the message loop and input --------------------------------------------------------------------
-
-bool HostMessagesPending() {
-  if (!M().Queue.empty()) return true;
-  for (TWinControl* w : M().Windows) {
-    TWindowData* d = w->WindowData();
-    if (d && (d->FramePending || d->UpdatePending) && (d->Style & WS_VISIBLE)) return true;
-  }
-  return DueTimer() != nullptr;
-}
-
-bool HostProcessMessage() {
-  TManager& m = M();
-  if (!m.Queue.empty()) {
-    TQueued q = std::move(m.Queue.front());
-    m.Queue.pop_front();
-    Dispatch(q);
-    return true;
-  }
-  if (PaintOne()) return true;
-  if (TTimerRec* t = DueTimer()) {
-    FireTimer(t);
-    return true;
-  }
-  return false;
-}
-
-void HostProcessMessages() {
-  WindowHost();
-  while (HostProcessMessage()) {
-  }
-}
-
-bool HostAdvanceToNextTimer() {
-  auto& t = M().Timers;
-  if (t.empty()) return false;
-  auto it = std::min_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
-  if (auto* h = HeadlessHost()) {
-    double wait = it->Due - h->Milliseconds();
-    if (wait > 0) h->Advance(wait);
-    else HostProcessMessages();
-    return true;
-  }
-  return false;
-}
-
-void HostResetInput() {
-  TManager& m = M();
-  m.Queue.clear();
-  m.Timers.clear();
-  m.Focus = nullptr;
-  m.Capture = nullptr;
-  m.CaptureControl = nullptr;
-  m.Buttons[0] = m.Buttons[1] = m.Buttons[2] = false;
-  m.Shift = m.Ctrl = m.Alt = false;
-  m.LastDownWnd = nullptr;
-  m.LastDownButton = -1;
-  m.LastDownTime = -1e18;
-  m.MouseControl = nullptr;
-  m.Cursor = nullptr;
-  m.DoubleClickTime = 500;
-  if (TDragManager::Get().Object) TDragManager::Get().Done(false);
-}
-
-namespace {
-HWND MouseTarget(const TPoint& Pos, int& HitTest) {
-  TManager& m = M();
-  if (m.Capture) {
-    HitTest = HTCLIENT;
-    return m.Capture;
-  }
-  HWND w = WindowFromPoint(Pos);
-  if (!w) return nullptr;
-  TPoint c = ToClient(w, Pos);
-  TRect cr;
-  GetClientRect(w, cr);
-  HitTest = PtInRect(cr, c) ? HTCLIENT : HTBORDER;
-  if (HitTest != HTCLIENT) {
-    TWindowData* d = w->WindowData();
-    TPoint wp{c.X + d->Client.Left, c.Y + d->Client.Top};
-    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar)
-      if (d->Bars[bar].Visible && PtInRect(BarRect(d, bar, 0, 0), wp)) HitTest = bar == SB_VERT ? HTVSCROLL : HTHSCROLL;
-  }
-  return w;
-}
-
-bool WindowEnabled(HWND W) {
-  for (TControl* c = W; c; c = c->Parent())
-    if (!c->Enabled()) return false;
-  return true;
-}
-}  // namespace
-
-void HostMouseMove(const TPoint& Pos) {
-  QueueInput([Pos] {
-    TManager& m = M();
-    m.CursorPos = Pos;
-    if (TDragManager::Get().Object) {
-      TDragManager::Get().To(Pos);
-      return;
-    }
-    TrackMouseControl(Pos);
-    int hit = HTNOWHERE;
-    HWND w = MouseTarget(Pos, hit);
-    if (!w) return;
-    if (!m.Capture) SendSetCursor(w, WindowEnabled(w) ? hit : HTERROR, WM_MOUSEMOVE);
-    if (hit != HTCLIENT || !Alive(w) || !WindowEnabled(w)) return;
-    TPoint c = ToClient(w, Pos);
-    SendMessage(w, WM_MOUSEMOVE, MouseKeys(), PointToLParam(c.X, c.Y));
-  });
-}
-
-void HostMouseButton(TMouseButton Button, bool Down, const TPoint& Pos) {
-  QueueInput([Button, Down, Pos] {
-    TManager& m = M();
-    m.CursorPos = Pos;
-    m.Buttons[Button] = Down;
-    if (Down) Application()->CancelHint();
-    if (TDragManager::Get().Object) {
-      if (!Down && Button != mbMiddle) TDragManager::Get().Done(true);
-      return;
-    }
-    int hit = HTNOWHERE;
-    HWND w = MouseTarget(Pos, hit);
-    if (!w) return;
-    UINT base = Button == mbLeft ? WM_LBUTTONDOWN : Button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-    UINT msg = Down ? base : base + 1;
-    if (!m.Capture) SendSetCursor(w, WindowEnabled(w) ? hit : HTERROR, msg);
-    if (hit != HTCLIENT || !Alive(w) || !WindowEnabled(w)) return;
-    if (Down) {
-      double now = WindowHost()->Milliseconds();
-      bool dbl = (w->WindowData()->ClassStyle & CS_DBLCLKS) && m.LastDownWnd == w && m.LastDownButton == Button &&
-                 now - m.LastDownTime <= m.DoubleClickTime &&
-                 std::abs(Pos.X - m.LastDownPos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                 std::abs(Pos.Y - m.LastDownPos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-      if (dbl) {
-        msg = base + 2;
-        m.LastDownWnd = nullptr;
-        m.LastDownTime = -1e18;
-      } else {
-        m.LastDownWnd = w;
-        m.LastDownButton = Button;
-        m.LastDownTime = now;
-        m.LastDownPos = Pos;
-      }
-    }
-    TPoint c = ToClient(w, Pos);
-    SendMessage(w, msg, MouseKeys(), PointToLParam(c.X, c.Y));
-  });
-}
-
-void HostMouseWheel(int WheelDelta, const TPoint& Pos) {
-  QueueInput([WheelDelta, Pos] {
-    M().CursorPos = Pos;
-    int hit = HTNOWHERE;
-    HWND w = GetFocus();
-    if (!w) w = MouseTarget(Pos, hit);
-    if (!w) return;
-    SendMessage(w, WM_MOUSEWHEEL, MAKELONG(static_cast<Word>(MouseKeys()), static_cast<Word>(static_cast<SmallInt>(WheelDelta))),
-                PointToLParam(Pos.X, Pos.Y));
-  });
-}
-
-namespace {
-HWND KeyTarget() {
-  if (HWND f = GetFocus()) return f;
-  TCustomForm* form = Screen()->ActiveForm();
-  return form && form->HandleAllocated() ? form : nullptr;
-}
-}  // namespace
-
-void HostKey(Word VirtKey, bool Down) {
-  TManager& m = M();
-  if (VirtKey == VK_SHIFT) m.Shift = Down;
-  if (VirtKey == VK_CONTROL) m.Ctrl = Down;
-  if (VirtKey == VK_MENU) m.Alt = Down;
-  QueueInput([VirtKey, Down] {
-    if (Down) Application()->CancelHint();
-    if (TDragManager::Get().Object) {
-      if (Down && VirtKey == VK_ESCAPE) TDragManager::Get().Done(false);
-      return;
-    }
-    HWND w = KeyTarget();
-    if (!w) return;
-    LPARAM data = 1 | (M().Alt ? AltMask : 0) | (Down ? 0 : static_cast<LPARAM>(0xC0000000u));
-    UINT msg = Down ? WM_KEYDOWN : WM_KEYUP;
-    if (SendMessage(w, CN_BASE + msg, VirtKey, data) != 0) return;
-    if (Alive(w)) SendMessage(w, msg, VirtKey, data);
-  });
-}
-
-void HostChar(Char Ch) {
-  QueueInput([Ch] {
-    if (TDragManager::Get().Object) return;
-    HWND w = KeyTarget();
-    if (!w) return;
-    if (SendMessage(w, CN_CHAR, Ch, 1) != 0) return;
-    if (Alive(w)) SendMessage(w, WM_CHAR, Ch, 1);
-  });
-}
-
-// --- the headless host ----------------------------------------------------------------------------
-
-THeadlessHost::THeadlessHost() {
-  FBase = SystemNow();
-  SetClock([this] { return Now(); });
-}
-
-THeadlessHost::~THeadlessHost() {
-  for (auto& [w, s] : FSurfaces) s->Free();
-}
-
-TCanvas* THeadlessHost::Surface(HWND Wnd, int Width, int Height) {
-  TRasterCanvas*& s = FSurfaces[Wnd];
-  Width = std::max(1, Width);
-  Height = std::max(1, Height);
-  if (s && (s->Width() != Width || s->Height() != Height)) {
-    s->Free();
-    s = nullptr;
-  }
-  if (!s) s = New<TRasterCanvas>(Width, Height);
-  return s;
-}
-
-void THeadlessHost::WindowDestroyed(HWND Wnd) {
-  auto it = FSurfaces.find(Wnd);
-  if (it == FSurfaces.end()) return;
-  it->second->Free();
-  FSurfaces.erase(it);
-}
-
-bool THeadlessHost::WaitMessage() {
-  if (!FScheduled.empty()) {
-    auto action = std::move(FScheduled.front());
-    FScheduled.pop_front();
-    action();
-    return true;
-  }
-  return HostAdvanceToNextTimer();
-}
-
-void THeadlessHost::SetNow(TDateTime Value) {
-  FBase = Value;
-  FMs = 0;
-}
-
-TDateTime THeadlessHost::Now() const { return FBase + FMs / MSecsPerDay; }
-
-void THeadlessHost::Advance(double Milliseconds) {
-  double target = FMs + std::max(0.0, Milliseconds);
-  HostProcessMessages();
-  for (;;) {
-    auto& t = M().Timers;
-    auto it = std::min_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
-    if (it == t.end() || it->Due > target) break;
-    FMs = std::max(FMs, it->Due);
-    HostProcessMessages();
-  }
-  FMs = target;
-  HostProcessMessages();
-}
-
-void THeadlessHost::Reset(TDateTime Start) {
-  HostResetInput();
-  FScheduled.clear();
-  SetNow(Start);
-  SetClock([this] { return Now(); });
-}
-
-TPoint THeadlessHost::ToScreen(TControl* Control, int X, int Y) { return Control->ClientToScreen({X, Y}); }
-
-void THeadlessHost::Modifiers(TShiftState Shift, bool Down) {
-  if (Shift.Contains(ssShift)) HostKey(VK_SHIFT, Down);
-  if (Shift.Contains(ssCtrl)) HostKey(VK_CONTROL, Down);
-  if (Shift.Contains(ssAlt)) HostKey(VK_MENU, Down);
-}
-
-void THeadlessHost::MouseMove(TControl* Control, int X, int Y) { HostMouseMove(ToScreen(Control, X, Y)); }
-
-void THeadlessHost::MouseDown(TControl* Control, int X, int Y, TMouseButton Button, TShiftState Shift) {
-  Modifiers(Shift, true);
-  HostMouseButton(Button, true, ToScreen(Control, X, Y));
-  Modifiers(Shift, false);
-}
-
-void THeadlessHost::MouseUp(TControl* Control, int X, int Y, TMouseButton Button, TShiftState Shift) {
-  Modifiers(Shift, true);
-  HostMouseButton(Button, false, ToScreen(Control, X, Y));
-  Modifiers(Shift, false);
-}
-
-void THeadlessHost::Click(TControl* Control, int X, int Y, TMouseButton Button, TShiftState Shift) {
-  TPoint p = ToScreen(Control, X, Y);
-  Modifiers(Shift, true);
-  HostMouseButton(Button, true, p);
-  HostMouseButton(Button, false, p);
-  Modifiers(Shift, false);
-}
-
-void THeadlessHost::DblClick(TControl* Control, int X, int Y, TMouseButton Button) {
-  Click(Control, X, Y, Button);
-  Click(Control, X, Y, Button);
-}
-
-void THeadlessHost::Drag(TControl* From, int X1, int Y1, TControl* To, int X2, int Y2, int Steps) {
-  TPoint a = ToScreen(From, X1, Y1), b = ToScreen(To, X2, Y2);
-  HostMouseMove(a);
-  HostMouseButton(mbLeft, true, a);
-  Steps = std::max(1, Steps);
-  for (int i = 1; i <= Steps; ++i)
-    HostMouseMove({a.X + (b.X - a.X) * i / Steps, a.Y + (b.Y - a.Y) * i / Steps});
-  HostMouseButton(mbLeft, false, b);
-}
-
-void THeadlessHost::Wheel(TControl* Control, int X, int Y, int Notches, TShiftState Shift) {
-  Modifiers(Shift, true);
-  HostMouseWheel(Notches * WHEEL_DELTA, ToScreen(Control, X, Y));
-  Modifiers(Shift, false);
-}
-
-void THeadlessHost::KeyDown(Word VirtKey, TShiftState Shift) {
-  Modifiers(Shift, true);
-  HostKey(VirtKey, true);
-}
-
-void THeadlessHost::KeyUp(Word VirtKey, TShiftState Shift) {
-  HostKey(VirtKey, false);
-  Modifiers(Shift, false);
-}
-
-namespace {
-Char KeyChar(Word VirtKey) {
-  switch (VirtKey) {
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_SPACE: return 32;
-    default: return 0;
-  }
-}
-}  // namespace
-
-void THeadlessHost::Key(Word VirtKey, TShiftState Shift) {
-  Modifiers(Shift, true);
-  HostKey(VirtKey, true);
-  Char ch = KeyChar(VirtKey);
-  if (Shift.Contains(ssCtrl) && VirtKey == VK_RETURN) ch = 10;
-  if (ch) HostChar(ch);
-  HostKey(VirtKey, false);
-  Modifiers(Shift, false);
-}
-
-void THeadlessHost::Type(const std::string& Text) {
-  for (const std::string& ch : Utf8Chars(Text)) {
-    if (ch == "\n") {
-      Key(VK_RETURN);
-      continue;
-    }
-    // Decode the code point.
-    const auto* s = reinterpret_cast<const unsigned char*>(ch.data());
-    Char cp = s[0];
-    if (cp >= 0xF0) cp = ((cp & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
-    else if (cp >= 0xE0) cp = ((cp & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-    else if (cp >= 0xC0) cp = ((cp & 0x1F) << 6) | (s[1] & 0x3F);
-    Word vk = cp >= 'a' && cp <= 'z' ? static_cast<Word>(cp - 32) : cp < 0x80 ? static_cast<Word>(cp) : 0;
-    bool shifted = cp >= 'A' && cp <= 'Z';
-    if (shifted) HostKey(VK_SHIFT, true);
-    if (vk) HostKey(vk, true);
-    HostChar(cp);
-    if (vk) HostKey(vk, false);
-    if (shifted) HostKey(VK_SHIFT, false);
-  }
-}
-
-void THeadlessHost::Scroll(TWinControl* Control, int Bar, int Code) {
-  HWND w = Control->Handle();
-  QueueInput([w, Bar, Code] {
-    SendMessage(w, Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKELONG(static_cast<Word>(Code), 0), 0);
-  });
-}
-
-void THeadlessHost::ThumbTrack(TWinControl* Control, int Bar, int Pos) {
-  HWND w = Control->Handle();
-  QueueInput([w, Bar, Pos] {
-    UINT msg = Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-    auto& b = w->WindowData()->Bars[Bar];
-    b.TrackPos = std::clamp(Pos, b.Min, std::max(b.Min, ScrollLimit(b)));
-    Word pos16 = static_cast<Word>(b.TrackPos);
-    SendMessage(w, msg, MAKELONG(SB_THUMBTRACK, pos16), 0);
-    if (!Alive(w)) return;
-    SendMessage(w, msg, MAKELONG(SB_THUMBPOSITION, pos16), 0);
-    if (!Alive(w)) return;
-    SendMessage(w, msg, MAKELONG(SB_ENDSCROLL, 0), 0);
-  });
-}
-
-void THeadlessHost::Idle() {
-  HostProcessMessages();
-  Application()->Idle();
-  HostProcessMessages();
-}
-
-TCursor THeadlessHost::CursorId() const { return CursorIdOf(GetCursor()); }
-
-COLORREF THeadlessHost::Pixel(TWinControl* Control, int X, int Y) {
-  HostProcessMessages();
-  TRect c = Control->WindowData() ? Control->WindowData()->Client : TRect{};
-  return WindowPixel(Control, X + c.Left, Y + c.Top);
-}
-
-COLORREF THeadlessHost::WindowPixel(TWinControl* Control, int X, int Y) {
-  HostProcessMessages();
-  auto it = FSurfaces.find(Control);
-  if (it == FSurfaces.end()) return 0xFFFFFFFF;
-  return it->second->Pixel(X, Y);
 }
 
 }  // namespace vcl

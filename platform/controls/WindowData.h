@@ -27,9 +27,9 @@ struct TWindowData {
   bool FramePending = false;
   TScrollBarData Bars[2];
 };
-
-
 // Window manager services for the controls.
+// The system's default handling of a message for a window.
+void DefWindowProc(TWinControl* Control, TMessage& Message);
 void WmCreateWindow(TWinControl* Control, const TCreateParams& Params);
 void WmDestroyWindow(TWinControl* Control);
 // Recomputes the client area with WM_NCCALCSIZE; true when its size changed.

@@ -1,0 +1,109 @@
+// Control canvases, custom controls and graphic controls.
+#include "controls/Controls.h"
+
+#include <algorithm>
+
+#include "controls/ActnList.h"
+#include "controls/Forms.h"
+#include "controls/Host.h"
+#include "controls/WindowData.h"
+
+namespace vcl {
+
+// --- canvases, custom and graphic controls -------------------------------------------------------
+
+class TForwardBackend : public TCanvasBackend {
+public:
+  TCanvasBackend* Target = nullptr;
+  cairo_t* Context() override { return Target->Context(); }
+  int PixelsPerInch() const override { return Target->PixelsPerInch(); }
+  TRect Bounds() const override { return Target->Bounds(); }
+  cairo_surface_t* ImageSurface() override { return Target->ImageSurface(); }
+  bool Records() const override { return Target->Records(); }
+  void Record(TCanvasRecord Rec) override { Target->Record(std::move(Rec)); }
+  TTextEngine InitialTextEngine() const override { return Target->InitialTextEngine(); }
+  void BeforeDraw() override { Target->BeforeDraw(); }
+  TPoint BrushOrigin() const override { return Target->BrushOrigin(); }
+};
+
+void TControlCanvas::Create(TControl* AControl) {
+  FControl = AControl;
+  FScreen = GetDC(nullptr);
+  FForward = new TForwardBackend();
+  FForward->Target = FScreen->Backend();
+  TCanvas::Create(FForward);
+}
+
+void TControlCanvas::Destroy() {
+  TCanvas::Destroy();
+  ReleaseDC(nullptr, FScreen);
+  FScreen = nullptr;
+}
+
+void TControlCanvas::SetDC(HDC DC) {
+  FDC = DC;
+  HDC source = DC ? DC : FScreen;
+  FForward->Target = source->Backend();
+  ResetClip();
+  SetWindowOrg(source->WindowOrg());
+  if (source->HasClip()) IntersectClip(source->ClipRect());
+  SetTextEngine(source->TextEngine());
+  Refresh();
+}
+
+void TCustomControl::Create(TComponent* AOwner) {
+  TWinControl::Create(AOwner);
+  FCanvas = New<TControlCanvas>(this);
+}
+
+void TCustomControl::Destroy() {
+  TWinControl::Destroy();
+  FreeAndNil(FCanvas);
+}
+
+void TCustomControl::Paint() {}
+
+void TCustomControl::PaintWindow(HDC DC) {
+  FCanvas->SetDC(DC);
+  struct TEnd {
+    TControlCanvas* C;
+    ~TEnd() { C->SetDC(nullptr); }
+  } end{FCanvas};
+  FCanvas->Font()->Assign(Font());
+  FCanvas->Brush()->SetColor(Color());
+  Paint();
+}
+
+void TCustomControl::WMPaint(TWMPaint& Message) {
+  FControlState += csCustomPaint;
+  struct TEnd {
+    TControlState& S;
+    ~TEnd() { S -= csCustomPaint; }
+  } end{FControlState};
+  TWinControl::WMPaint(Message);
+}
+
+void TGraphicControl::Create(TComponent* AOwner) {
+  TControl::Create(AOwner);
+  FCanvas = New<TControlCanvas>(this);
+}
+
+void TGraphicControl::Destroy() {
+  TControl::Destroy();
+  FreeAndNil(FCanvas);
+}
+
+void TGraphicControl::Paint() {}
+
+void TGraphicControl::PaintOn(HDC DC) {
+  FCanvas->SetDC(DC);
+  struct TEnd {
+    TControlCanvas* C;
+    ~TEnd() { C->SetDC(nullptr); }
+  } end{FCanvas};
+  FCanvas->Font()->Assign(Font());
+  FCanvas->Brush()->SetColor(Color());
+  Paint();
+}
+
+}  // namespace vcl
