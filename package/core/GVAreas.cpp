@@ -4,6 +4,7 @@
 
 #include "GVConsts.h"
 #include "GVPlanners.h"
+#include "rtl/Lifetime.h"
 
 using namespace vcl;
 
@@ -30,12 +31,14 @@ int LinesHeight(int Lines, int CharHeight) { return Lines > 0 ? Lines * (CharHei
 }  // namespace
 
 void TGVBasePlanner::CalcCharSize() {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
   TEXTMETRICA tm;
-  GetTextMetricsA(dc, tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  {
+    HDC dc = GetDC(nullptr);
+    auto release = ScopeExit([dc] { ReleaseDC(nullptr, dc); });
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    auto restore = ScopeExit([dc, old] { SelectObject(dc, old); });
+    GetTextMetricsA(dc, tm);
+  }
   FCharHeight = tm.tmHeight;
   FCharWidth = tm.tmAveCharWidth;
 }
@@ -80,6 +83,8 @@ void TGVBasePlanner::CalcDisplayRects() {
 }
 
 void TGVBasePlanner::AdjustRowHeights() {
+  // One height and one top per row.
+  GV_ASSERT(FRowHeights.size() == FRowTops.size() && FRowHeights.size() == static_cast<std::size_t>(std::max(FRowCount, 0)));
   if (FAutoSizeRows) {
     Split(FContentRect.Height(), FRowCount, [&](int i, int h) { FRowHeights[static_cast<std::size_t>(i)] = h; });
   } else {
@@ -92,7 +97,9 @@ void TGVBasePlanner::AdjustRowHeights() {
 }
 
 int TGVBasePlanner::PageRows() const {
-  if (FRowCount <= 0 || FRowHeights[0] <= 0) return 0;
+  if (FRowCount <= 0) return 0;
+  GV_ASSERT(!FRowHeights.empty());
+  if (FRowHeights[0] <= 0) return 0;
   return std::max(0, FContentRect.Height() / FRowHeights[0]);
 }
 
@@ -136,10 +143,15 @@ void TGVBasePlanner::WMVScroll(TWMScroll& Message) {
     case SB_PAGEDOWN: row = FTopRow + page; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
-      // The bar's 32-bit track position; the message's 16 bits only without one.
+      // The message carries 16 bits. While the user drags the bar's thumb, its 32-bit track
+      // position stands for them when it ends in the same bits; a message sent by code (or
+      // without a window, which scrolling does not need) goes by its own position.
+      row = Message.Pos();
       TScrollInfo si;
       si.fMask = SIF_TRACKPOS;
-      row = GetScrollInfo(Handle(), SB_VERT, si) ? si.nTrackPos : Message.Pos();
+      if (HandleAllocated() && ScrollBarTracking(Handle(), SB_VERT) && GetScrollInfo(Handle(), SB_VERT, si) &&
+          static_cast<Word>(si.nTrackPos) == static_cast<Word>(row))
+        row = si.nTrackPos;
       break;
     }
     default: break;

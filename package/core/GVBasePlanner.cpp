@@ -136,17 +136,12 @@ void TGVBasePlanner::WMNCPaint(TWMNCPaint& Message) {
   GetWindowRect(Handle(), r);
   OffsetRect(r, -r.Left, -r.Top);
   HDC dc = GetWindowDC(Handle());
-  try {
-    TThemedElementDetails d = GetBorderElementDetails();
-    TRect inner = BorderContent(d, r);
-    ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
-    ThemeServices()->DrawParentBackground(Handle(), dc, &d, false, &r);
-    ThemeServices()->DrawElement(dc, d, r);
-  } catch (...) {
-    ReleaseDC(Handle(), dc);
-    throw;
-  }
-  ReleaseDC(Handle(), dc);
+  auto release = ScopeExit([this, dc] { ReleaseDC(Handle(), dc); });
+  TThemedElementDetails d = GetBorderElementDetails();
+  TRect inner = BorderContent(d, r);
+  ExcludeClipRect(dc, inner.Left, inner.Top, inner.Right, inner.Bottom);
+  ThemeServices()->DrawParentBackground(Handle(), dc, &d, false, &r);
+  ThemeServices()->DrawElement(dc, d, r);
 }
 #endif
 
@@ -187,7 +182,8 @@ void TGVBasePlanner::SourceChanged() {
 void TGVBasePlanner::RequestItems(TDateTime StartTime, TDateTime EndTime) {
   if (!FSource) return;
   TGVCustomSource* source = FSource;
-  Bracketed(source, [&] { source->RequestItems(StartTime, EndTime); });
+  auto update = UpdateGuard(source);
+  source->RequestItems(StartTime, EndTime);
 }
 
 // ---------------------------------------------------------------------------------------------

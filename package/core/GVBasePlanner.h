@@ -23,6 +23,29 @@ using TGVDrawCellEvent = vcl::TEvent<void(vcl::TObject* Sender, vcl::TCanvas* AC
 using TGVItemHintEvent = vcl::TEvent<void(vcl::TObject* Sender, TGVPlanItem* Item, std::string& ItemHint)>;
 
 // ---------------------------------------------------------------------------------------------
+// A collection of one item class that belongs to a planner: the planner is its owner (for
+// names and streaming) and hears of its changes through the descendant's Update.
+
+template <class TItem> class TTypedCollection : public vcl::TCollection {
+public:
+  using vcl::TCollection::Create;
+  virtual void Create(TGVBasePlanner* Planner) {
+    vcl::TCollection::Create(vcl::TCollectionItemClass::Of<TItem>());
+    FPlanner = Planner;
+  }
+
+  TItem* Add() { return static_cast<TItem*>(vcl::TCollection::Add()); }
+  TItem* Items(int Index) const { return static_cast<TItem*>(vcl::TCollection::Items(Index)); }
+  void SetItems(int Index, TItem* Value) { SetItem(Index, Value); }
+  TGVBasePlanner* Planner() const { return FPlanner; }
+  // The planner.
+  vcl::TPersistent* GetOwner() override;
+
+private:
+  TGVBasePlanner* FPlanner = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Columns of a planner's content area. The planner computes Left and Right; every other
 // change re-lays out and repaints the planner.
 
@@ -49,24 +72,11 @@ private:
   int FRight = 0;
 };
 
-class TGVPlannerColumns : public vcl::TCollection {
-public:
-  using vcl::TCollection::Create;
-  virtual void Create(TGVBasePlanner* Planner);
+extern template class TTypedCollection<TGVPlannerColumn>;
 
-  TGVPlannerColumn* Add() { return static_cast<TGVPlannerColumn*>(vcl::TCollection::Add()); }
-  TGVPlannerColumn* Items(int Index) const {
-    return static_cast<TGVPlannerColumn*>(vcl::TCollection::Items(Index));
-  }
-  void SetItems(int Index, TGVPlannerColumn* Value) { SetItem(Index, Value); }
-  TGVBasePlanner* Planner() const { return FPlanner; }
-  vcl::TPersistent* GetOwner() override;
-
+class TGVPlannerColumns : public TTypedCollection<TGVPlannerColumn> {
 protected:
   void Update(vcl::TCollectionItem* Item) override;
-
-private:
-  TGVBasePlanner* FPlanner = nullptr;
 };
 
 // A resource items are booked for; items belong to it when their Resource equals Name exactly.
@@ -94,24 +104,11 @@ private:
   vcl::TColor FColor = vcl::clNone;
 };
 
-class TGVPlannerResources : public vcl::TCollection {
-public:
-  using vcl::TCollection::Create;
-  virtual void Create(TGVBasePlanner* Planner);
+extern template class TTypedCollection<TGVPlannerResource>;
 
-  TGVPlannerResource* Add() { return static_cast<TGVPlannerResource*>(vcl::TCollection::Add()); }
-  TGVPlannerResource* Items(int Index) const {
-    return static_cast<TGVPlannerResource*>(vcl::TCollection::Items(Index));
-  }
-  void SetItems(int Index, TGVPlannerResource* Value) { SetItem(Index, Value); }
-  TGVBasePlanner* Planner() const { return FPlanner; }
-  vcl::TPersistent* GetOwner() override;
-
+class TGVPlannerResources : public TTypedCollection<TGVPlannerResource> {
 protected:
   void Update(vcl::TCollectionItem* Item) override;
-
-private:
-  TGVBasePlanner* FPlanner = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

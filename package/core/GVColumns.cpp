@@ -5,6 +5,14 @@
 using namespace vcl;
 
 // ---------------------------------------------------------------------------------------------
+// The typed collection
+
+template <class TItem> TPersistent* TTypedCollection<TItem>::GetOwner() { return FPlanner; }
+
+template class TTypedCollection<TGVPlannerColumn>;
+template class TTypedCollection<TGVPlannerResource>;
+
+// ---------------------------------------------------------------------------------------------
 // Columns
 
 void TGVPlannerColumn::Create(TCollection* Collection) {
@@ -31,18 +39,11 @@ void TGVPlannerColumn::SetImageIndex(int Value) {
   Changed(false);
 }
 
-void TGVPlannerColumns::Create(TGVBasePlanner* Planner) {
-  TCollection::Create(TCollectionItemClass::Of<TGVPlannerColumn>());
-  FPlanner = Planner;
-}
-
-TPersistent* TGVPlannerColumns::GetOwner() { return FPlanner; }
-
 void TGVPlannerColumns::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
-  if (!FPlanner) return;
-  FPlanner->CalcDisplayRects();
-  FPlanner->Invalidate();
+  if (!Planner()) return;
+  Planner()->CalcDisplayRects();
+  Planner()->Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -90,14 +91,7 @@ void TGVPlannerResource::AssignTo(TPersistent* Dest) {
   dest->Changed(false);
 }
 
-void TGVPlannerResources::Create(TGVBasePlanner* Planner) {
-  TCollection::Create(TCollectionItemClass::Of<TGVPlannerResource>());
-  FPlanner = Planner;
-}
-
-TPersistent* TGVPlannerResources::GetOwner() { return FPlanner; }
-
 void TGVPlannerResources::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
-  if (FPlanner) FPlanner->ResourcesChange();
+  if (Planner()) Planner()->ResourcesChange();
 }

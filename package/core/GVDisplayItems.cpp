@@ -83,6 +83,7 @@ TGVDisplayItem* TGVDisplayItems::Add(TGVPlanItem* PlanItem, TDateTime Offset) {
 }
 
 void TGVDisplayItems::EndUpdate() {
+  GV_ASSERT(FUpdateCount >= 0);
   if (FUpdateCount <= 0) return;
   if (--FUpdateCount == 0) Change(nullptr);
 }
@@ -90,9 +91,8 @@ void TGVDisplayItems::EndUpdate() {
 void TGVDisplayItems::Clear() {
   if (FItems.empty()) return;
   // Freed from the end: each item finds itself at once.
-  Bracketed(this, [this] {
-    while (!FItems.empty()) FItems.back()->Free();
-  });
+  auto update = vcl::UpdateGuard(this);
+  while (!FItems.empty()) FItems.back()->Free();
 }
 
 void TGVDisplayItems::Delete(int Index) { Items(Index)->Free(); }
@@ -144,15 +144,25 @@ void TGVDisplayItems::CalculateSpans() {
     CalcItemCells(item);
     item->FLane = item->FLaneEnd = item->FLaneCount = 0;
   }
-  // Chains of items that overlap by cells form the groups.
+  // Chains of items that overlap by cells form the groups; an item's group is named by the
+  // index of its first member.
   const int n = Count();
+  auto at = [this](int Index) { return FItems[static_cast<std::size_t>(Index)]; };
+  std::vector<int> groupOf(FItems.size());
+  for (int i = 0; i < n; ++i) groupOf[static_cast<std::size_t>(i)] = i;
+  auto group = [&](int First, int Last) {
+    SetGroupSpans(First, Last);
+    for (int k = First; k <= Last; ++k) groupOf[static_cast<std::size_t>(k)] = First;
+  };
   int first = -1, maxEnd = 0;
+  bool byStart = true;
   for (int i = 0; i < n; ++i) {
     if (i < n - 1) {
-      maxEnd = std::max(maxEnd, FItems[static_cast<std::size_t>(i)]->FEndCell);
-      if (FItems[static_cast<std::size_t>(i) + 1]->FStartCell > maxEnd) {
+      byStart = byStart && at(i + 1)->FStartCell >= at(i)->FStartCell;
+      maxEnd = std::max(maxEnd, at(i)->FEndCell);
+      if (at(i + 1)->FStartCell > maxEnd) {
         if (first >= 0) {
-          SetGroupSpans(first, i);
+          group(first, i);
           first = -1;
           maxEnd = 0;
         }
@@ -160,8 +170,49 @@ void TGVDisplayItems::CalculateSpans() {
         first = i;
       }
     } else if (first >= 0) {
-      SetGroupSpans(first, i);
+      group(first, i);
     }
+  }
+  // The scan relies on StartCell order, which items of one kind keep. All-day items come
+  // first, so a timed item may miss the group of an item it shares cells with.
+  if (!byStart) JoinSplitGroups(groupOf);
+}
+
+void TGVDisplayItems::JoinSplitGroups(const std::vector<int>& GroupOf) {
+  const std::size_t n = FItems.size();
+  GV_ASSERT(GroupOf.size() == n);
+  // Components: the scan's groups joined with every chain of cell overlap.
+  std::vector<std::size_t> root(n);
+  for (std::size_t i = 0; i < n; ++i) root[i] = static_cast<std::size_t>(GroupOf[i]);
+  auto find = [&](std::size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [this](std::size_t A, std::size_t B) { return FItems[A]->FStartCell < FItems[B]->FStartCell; });
+  int maxEnd = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const TGVDisplayItem* item = FItems[order[k]];
+    const bool chained = k > 0 && item->FStartCell <= maxEnd;
+    if (chained) root[find(order[k])] = find(order[k - 1]);
+    maxEnd = chained ? std::max(maxEnd, item->FEndCell) : item->FEndCell;
+  }
+  // A component that is one group of the scan keeps its lanes; one joined from several is
+  // laid out again, testing the cells on both sides.
+  std::vector<std::vector<std::size_t>> members(n);
+  for (std::size_t i = 0; i < n; ++i) members[find(i)].push_back(i);
+  for (const auto& m : members) {
+    if (m.size() < 2 || std::all_of(m.begin(), m.end(), [&](std::size_t i) { return GroupOf[i] == GroupOf[m[0]]; }))
+      continue;
+    std::vector<TGVDisplayItem*> joined;
+    for (std::size_t i : m) {
+      TGVDisplayItem* item = FItems[i];
+      item->FLane = item->FLaneEnd = item->FLaneCount = 0;
+      joined.push_back(item);
+    }
+    LayOutGroup(joined, true);
   }
 }
 
@@ -169,29 +220,37 @@ void TGVDisplayItems::SetGroupSpans(int First, int Last) {
   if (Last < First) return;
   First = std::max(First, 0);
   Last = std::min(Last, Count() - 1);
-  auto at = [this](int Index) { return FItems[static_cast<std::size_t>(Index)]; };
-  // Lanes: each item takes the lowest lane that no earlier member still occupies at its start.
+  if (Last < First) return;
+  LayOutGroup(std::vector<TGVDisplayItem*>(FItems.begin() + First, FItems.begin() + Last + 1), false);
+}
+
+void TGVDisplayItems::LayOutGroup(const std::vector<TGVDisplayItem*>& Group, bool BothSides) {
+  const std::size_t n = Group.size();
+  // Lanes: each item takes the lowest lane that no earlier member still occupies at its start
+  // (with BothSides: that no earlier member occupies in the item's cells).
   int max = 0;
-  for (int pi = First; pi <= Last; ++pi) {
-    TGVDisplayItem* p = at(pi);
+  for (std::size_t pi = 0; pi < n; ++pi) {
+    TGVDisplayItem* p = Group[pi];
     p->FLane = max;
     for (int lane = max - 1; lane >= 0; --lane) {
       bool taken = false;
-      for (int qi = pi - 1; qi >= First && !taken; --qi)
-        taken = at(qi)->FLane == lane && at(qi)->FEndCell >= p->FStartCell;
+      for (std::size_t qi = pi; qi-- > 0 && !taken;) {
+        const TGVDisplayItem* q = Group[qi];
+        taken = q->FLane == lane && q->FEndCell >= p->FStartCell && (!BothSides || q->FStartCell <= p->FEndCell);
+      }
       if (!taken) p->FLane = lane;
     }
     p->FLaneEnd = p->FLane + 1;
     max = std::max(max, p->FLaneEnd);
   }
   // Widening: each item spreads over the lanes to its right while they stay free beside it.
-  for (int pi = First; pi <= Last; ++pi) {
-    TGVDisplayItem* p = at(pi);
+  for (std::size_t pi = 0; pi < n; ++pi) {
+    TGVDisplayItem* p = Group[pi];
     p->FLaneCount = max;
     for (int right = p->FLaneEnd + 1; right <= max; ++right) {
       bool hit = false;
-      for (int qi = First; qi <= Last && !hit; ++qi)
-        hit = qi != pi && Overlap(p->FLane, right, p, at(qi));
+      for (std::size_t qi = 0; qi < n && !hit; ++qi)
+        hit = qi != pi && Overlap(p->FLane, right, p, Group[qi]);
       if (hit) break;
       p->FLaneEnd = right;
     }

@@ -3,6 +3,7 @@
 
 #include "GVConsts.h"
 #include "GVPlanners.h"
+#include "rtl/Lifetime.h"
 
 using vcl::Exception;
 using vcl::TColor;
@@ -92,7 +93,7 @@ void TGVPlanItem::Create() {
 void TGVPlanItem::Destroy() {
   if (TGVCustomSource* source = FSource) {
     source->Detach(this);
-    source->Changed();
+    source->ItemGone();
   }
   vcl::FreeAndNil(FIcons);
   TObject::Destroy();
@@ -145,13 +146,10 @@ void TGVPlanItem::Revert() {
 }
 
 void TGVPlanItem::Save() {
-  try {
-    if (FSource) FSource->ItemSave(this);
-    AcceptChanges();
-  } catch (...) {
-    Revert();
-    throw;
-  }
+  auto revert = vcl::ScopeExit([this] { Revert(); });
+  if (FSource) FSource->ItemSave(this);
+  AcceptChanges();
+  revert.Dismiss();
 }
 
 void TGVPlanItem::Change() {

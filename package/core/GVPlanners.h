@@ -9,6 +9,7 @@
 #include "graphics/Colors.h"
 #include "graphics/ImgList.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Lifetime.h"
 #include "rtl/Lists.h"
 #include "rtl/SysUtils.h"
 #include "rtl/System.h"
@@ -287,6 +288,12 @@ private:
 
   // Change at once, or pending inside a bracket.
   void Changed();
+  // An item has left the list and is being freed. Outside a bracket the source changes; inside
+  // one the links hear it at once (no planner may keep reading a freed item until the bracket
+  // closes) and the source's change stays pending.
+  void ItemGone();
+  // Calls Change of every link listed when the walk starts and still listed at its turn.
+  void NotifyLinks();
   // Order keeping: the list is [sorted part | unsorted tail]; every read sorts first.
   void EnsureSorted() const;
   void ItemMoved(TGVPlanItem* Item);
@@ -297,12 +304,12 @@ private:
   void ForgetRange(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   void MergeRequests();
 
-  vcl::TList<TGVPlannerLink>* FLinks = nullptr;
+  vcl::TListenerList<TGVPlannerLink> FLinks;
+  bool FLinksClosed = false;  // set as the source is destroyed: it takes no more links
   mutable std::vector<TGVPlanItem*> FItems;
   mutable std::size_t FSortedCount = 0;  // length of the sorted part of FItems
   mutable bool FAllUnsorted = false;     // no part of FItems can be trusted to be sorted
   mutable int FPendingMoves = 0;         // single repositionings since the last sort
-  std::size_t FRemovals = 0;             // items removed so far (lets walks skip freed items)
   bool FChangePending = false;
   int FUpdateCount = 0;
   vcl::TChangeLink* FImageChangeLink = nullptr;
@@ -387,6 +394,13 @@ public:
 
 private:
   friend class TGVDisplayItem;
+
+  // After the group scan over items out of StartCell order: joins the groups that share
+  // cells and lays each joined group out again. GroupOf names each item's first member.
+  void JoinSplitGroups(const std::vector<int>& GroupOf);
+  // Lanes and widening of one group, its members in layout order. BothSides: an earlier
+  // member blocks a lane only where its cells meet the item's (members may come in any order).
+  void LayOutGroup(const std::vector<TGVDisplayItem*>& Group, bool BothSides);
 
   std::vector<TGVDisplayItem*> FItems;
   int FUpdateCount = 0;

@@ -1,7 +1,6 @@
 // Sources of plan items: the item list and its order, change delivery, planner links and the
 // cache of requested ranges.
 #include <algorithm>
-#include <unordered_set>
 
 #include "GVPlanners.h"
 #include "GVInternal.h"
@@ -37,21 +36,15 @@ void TGVPlannerLink::Change() {
 
 void TGVCustomSource::Create(TComponent* AOwner) {
   TComponent::Create(AOwner);
-  FLinks = vcl::New<vcl::TList<TGVPlannerLink>>();
   FImageChangeLink = vcl::New<vcl::TChangeLink>();
   FImageChangeLink->OnChange = [this](TObject* Sender) { ImageListChange(Sender); };
   FItemClass = TGVPlanItemClass::Of<TGVPlanItem>();
 }
 
 void TGVCustomSource::Destroy() {
-  if (FLinks) {
-    while (FLinks->Count() > 0) {
-      TGVPlannerLink* link = FLinks->Last();
-      FLinks->Delete(FLinks->Count() - 1);
-      link->FSource = nullptr;
-    }
-    vcl::FreeAndNil(FLinks);
-  }
+  FLinksClosed = true;
+  for (TGVPlannerLink* link : FLinks.Snapshot()) link->FSource = nullptr;
+  FLinks.Clear();
   vcl::FreeAndNil(FImageChangeLink);
   for (TGVPlanItem* item : FItems) {
     item->FSource = nullptr;
@@ -73,6 +66,7 @@ void TGVCustomSource::Notification(TComponent* AComponent, vcl::TOperation Opera
 // additions costs one sort, and a single change costs one walk of the list.
 
 void TGVCustomSource::EnsureSorted() const {
+  GV_ASSERT(FAllUnsorted || FSortedCount <= FItems.size());
   if (FAllUnsorted) {
     SortPlanItems(FItems, 0);
     for (TGVPlanItem* item : FItems) item->FUnsorted = false;
@@ -106,6 +100,7 @@ void TGVCustomSource::ItemMoved(TGVPlanItem* Item) {
   auto it = std::find(FItems.begin(), sortedEnd, Item);
   if (it == sortedEnd) return;
   std::rotate(it, it + 1, FItems.end());
+  GV_ASSERT(FSortedCount > 0);
   --FSortedCount;
   Item->FUnsorted = true;
   ++FPendingMoves;
@@ -118,8 +113,8 @@ void TGVCustomSource::Detach(TGVPlanItem* Item) {
   std::size_t index = FItems.size() - 1 - static_cast<std::size_t>(rit - FItems.rbegin());
   FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(index));
   if (!FAllUnsorted && index < FSortedCount) --FSortedCount;
+  GV_ASSERT(FAllUnsorted || FSortedCount <= FItems.size());
   Item->FSource = nullptr;
-  ++FRemovals;
 }
 
 TGVPlanItem* TGVCustomSource::Items(int Index) const {
@@ -138,20 +133,10 @@ void TGVCustomSource::Sort() { FAllUnsorted = true; }
 
 template <class F> void TGVCustomSource::ForEachItemOfSnapshot(F Action) {
   EnsureSorted();
-  const std::vector<TGVPlanItem*> snapshot = FItems;
-  std::size_t removals = FRemovals;
-  std::unordered_set<const TGVPlanItem*> held;
-  bool checkHeld = false;
-  for (TGVPlanItem* item : snapshot) {
-    // A handler may have freed items of the snapshot; only those still held are visited.
-    if (FRemovals != removals) {
-      held = std::unordered_set<const TGVPlanItem*>(FItems.begin(), FItems.end());
-      removals = FRemovals;
-      checkHeld = true;
-    }
-    if (checkHeld && !held.count(item)) continue;
-    Action(item);
-  }
+  // A handler may free items of the snapshot; those read nil and are passed over.
+  const std::vector<vcl::TWeakRef<TGVPlanItem>> snapshot(FItems.begin(), FItems.end());
+  for (const auto& ref : snapshot)
+    if (TGVPlanItem* item = ref.Get()) Action(item);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,20 +169,29 @@ TGVPlanItem* TGVCustomSource::AddItem(const std::string& Resource, const std::st
 }
 
 void TGVCustomSource::Clear() {
-  Bracketed(this, [this] {
-    while (!FItems.empty()) FItems.back()->Free();
+  if (FItems.empty()) return;
+  // All items leave the list first, so that the links hear of them once; they are freed after
+  // that, also when a link raises.
+  std::vector<TGVPlanItem*> items;
+  items.swap(FItems);
+  FSortedCount = 0;
+  FAllUnsorted = false;
+  FPendingMoves = 0;
+  for (TGVPlanItem* item : items) item->FSource = nullptr;
+  auto freeItems = vcl::ScopeExit([&items] {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) (*it)->Free();
   });
+  ItemGone();
 }
 
 void TGVCustomSource::Delete(int Index) { Items(Index)->Free(); }
 
 void TGVCustomSource::DeleteItem(TGVPlanItem* Item) {
   if (!Item || Item->FSource != this) return;
-  std::size_t removals = FRemovals;
+  const vcl::TWeakRef<TGVPlanItem> held(Item);
   ItemDelete(Item);
   // The handler may have freed the item itself.
-  if (FRemovals != removals && std::find(FItems.begin(), FItems.end(), Item) == FItems.end()) return;
-  Item->Free();
+  if (held) Item->Free();
 }
 
 void TGVCustomSource::DeleteItem(int Index) { DeleteItem(Items(Index)); }
@@ -211,7 +205,8 @@ void TGVCustomSource::AcceptChanges() {
 }
 
 void TGVCustomSource::Revert() {
-  Bracketed(this, [this] { ForEachItemOfSnapshot([](TGVPlanItem* Item) { Item->Revert(); }); });
+  auto update = vcl::UpdateGuard(this);
+  ForEachItemOfSnapshot([](TGVPlanItem* Item) { Item->Revert(); });
 }
 
 void TGVCustomSource::Save() {
@@ -222,6 +217,7 @@ void TGVCustomSource::Save() {
 // Change delivery
 
 void TGVCustomSource::EndUpdate() {
+  GV_ASSERT(FUpdateCount >= 0);
   if (FUpdateCount <= 0) return;
   --FUpdateCount;
   if (FChangePending) Change();
@@ -232,14 +228,23 @@ void TGVCustomSource::Changed() {
   else FChangePending = true;
 }
 
+void TGVCustomSource::ItemGone() {
+  if (FUpdateCount == 0) {
+    Change();
+  } else {
+    NotifyLinks();
+    FChangePending = true;
+  }
+}
+
+void TGVCustomSource::NotifyLinks() {
+  // A planner may leave the source from its handler.
+  FLinks.ForEach([](TGVPlannerLink* Link) { Link->Change(); });
+}
+
 void TGVCustomSource::Change() {
   FChangePending = false;
-  if (FLinks) {
-    // A planner may leave the source from its handler; walk a copy and skip links gone since.
-    const std::vector<TGVPlannerLink*> links = FLinks->Raw();
-    for (TGVPlannerLink* link : links)
-      if (FLinks && FLinks->IndexOf(link) >= 0) link->Change();
-  }
+  NotifyLinks();
   if (OnChange) OnChange(this);
 }
 
@@ -264,15 +269,15 @@ void TGVCustomSource::DoRequestItems(TDateTime StartTime, TDateTime EndTime) {
 
 void TGVCustomSource::RegisterChanges(TGVPlannerLink* Link) {
   // A source being destroyed takes no links: they would point at it after it is gone.
-  if (!Link || !FLinks) return;
+  if (!Link || FLinksClosed) return;
   if (Link->FSource && Link->FSource != this) Link->FSource->UnRegisterChanges(Link);
-  if (FLinks->IndexOf(Link) < 0) FLinks->Add(Link);
+  FLinks.Add(Link);
   Link->FSource = this;
 }
 
 void TGVCustomSource::UnRegisterChanges(TGVPlannerLink* Link) {
-  if (!Link || !FLinks) return;
-  if (FLinks->Remove(Link) >= 0) Link->FSource = nullptr;
+  if (!Link) return;
+  if (FLinks.Remove(Link)) Link->FSource = nullptr;
 }
 
 void TGVCustomSource::SetImages(vcl::TCustomImageList* Value) {
@@ -311,24 +316,18 @@ void TGVCustomSource::RequestItems(TDateTime StartTime, TDateTime EndTime) {
     }
   }
   FRequests.push_back({StartTime, EndTime});
-  try {
-    DoRequestItems(StartTime, EndTime);
-  } catch (...) {
-    ForgetRange(StartTime, EndTime);
-    throw;
-  }
+  auto forget = vcl::ScopeExit([&] { ForgetRange(StartTime, EndTime); });
+  DoRequestItems(StartTime, EndTime);
+  forget.Dismiss();
   MergeRequests();
 }
 
 void TGVCustomSource::RequestAllItems() {
   const std::vector<TGVRequest> ranges = FRequests;
   for (const TGVRequest& r : ranges) {
-    try {
-      DoRequestItems(r.StartTime, r.EndTime);
-    } catch (...) {
-      ForgetRange(r.StartTime, r.EndTime);
-      throw;
-    }
+    auto forget = vcl::ScopeExit([&] { ForgetRange(r.StartTime, r.EndTime); });
+    DoRequestItems(r.StartTime, r.EndTime);
+    forget.Dismiss();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "GVConsts.h"
 #include "GVVersion.h"
 #include "classes/TypInfo.h"
+#include "rtl/Lifetime.h"
 
 using vcl::TComponent;
 using vcl::TDataSet;
@@ -13,17 +14,6 @@ using vcl::TField;
 using vcl::Variant;
 
 namespace {
-
-// Runs Action, then Cleanup, also when Action raises (the exception goes on).
-template <class A, class C> void TryFinally(A Action, C Cleanup) {
-  try {
-    Action();
-  } catch (...) {
-    Cleanup();
-    throw;
-  }
-  Cleanup();
-}
 
 // Boolean and text fields carry flags as Booleans; any other field as an integer, not 0 set.
 bool HoldsBoolean(const TField* Field) {
@@ -68,7 +58,8 @@ void TGVPlannerDataLink::DataSetChanged() {
 
 void TGVPlannerDataLink::DataSetScrolled(int Distance) {
   FScrolling = true;
-  TryFinally([&] { vcl::TDataLink::DataSetScrolled(Distance); }, [&] { FScrolling = false; });
+  auto done = vcl::ScopeExit([this] { FScrolling = false; });
+  vcl::TDataLink::DataSetScrolled(Distance);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,12 +197,9 @@ void TGVDBSource::SetActive(bool Value) {
   }
   if (TDataSet* ds = FDataLink->DataSet()) ds->Open();
   if (TDataSet* ds = FResourcesLink->DataSet()) ds->Open();
-  try {
-    UpdateFields();
-  } catch (...) {
-    ClearBindings();
-    throw;
-  }
+  auto unbind = vcl::ScopeExit([this] { ClearBindings(); });
+  UpdateFields();
+  unbind.Dismiss();
   FActive = true;
   ReadItems();
 }
@@ -292,7 +280,8 @@ void TGVDBSource::CheckResourceMapping() const {
 
 template <class A> void TGVDBSource::Updating(A Action) {
   FUpdating = true;
-  TryFinally(Action, [this] { FUpdating = false; });
+  auto done = vcl::ScopeExit([this] { FUpdating = false; });
+  Action();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -314,26 +303,18 @@ void TGVDBSource::ReadItems() {
   }
   CheckRequiredMappings();
   Updating([&] {
-    BeginUpdate();
+    // The record the links stood on is restored before the bracket closes.
+    auto update = vcl::UpdateGuard(this);
     int activeRecord = 0;
-    TryFinally(
-        [&] {
-          Clear();
-          activeRecord = FDataLink->ActiveRecord();
-          for (records->First(); !records->Eof(); records->Next()) {
-            auto* item = static_cast<TGVDBPlanItem*>(Add());
-            try {
-              ReadRecord(item);
-            } catch (...) {
-              item->Free();
-              throw;
-            }
-          }
-        },
-        [&] {
-          FDataLink->SetActiveRecord(activeRecord);
-          EndUpdate();
-        });
+    auto restore = vcl::ScopeExit([&] { FDataLink->SetActiveRecord(activeRecord); });
+    Clear();
+    activeRecord = FDataLink->ActiveRecord();
+    for (records->First(); !records->Eof(); records->Next()) {
+      // An item whose record cannot be read goes again.
+      vcl::TOwned<TGVDBPlanItem> item(static_cast<TGVDBPlanItem*>(Add()));
+      ReadRecord(item.Get());
+      static_cast<void>(item.Release());
+    }
   });
 }
 
@@ -390,18 +371,13 @@ void TGVDBSource::ItemSave(TGVPlanItem* Item) {
         if (!LocateItem(item)) throw EGVDBError(SDBItemNotFound);
         records->Edit();
       }
-      try {
-        WriteRecord(item);
-        records->Post();
-        item->SetKey(FKeyField->AsVariant());
-      } catch (...) {
-        // The first failure is the one to report; a failing cancel is not.
-        try {
-          records->Cancel();
-        } catch (...) {
-        }
-        throw;
-      }
+      // On failure the record is cancelled; the first failure is the one to report, a
+      // failing cancel is not.
+      auto cancel = vcl::ScopeExit([records] { records->Cancel(); });
+      WriteRecord(item);
+      records->Post();
+      item->SetKey(FKeyField->AsVariant());
+      cancel.Dismiss();
     });
   }
   TGVCustomSource::ItemSave(Item);

@@ -765,6 +765,8 @@ int GetScrollPos(HWND Wnd, int Bar);
 bool SetScrollRange(HWND Wnd, int Bar, int Min, int Max, bool Redraw);
 bool ShowScrollBar(HWND Wnd, int Bar, bool Show);
 bool ScrollBarVisible(HWND Wnd, int Bar);
+// Whether the user is dragging the bar's thumb now (its track position is the drag's).
+bool ScrollBarTracking(HWND Wnd, int Bar);
 
 // Focus, capture, cursor, keyboard
 HWND SetFocus(HWND Wnd);

@@ -222,10 +222,13 @@ void THeadlessHost::ThumbTrack(TWinControl* Control, int Bar, int Pos) {
     auto& b = w->WindowData()->Bars[Bar];
     b.TrackPos = std::clamp(Pos, b.Min, std::max(b.Min, ScrollLimit(b)));
     Word pos16 = static_cast<Word>(b.TrackPos);
+    // The drag lasts until the thumb is let go, SB_THUMBPOSITION included.
+    b.Tracking = true;
     SendMessage(w, msg, MAKELONG(SB_THUMBTRACK, pos16), 0);
     if (!Alive(w)) return;
     SendMessage(w, msg, MAKELONG(SB_THUMBPOSITION, pos16), 0);
     if (!Alive(w)) return;
+    w->WindowData()->Bars[Bar].Tracking = false;
     SendMessage(w, msg, MAKELONG(SB_ENDSCROLL, 0), 0);
   });
 }

@@ -651,6 +651,10 @@ bool ScrollBarVisible(HWND Wnd, int Bar) {
   return Alive(Wnd) && (Bar == SB_HORZ || Bar == SB_VERT) && Wnd->WindowData()->Bars[Bar].Visible;
 }
 
+bool ScrollBarTracking(HWND Wnd, int Bar) {
+  return Alive(Wnd) && (Bar == SB_HORZ || Bar == SB_VERT) && Wnd->WindowData()->Bars[Bar].Tracking;
+}
+
 // --- focus, capture, cursor, keyboard ------------------------------------------------------------
 
 HWND SetFocus(HWND Wnd) {

@@ -12,6 +12,8 @@ struct TScrollBarData {
   int Pos = 0;
   int TrackPos = 0;
   bool Visible = false;
+  // The user is dragging the thumb: TrackPos is the drag's position.
+  bool Tracking = false;
 };
 
 struct TWindowData {

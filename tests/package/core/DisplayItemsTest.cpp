@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "CoreFixtures.h"
 
@@ -187,4 +188,57 @@ TEST_F(DisplayItems, RemovingItemsLaysOutTheRest) {
   Items->Delete(0);
   EXPECT_EQ(Items->Count(), 0);
   other->Free();
+}
+
+// All-day items come first in a container, so a timed item may follow items of later cells.
+// It still shares no lane with an item whose cells it meets.
+TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
+  Items->SetCellDuration(1.0);  // daily cells: Monday is cell 0
+  Items->BeginUpdate();
+  Show("Mon", 0, 1, true);
+  Show("Mon-Tue", 0, 2, true);
+  Show("Thu", 3, 4, true);
+  Show("Tue", 1 + At(10), 1 + At(11));
+  Items->EndUpdate();
+  EXPECT_EQ(Rows(), (std::vector<TRow>{
+                        {"Mon", 0, 0, 0, 1, 2}, {"Mon-Tue", 0, 1, 1, 2, 2}, {"Thu", 3, 3, 0, 2, 2}, {"Tue", 1, 1, 0, 1, 2}}));
+  Items->Clear();
+
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 400; ++round) {
+    const int kinds = round % 3;  // 0 mixed, 1 all-day only, 2 timed only
+    const int n = 2 + pick(12);
+    Items->BeginUpdate();
+    for (int k = 0; k < n; ++k) {
+      const bool allDay = kinds == 0 ? pick(2) == 0 : kinds == 1;
+      const int day = pick(7);
+      if (allDay) {
+        Show(std::string(1, static_cast<char>('a' + pick(4))), day, day + 1 + pick(3), true);
+      } else {
+        TDateTime start = day + At(pick(24), 30 * pick(2));
+        Show(std::string(1, static_cast<char>('a' + pick(4))), start, start + At(1 + pick(30)));
+      }
+    }
+    Items->EndUpdate();
+    for (int i = 0; i < n; ++i) {
+      const TGVDisplayItem* a = Items->Items(i);
+      SCOPED_TRACE(::testing::PrintToString(Rows()));
+      const bool alone = a->Lane() == 0 && a->LaneEnd() == 0 && a->LaneCount() == 0;
+      if (!alone) {
+        ASSERT_LE(0, a->Lane());
+        ASSERT_LT(a->Lane(), a->LaneEnd());
+        ASSERT_LE(a->LaneEnd(), a->LaneCount());
+      }
+      for (int j = 0; j < n; ++j) {
+        const TGVDisplayItem* b = Items->Items(j);
+        if (i == j || std::max(a->StartCell(), b->StartCell()) > std::min(a->EndCell(), b->EndCell())) continue;
+        ASSERT_FALSE(alone) << "round " << round << ": item " << i << " meets item " << j;
+        ASSERT_EQ(a->LaneCount(), b->LaneCount()) << "round " << round << ": items " << i << ", " << j;
+        ASSERT_TRUE(a->LaneEnd() <= b->Lane() || b->LaneEnd() <= a->Lane())
+            << "round " << round << ": items " << i << " and " << j << " share a lane";
+      }
+    }
+    Items->Clear();
+  }
 }

@@ -221,6 +221,34 @@ TEST_F(PlannerTest, ScrollsBeyond32767Rows) {
   EXPECT_EQ(Bar(v).nPos, 35000);
 }
 
+// A thumb message sent by code goes by its own position, with a window or without one; the
+// bar's track position counts only during a drag of the thumb.
+TEST_F(PlannerTest, ThumbMessagesSentByCode) {
+  auto thumb = [](TTestView* V, int Code, int Pos) {
+    return V->Perform(WM_VSCROLL, static_cast<WPARAM>(MAKELONG(static_cast<Word>(Code), static_cast<Word>(Pos))));
+  };
+  TTestView* v = Fixed(View(100, 200), 40000);
+  Host->ThumbTrack(v, SB_VERT, 35000);
+  Host->ProcessMessages();
+  ASSERT_EQ(v->TopRow(), 35000);
+  struct Case {
+    int Code, Pos, To;
+  };
+  const Case cases[] = {{SB_THUMBPOSITION, 7, 7}, {SB_THUMBTRACK, 30, 30}, {SB_THUMBTRACK, -5, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(thumb(v, c.Code, c.Pos), 0);
+    EXPECT_EQ(v->TopRow(), c.To) << c.Code << " to " << c.Pos;
+  }
+
+  auto* bare = Fixed(New<TTestView>(Form), 48);
+  ASSERT_FALSE(bare->HandleAllocated());
+  EXPECT_EQ(thumb(bare, SB_THUMBPOSITION, 7), 0);
+  EXPECT_EQ(bare->TopRow(), 7);
+  EXPECT_EQ(thumb(bare, SB_THUMBTRACK, 12), 0);
+  EXPECT_EQ(bare->TopRow(), 12);
+  EXPECT_FALSE(bare->HandleAllocated());
+}
+
 // Without a window nothing is laid out; the first WM_SIZE does it.
 TEST_F(PlannerTest, AreasWaitForTheWindow) {
   auto* v = New<TTestView>(Form);
