@@ -86,6 +86,7 @@ void TGVBasePlanner::DetachEditor() {
   if (!editor || !editor->Visible()) return;
   if (editor->Focused() && HandleAllocated() && Showing()) SetFocus();
   editor->Hide();
+  GV_ASSERT(!Editing());
 }
 
 void TGVBasePlanner::FreeNewItem(TGVPlanItem* Item) {

@@ -239,10 +239,24 @@ TEST_F(DragDropTest, DragScrollingNearTheEdges) {
   Host->MouseMove(v2, CellPoint(v2, 2, 6).X, v2->ContentRect().Bottom - 1);
   Host->Advance(400);
   EXPECT_EQ(v2->TopRow(), 2);
+  // The side bands scroll sideways (nothing in the base) and move the mouse again, so the
+  // drag re-reads the cell; the top band sends no such move.
+  int overs = 0;
+  v2->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool&) { ++overs; };
+  Host->MouseMove(v2, v2->ContentRect().Left + 3, CellPoint(v2, 0, 4).Y);
+  overs = 0;
+  Host->Advance(200);
+  EXPECT_EQ(overs, 1);
+  Host->MouseMove(v2, CellPoint(v2, 3, 4).X, top + 3);
+  overs = 0;
+  Host->Advance(200);
+  EXPECT_EQ(overs, 0);
+  v2->OnDragOver = nullptr;
   // Once the drag has left, the timer is gone.
+  const int left = v2->TopRow();
   MoveTo(v1, 1, 1);
   Host->Advance(1000);
-  EXPECT_EQ(v2->TopRow(), 2);
+  EXPECT_EQ(v2->TopRow(), left);
   Drop(v1, 1, 1);
 }
 
@@ -320,6 +334,15 @@ TEST_F(DragDropTest, ItemHints) {
     Host->MouseMove(v, 290, 210);
     Host->Advance(3000);
   }
+  // No hint while an item is resized.
+  const TPoint edge = ItemPoint(v, cases[0].Item, ihBottom);
+  Press(v, edge);
+  THintInfo info;
+  info.CursorPos = edge;
+  EXPECT_EQ(v->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 1);
+  Release(v, edge);
+  EXPECT_EQ(v->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(info.HintStr.substr(0, 7), "timed\r\n");
   // The application can change the text; with no item the control's own hint shows.
   v->SetTopRow(5);
   v->OnItemHint = [](TObject*, TGVPlanItem* I, std::string& H) { H = "about " + I->Title(); };

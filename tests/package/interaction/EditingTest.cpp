@@ -104,6 +104,47 @@ TEST_F(EditingTest, EditorKeys) {
   EXPECT_EQ(a->Title(), "d");
 }
 
+TEST_F(EditingTest, TheEditorOverTheItem) {
+  auto* v = View();
+  auto* a = AddItem("a", 0, 2, 4);
+  Open(v, a);
+  TGVInplaceEdit* e = v->Editor();
+  EXPECT_EQ(e->BoundsRect(), v->ItemBox(a, 0));
+  EXPECT_EQ(e->Parent(), v);
+  EXPECT_EQ(e->Owner(), v);
+  EXPECT_EQ(e->BorderStyle(), bsNone);
+  EXPECT_FALSE(e->TabStop());
+  EXPECT_TRUE(e->WindowStyle() & ES_MULTILINE);
+  EXPECT_FALSE(e->WindowStyle() & ES_AUTOHSCROLL);
+  EXPECT_EQ(e->LeftMargin(), 2);
+  EXPECT_EQ(e->RightMargin(), 2);
+  EXPECT_TRUE(e->Focused());
+  // Editing the same item again drops what was typed.
+  Host->Type("bc");
+  v->EditItem(a);
+  EXPECT_EQ(e->Text(), "a");
+  // Scrolling and resizing store the edit; a change of resources discards it.
+  struct Case {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Title;
+  } cases[] = {
+      {"scroll", [&] { v->Perform(WM_VSCROLL, SB_LINEDOWN); }, "x1"},
+      {"resize", [&] { v->SetHeight(200); Host->ProcessMessages(); }, "x2"},
+      {"resources", [&] { v->Resources()->Add()->SetName(""); }, "x2"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    v->SetTopRow(0);
+    Open(v, a);
+    v->Editor()->SetText("x" + std::to_string(++n));
+    c.Do();
+    EXPECT_FALSE(v->Editing());
+    EXPECT_EQ(a->Title(), c.Title);
+  }
+}
+
 TEST_F(EditingTest, ASaveThatMovesTheFocusStoresOnce) {
   auto* v = View();
   auto* other = New<TEdit>(Form);
