@@ -177,6 +177,8 @@ void TGVBasePlanner::SourceChanged() {
   // Neither may keep pointing at an item the source has freed.
   if (FHotItem && gone(FHotItem)) FHotItem = nullptr;
   if (FPendingEditItem && gone(FPendingEditItem)) FPendingEditItem = nullptr;
+  // An edit of an item that left the source ends without touching the item.
+  if (Editor() && Editor()->Visible() && (!EditedItem() || gone(EditedItem()))) DetachEditor();
 }
 
 void TGVBasePlanner::RequestItems(TDateTime StartTime, TDateTime EndTime) {
@@ -394,65 +396,3 @@ void TGVBasePlanner::Print(TCanvas*, const TRect&, TColor, TColor, TColor, TColo
 void TGVBasePlanner::PrintItemIcons(TCanvas*, TRect&, TCustomImageList*, TGVPlanIcons*, bool) {
   NotYet("PrintItemIcons");
 }
-
-// ---------------------------------------------------------------------------------------------
-// In-place editing. No editor opens before editing is in place, so closing finds none open.
-
-void TGVBasePlanner::EditItem(TGVPlanItem*, bool) { NotYet("EditItem"); }
-
-bool TGVBasePlanner::Editing() const { return FEditedItem != nullptr; }
-
-void TGVBasePlanner::CloseEditor(bool) {
-  if (!Editing()) return;
-  NotYet("CloseEditor");
-}
-
-void TGVBasePlanner::CancelEdit() {
-  if (!Editing()) return;
-  NotYet("CancelEdit");
-}
-
-bool TGVBasePlanner::AllowNewItem() { NotYet("AllowNewItem"); }
-
-// ---------------------------------------------------------------------------------------------
-// Hit testing, selection, drag scrolling
-
-bool TGVBasePlanner::GetCellAtPos(const TPoint&, int&, int&) { NotYet("GetCellAtPos"); }
-bool TGVBasePlanner::GetCellAtPos(const TPoint&, int&, int&, TRect&) { NotYet("GetCellAtPos"); }
-void TGVBasePlanner::SetSelection(const TRect&) { NotYet("SetSelection"); }
-void TGVBasePlanner::SetSelectionFlow(TGVSelectionFlow) { NotYet("SetSelectionFlow"); }
-bool TGVBasePlanner::IsCellSelected(int, int) { NotYet("IsCellSelected"); }
-bool TGVBasePlanner::CanModifySelected() { NotYet("CanModifySelected"); }
-void TGVBasePlanner::Navigate(TGVScrollDirection, TShiftState) { NotYet("Navigate"); }
-void TGVBasePlanner::RefreshContentView() { NotYet("RefreshContentView"); }
-void TGVBasePlanner::DragScrollTimer() { NotYet("DragScrollTimer"); }
-void TGVBasePlanner::SendMouseMove() { NotYet("SendMouseMove"); }
-
-// Input keeps the platform's handling until the planner's own is in place.
-void TGVBasePlanner::Click() { TCustomControl::Click(); }
-void TGVBasePlanner::DblClick() { TCustomControl::DblClick(); }
-void TGVBasePlanner::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-void TGVBasePlanner::MouseMove(TShiftState Shift, int X, int Y) { TCustomControl::MouseMove(Shift, X, Y); }
-void TGVBasePlanner::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TCustomControl::MouseUp(Button, Shift, X, Y);
-}
-bool TGVBasePlanner::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-  return TCustomControl::DoMouseWheelDown(Shift, MousePos);
-}
-bool TGVBasePlanner::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-  return TCustomControl::DoMouseWheelUp(Shift, MousePos);
-}
-void TGVBasePlanner::KeyDown(Word& Key, TShiftState Shift) { TCustomControl::KeyDown(Key, Shift); }
-void TGVBasePlanner::KeyPress(Char& Key) { TCustomControl::KeyPress(Key); }
-void TGVBasePlanner::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-  TCustomControl::DragOver(Source, X, Y, State, Accept);
-}
-void TGVBasePlanner::DragDrop(TObject* Source, int X, int Y) { TCustomControl::DragDrop(Source, X, Y); }
-void TGVBasePlanner::CMWantSpecialKey(TWMKey& Message) { TCustomControl::CMWantSpecialKey(Message); }
-void TGVBasePlanner::WMSetFocus(TWMSetFocus& Message) { TCustomControl::WMSetFocus(Message); }
-void TGVBasePlanner::WMKillFocus(TWMKillFocus& Message) { TCustomControl::WMKillFocus(Message); }
-void TGVBasePlanner::WMSetCursor(TWMSetCursor& Message) { TCustomControl::WMSetCursor(Message); }
-void TGVBasePlanner::WMTimer(TWMTimer& Message) { TCustomControl::WMTimer(Message); }
-void TGVBasePlanner::CMHintShow(TCMHintShow& Message) { TCustomControl::CMHintShow(Message); }

@@ -8,8 +8,10 @@
 #include "GVVersion.h"
 #include "classes/Collections.h"
 #include "controls/Controls.h"
+#include "controls/StdCtrls.h"
 #include "graphics/Graphics.h"
 #include "graphics/Themes.h"
+#include "rtl/Lifetime.h"
 
 class TGVBasePlanner;
 class TGVInplaceEdit;
@@ -124,6 +126,9 @@ public:
   void Destroy() override;
 
   // --- virtual operations, in slot order after Paint ---
+  // The hooks through which the base and the views work are protected; the cell and item
+  // questions a caller may ask are public.
+protected:
   virtual void CalcAreaSizes();
   virtual void CalcScrollBars();
 #if GV_HAS_THEMES
@@ -143,6 +148,7 @@ public:
   virtual void FilterChanged() { SourceChanged(); }
   virtual void AlternateCalendarChanged() { Invalidate(); }
   virtual void ClockFormatChanged() {}
+public:
   virtual TGVDisplayItem* FindDisplayItem(TGVPlanItem* Item, int ACol, int ARow) { return nullptr; }
   virtual void GetDisplayItemRect(TGVDisplayItem* DisplayItem, int ACol, int ARow, vcl::TRect& Rect,
                                   bool& ExtendsBefore, bool& ExtendsAfter);
@@ -156,6 +162,7 @@ public:
   // Whether the filter and the resources let Item be shown.
   virtual bool CanShowItem(TGVPlanItem* Item);
   virtual vcl::TRect GetItemEditRect(TGVPlanItem* Item, int ACol, int ARow) { return {0, 0, 0, 0}; }
+protected:
   // Closes the editor without storing and repaints; the views rebuild their layout.
   virtual void ResourcesChange();
   virtual void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) {}
@@ -172,6 +179,7 @@ public:
                             vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
   virtual void PrintFooter(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
                            vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
+public:
   virtual bool CanModify();
   virtual void GetCellDates(int ACol, int ARow, vcl::TDateTime& StartDate, vcl::TDateTime& EndDate);
   virtual TGVPlannerResource* GetCellResource(int ACol, int ARow) { return nullptr; }
@@ -183,6 +191,7 @@ public:
                      bool PrintHeaders, bool Preview);
 
   // --- dynamic operations ---
+protected:
   virtual bool DoDrawItem(TGVPlanItem* Item, vcl::TCanvas* ACanvas, const vcl::TRect& ItemRect,
                           bool ExtendsBefore, bool ExtendsAfter, bool Selected, bool Highlighted,
                           const vcl::TRect& ClipRect);
@@ -204,6 +213,7 @@ public:
   void DragOver(vcl::TObject* Source, int X, int Y, vcl::TDragState State, bool& Accept) override;
   void DragDrop(vcl::TObject* Source, int X, int Y) override;
 
+public:
   // --- the source link ---
   TGVCustomSource* Source() const { return FSource; }
   void SetSource(TGVCustomSource* Value);
@@ -217,11 +227,9 @@ public:
   void CalcCharSize();
   void CalcDisplayRects();
   void AdjustRowHeights();
-  // Row tables; Index is not checked.
-  int GetRowHeights(int Index) const { return FRowHeights[static_cast<std::size_t>(Index)]; }
-  int GetRowTops(int Index) const { return FRowTops[static_cast<std::size_t>(Index)]; }
-  int RowHeights(int Index) const { return GetRowHeights(Index); }
-  int RowTops(int Index) const { return GetRowTops(Index); }
+  // Row tables; an Index outside 0 .. RowCount - 1 raises EListError and reads nothing.
+  int RowHeights(int Index) const;
+  int RowTops(int Index) const;
   int CharHeight() const { return FCharHeight; }
   int CharWidth() const { return FCharWidth; }
   int HeaderHeight() const { return FHeaderHeight; }
@@ -253,12 +261,16 @@ public:
   void SetFooterRows(int Value);
 
   // --- in-place editing ---
-  void EditItem(TGVPlanItem* Item, bool Immediate);
-  // Closes the open editor, storing its text when Accept; nothing when no editor is open.
+  // Opens the editor over Item's part in the cell (DownCol, DownRow); does nothing when Item is
+  // nil or read-only, the planner cannot modify, is hidden or gives no edit rectangle.
+  void EditItem(TGVPlanItem* Item);
+  // Closes the open editor, storing its text when Accept; nothing when no editor is open. A
+  // failed save goes on to the caller after the editor is closed (a new item is freed first).
   void CloseEditor(bool Accept);
   void CancelEdit();
   bool Editing() const;
-  bool AllowNewItem();
+  // Whether the cell selection can take a new item; gives its resource name and times.
+  bool AllowNewItem(std::string& Resource, vcl::TDateTime& StartTime, vcl::TDateTime& EndTime);
 
   // --- drawing helpers for the views ---
   void BusyRect(vcl::TCanvas* Canvas, const vcl::TRect& Rect, TGVBusyStatus Status);
@@ -277,27 +289,27 @@ public:
   void PaintBorder(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor Color, bool Strong, bool Dithered);
 
   // --- hit testing and selection ---
-  bool GetCellAtPos(const vcl::TPoint& P, int& ACol, int& ARow);
-  bool GetCellAtPos(const vcl::TPoint& P, int& ACol, int& ARow, vcl::TRect& CellRect);
+  // The cell under a client point: ACol -1 and ARow -2 outside the content and the subheader
+  // (CellRect is then left alone); a point below the last row gives ARow = RowCount.
+  void GetCellAtPos(int X, int Y, int& ACol, int& ARow);
+  void GetCellAtPos(int X, int Y, int& ACol, int& ARow, vcl::TRect& CellRect);
   const vcl::TRect& Selection() const { return FSelection; }
   void SetSelection(const vcl::TRect& Value);
   TGVSelectionFlow SelectionFlow() const { return FSelectionFlow; }
   void SetSelectionFlow(TGVSelectionFlow Value);
   bool IsCellSelected(int ACol, int ARow);
-  int GetSelectedCount() const { return FSelectedItems->Count(); }
-  int SelectedCount() const { return GetSelectedCount(); }
-  TGVPlanItem* GetSelectedItems(int Index) const { return FSelectedItems->Get(Index); }
-  TGVPlanItem* SelectedItems(int Index) const { return GetSelectedItems(Index); }
+  int SelectedCount() const { return FSelectedItems->Count(); }
+  // The selected item at Index; an Index out of range raises EListError.
+  TGVPlanItem* SelectedItems(int Index) const { return FSelectedItems->Get(Index); }
   bool IsItemSelected(TGVPlanItem* Item) const { return FSelectedItems->IndexOf(Item) >= 0; }
   bool CanModifySelected();
-  void Navigate(TGVScrollDirection Direction, vcl::TShiftState Shift);
+  // Moves the focus cell; Extend keeps the anchor, so the selection grows.
+  void Navigate(TGVScrollDirection Direction, bool Extend);
   void RefreshContentView();
-  TGVPlanItem* HotItem() const { return FHotItem; }
-  TGVPlanItem* PendingEditItem() const { return FPendingEditItem; }
+  TGVPlanItem* HotItem() const { return FHotItem.Get(); }
+  TGVPlanItem* PendingEditItem() const { return FPendingEditItem.Get(); }
 
   // --- drag and drop, printing ---
-  void DragScrollTimer();
-  void SendMouseMove();
   void PrintItemIcons(vcl::TCanvas* Canvas, vcl::TRect& Rect, vcl::TCustomImageList* Images, TGVPlanIcons* Icons,
                       bool RightToLeft);
 
@@ -337,8 +349,8 @@ public:
   void SetCopyOnDrop(bool Value) { FCopyOnDrop = Value; }
   bool WholeDayDrop() const { return FWholeDayDrop; }
   void SetWholeDayDrop(bool Value) { FWholeDayDrop = Value; }
-  TGVInplaceEdit* Editor() const { return FEditor; }
-  TGVPlanItem* EditedItem() const { return FEditedItem; }
+  TGVInplaceEdit* Editor() const { return FEditor.Get(); }
+  TGVPlanItem* EditedItem() const { return FEditedItem.Get(); }
 
   TGVPlanItemEvent OnInsertItem;
   TGVDrawItemEvent OnDrawItem;
@@ -350,6 +362,32 @@ protected:
   vcl::TList<TGVPlanItem>* SelectedItemList() const { return FSelectedItems; }
   void SetHotItem(TGVPlanItem* Item) { FHotItem = Item; }
   void SetPendingEditItem(TGVPlanItem* Item) { FPendingEditItem = Item; }
+
+  // The resources collection reports its changes through ResourcesChange.
+  friend class TGVPlannerResources;
+
+  // --- interaction state the views read ---
+  TGVBasePlanner* DragPlanner() const { return FDragPlanner.Get(); }
+  vcl::TDateTime DropOffset() const { return FDropOffset; }
+  vcl::TDateTime DropDayOffset() const { return FDropDayOffset; }
+  const std::string& DropResource() const { return FDropResource; }
+  vcl::TDateTime DragStartDate() const { return FDragStartDate; }
+  TGVItemResize ResizeMode() const { return FResizeMode; }
+  TGVItemHit DownHit() const { return FDownHit; }
+  int DownCol() const { return FDownCol; }
+  int DownRow() const { return FDownRow; }
+  int AnchorCol() const { return FAnchorCol; }
+  int AnchorRow() const { return FAnchorRow; }
+  int FocusCol() const { return FFocusCol; }
+  int FocusRow() const { return FFocusRow; }
+  bool EditingNewItem() const { return FEditingNewItem; }
+  // Timer 2: scrolls while the cursor is near the content's edges during a drag.
+  void DragScrollTimer();
+  // A WM_MOUSEMOVE at the cursor to the window that holds the capture, so a drag re-reads it.
+  void SendMouseMove();
+  void DoEndDrag(vcl::TObject* Target, int X, int Y) override;
+  // Closes an open editor without storing while the planner is still whole.
+  void BeforeDestruction() override;
 
   void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
   void CreateParams(vcl::TCreateParams& Params) override;
@@ -372,6 +410,17 @@ protected:
   void CMHintShow(vcl::TCMHintShow& Message) override;
 
 private:
+  // --- interaction helpers ---
+  // The mouse-resize step of MouseMove over the cell (ACol, ARow).
+  void ResizeTo(TGVPlanItem* Item, int ACol, int ARow);
+  // Ends the drag preview: no drag planner, no offsets; re-reads the items when one showed.
+  void EndDragPreview();
+  // Closes the editor without touching its item (the item left the source).
+  void DetachEditor();
+  // Frees an item this planner created by typing and takes it out of the selection.
+  void FreeNewItem(TGVPlanItem* Item);
+  bool FPreviewing = false;
+
   // Whether the border bits and the themed border follow the theme (builds from 70 on).
   bool ThemedBorder() const;
   // The window's rows that fit the content: its height over the first row's, 0 without rows.
@@ -404,7 +453,7 @@ private:
   int FFooterRows = 0;
   vcl::TRect FSelection;
   TGVSelectionFlow FSelectionFlow = sfVertical;
-  TGVPlanItem* FHotItem = nullptr;
+  vcl::TWeakRef<TGVPlanItem> FHotItem;
   int FAnchorCol = 0;
   int FAnchorRow = 0;
   int FFocusCol = 0;
@@ -415,18 +464,18 @@ private:
   TGVItemResize FResizeMode = irNone;
   TGVItemHit FDownHit = ihNone;
   bool FReadOnly = false;
-  TGVPlanItem* FPendingEditItem = nullptr;
+  vcl::TWeakRef<TGVPlanItem> FPendingEditItem;
   int FDownCol = 0;
   int FDownRow = 0;
-  TGVInplaceEdit* FEditor = nullptr;
-  TGVPlanItem* FEditedItem = nullptr;
+  vcl::TWeakRef<TGVInplaceEdit> FEditor;
+  vcl::TWeakRef<TGVPlanItem> FEditedItem;
   bool FEditingNewItem = false;
   TGVWeekStart FWeekStart = wsSunday;
   TGVGroupBy FGroupBy = grNone;
   int FTopRow = 0;
   bool FDitherBackground = false;
   vcl::TColor FBackgroundColor = 0;
-  TGVBasePlanner* FDragPlanner = nullptr;
+  vcl::TWeakRef<TGVBasePlanner> FDragPlanner;
   vcl::TDateTime FDropOffset = 0;
   vcl::TDateTime FDropDayOffset = 0;
   std::string FDropResource;
@@ -452,4 +501,23 @@ private:
   int FRowHeight = 0;
   vcl::TDateTime FDragStartDate = 0;
   TGVThemeStyle FThemeStyle = tsRebar;
+};
+
+// ---------------------------------------------------------------------------------------------
+// TGVInplaceEdit: the borderless multi-line edit a planner shows over an item to edit its
+// title. It reaches its planner only through its parent window.
+
+class TGVInplaceEdit : public vcl::TCustomEdit {
+public:
+  void Create(vcl::TComponent* AOwner) override;
+  // Enter without Shift stores the edit, Escape discards it; other keys edit.
+  void KeyDown(vcl::Word& Key, vcl::TShiftState Shift) override;
+
+protected:
+  void CreateParams(vcl::TCreateParams& Params) override;
+  void CreateWnd() override;
+  void WMKillFocus(vcl::TWMKillFocus& Message) override;
+
+private:
+  TGVBasePlanner* Planner() const;
 };

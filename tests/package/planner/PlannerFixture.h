@@ -69,6 +69,7 @@ public:
   using TGVBasePlanner::SetHotItem;
   using TGVBasePlanner::SetPendingEditItem;
   using TGVBasePlanner::CreateParams;
+  using TGVBasePlanner::DoDrawItem;
   LRESULT VScroll(int Code) { return Perform(WM_VSCROLL, static_cast<WPARAM>(Code)); }
 
   std::vector<std::string> Calls;

@@ -1,0 +1,361 @@
+// Dragging items between planners: the preview offsets, move or copy on drop, drag scrolling,
+// freeing planners mid-drag, and item hints.
+#include "InteractionFixture.h"
+#include "controls/Forms.h"
+
+namespace gvtest {
+
+class DragDropTest : public InteractionTest {
+protected:
+  // Presses on the item in From and moves the drag over cell (Col, Row) of To.
+  void DragOverCell(TInteractionView* From, TGVPlanItem* Item, TInteractionView* To, int Col, int Row) {
+    const TPoint p = ItemPoint(From, Item, ihContent);
+    Press(From, p);
+    Host->MouseMove(From, p.X, p.Y + 3);
+    Host->MouseMove(From, p.X + 8, p.Y + 8);
+    MoveTo(To, Col, Row);
+  }
+  void MoveTo(TInteractionView* To, int Col, int Row) {
+    const TPoint q = CellPoint(To, Col, Row);
+    Host->MouseMove(To, q.X, q.Y);
+  }
+  void Drop(TInteractionView* To, int Col, int Row) {
+    const TPoint q = CellPoint(To, Col, Row);
+    Release(To, q);
+  }
+};
+
+TEST_F(DragDropTest, PreviewOffsetsFollowTheDragAndEndOnLeave) {
+  auto* v1 = View(0, 0);
+  auto* v2 = View(320, 0);
+  v2->SetTopRow(5);
+  auto* a = AddItem("a", 0, 9, 10.5);
+  DragOverCell(v1, a, v2, 2, 14);
+  EXPECT_TRUE(v1->Dragging());
+  EXPECT_DOUBLE_EQ(v1->DragStartDate(), At(0, 9));
+  EXPECT_EQ(v2->DragPlanner(), v1);
+  EXPECT_NEAR(v2->DropOffset(), 2 + 5 * OneHour, 1e-9);
+  EXPECT_DOUBLE_EQ(v2->DropDayOffset(), 2);
+  EXPECT_EQ(Host->CursorId(), crDrag);
+  // Leaving ends the preview there, and the view re-reads its items without it.
+  const int reads = v2->SourceChanges;
+  MoveTo(v1, 1, 9);
+  EXPECT_EQ(v2->DragPlanner(), nullptr);
+  EXPECT_EQ(v2->DropOffset(), 0);
+  EXPECT_GT(v2->SourceChanges, reads);
+  EXPECT_EQ(v1->DragPlanner(), v1);
+  EXPECT_DOUBLE_EQ(v1->DropOffset(), 1);
+  // Back over v2 and dropped: the item moves with its length, and nothing is left of the drag.
+  MoveTo(v2, 2, 14);
+  Drop(v2, 2, 14);
+  EXPECT_DOUBLE_EQ(a->StartTime(), At(2, 14));
+  EXPECT_DOUBLE_EQ(a->EndTime(), At(2, 15.5));
+  EXPECT_FALSE(a->Modified());
+  EXPECT_EQ(v1->DragPlanner(), nullptr);
+  EXPECT_EQ(v2->DragPlanner(), nullptr);
+  EXPECT_EQ(v2->DropDayOffset(), 0);
+  EXPECT_EQ(v1->SelectedItems(0), a);
+  Host->Advance(GetDoubleClickTime());
+  EXPECT_FALSE(v1->Editing());
+}
+
+TEST_F(DragDropTest, MoveOrCopy) {
+  struct Case {
+    const char* Name;
+    bool OtherSource;
+    bool CopyOnDrop;
+    TGVGroupBy GroupBy;
+    bool Resources;
+    int Col;
+    bool Copies;
+    const char* Resource;  // of the dropped (moved or copied) item
+  } cases[] = {
+      {"other source copies", true, false, grResource, false, 2, true, "r0"},
+      {"other source copies into the cell's resource", true, false, grResource, true, 1, true, "r1"},
+      {"same source moves", false, false, grResource, true, 1, false, "r1"},
+      {"copy on drop onto the same resource moves", false, true, grResource, true, 2, false, "r0"},
+      {"copy on drop onto another resource copies", false, true, grResource, true, 1, true, "r1"},
+      {"copy on drop without grouping moves", false, true, grNone, true, 1, false, "r0"},
+      {"copy on drop without resources moves", false, true, grResource, false, 1, false, "r0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* other = New<TGVPlannerSource>(Form);
+    auto* v1 = View(0, 0);
+    auto* v2 = View(320, 0, c.OtherSource ? static_cast<TGVCustomSource*>(other) : Source);
+    v2->SetCopyOnDrop(c.CopyOnDrop);
+    v2->SetGroupBy(c.GroupBy);
+    if (c.Resources) {
+      v2->Resources()->Add()->SetName("r0");
+      v2->Resources()->Add()->SetName("r1");
+    }
+    auto* a = AddItem("a", 0, 3, 4, false, "r0");
+    DragOverCell(v1, a, v2, c.Col, 5);
+    Drop(v2, c.Col, 5);
+    TGVCustomSource* target = c.OtherSource ? static_cast<TGVCustomSource*>(other) : Source;
+    ASSERT_EQ(target->Count(), c.Copies && !c.OtherSource ? 2 : 1);
+    TGVPlanItem* dropped = nullptr;
+    for (int i = 0; i < target->Count(); ++i)
+      if (target->Items(i) != a) dropped = target->Items(i);
+    if (!c.Copies) dropped = a;
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_DOUBLE_EQ(dropped->StartTime(), At(c.Col, 5));
+    EXPECT_EQ(dropped->Resource(), c.Resource);
+    EXPECT_EQ(dropped->Title(), "a");
+    if (c.Copies) {
+      EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+      EXPECT_EQ(a->Resource(), "r0");
+    }
+    v1->Free();
+    v2->Free();
+    other->Free();
+    Source->Clear();
+  }
+}
+
+TEST_F(DragDropTest, WholeDayDropMovesAllDayItemsByDays) {
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole);
+    auto* v1 = View(0, 0);
+    v1->SetSubHeaderRows(1);
+    auto* v2 = View(320, 0);
+    v2->SetWholeDayDrop(whole);
+    auto* a = AddItem("a", 0, 0, 24, true);
+    DragOverCell(v1, a, v2, 2, 6);
+    Drop(v2, 2, 6);
+    EXPECT_DOUBLE_EQ(a->StartTime(), whole ? At(2, 0) : At(2, 6));
+    EXPECT_DOUBLE_EQ(a->EndTime() - a->StartTime(), 1);
+    v1->Free();
+    v2->Free();
+    Source->Clear();
+  }
+}
+
+TEST_F(DragDropTest, PlannersThatTakeNoDrop) {
+  struct Case {
+    const char* Name;
+    std::function<void(TInteractionView*)> Set;
+    bool MovesOnDrop;  // a drop handed in anyway
+  } cases[] = {
+      {"no source", [](TInteractionView* V) { V->SetSource(nullptr); }, false},
+      {"read-only planner", [](TInteractionView* V) { V->SetReadOnly(true); }, false},
+      {"invalid cell", [](TInteractionView* V) { V->Invalid = {{2, 5}}; }, false},
+      {"items of two resources on a grouped planner",
+       [](TInteractionView* V) {
+         V->Resources()->Add()->SetName("r0");
+         V->Resources()->Add()->SetName("r1");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* v1 = View(0, 0);
+    auto* v2 = View(320, 0);
+    auto* a = AddItem("a", 0, 3, 4, false, "r0");
+    auto* b = AddItem("b", 1, 3, 4, false, "r1");
+    v1->Select(b);
+    c.Set(v2);
+    Press(v1, ItemPoint(v1, a, ihContent), mbLeft, {ssShift});
+    const TPoint p = ItemPoint(v1, a, ihContent);
+    Host->MouseMove(v1, p.X + 8, p.Y + 8);
+    MoveTo(v2, 2, 5);
+    EXPECT_EQ(Host->CursorId(), crNoDrop);
+    EXPECT_EQ(v2->DropOffset(), 0);
+    Drop(v2, 2, 5);
+    if (c.MovesOnDrop) {
+      // All of them into the drop cell's resource, by the offset from the pressed cell.
+      EXPECT_DOUBLE_EQ(a->StartTime(), At(2, 5));
+      EXPECT_DOUBLE_EQ(b->StartTime(), At(3, 5));
+      EXPECT_EQ(b->Resource(), "r0");
+    } else {
+      EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+      EXPECT_DOUBLE_EQ(b->StartTime(), At(1, 3));
+    }
+    v1->Free();
+    v2->Free();
+    Source->Clear();
+  }
+}
+
+TEST_F(DragDropTest, DropHandlersOfTheApplication) {
+  auto* v1 = View(0, 0);
+  auto* v2 = View(320, 0);
+  auto* a = AddItem("a", 0, 3, 4);
+  int drops = 0;
+  v2->OnDragDrop = [&](TObject*, TObject* Src, int, int) {
+    ++drops;
+    EXPECT_EQ(Src, v1);
+  };
+  DragOverCell(v1, a, v2, 2, 5);
+  Drop(v2, 2, 5);
+  EXPECT_EQ(drops, 1);
+  EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+  // An OnDragOver that accepts replaces the planner's refusal; the drop still checks.
+  v2->OnDragDrop = nullptr;
+  v2->SetReadOnly(true);
+  v2->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool&) {};
+  DragOverCell(v1, a, v2, 2, 5);
+  EXPECT_EQ(Host->CursorId(), crDrag);
+  EXPECT_EQ(v2->DropOffset(), 0);
+  Drop(v2, 2, 5);
+  EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+}
+
+TEST_F(DragDropTest, AFailedCopyLeavesNothingBehind) {
+  AllowReports();
+  auto* other = New<TGVPlannerSource>(Form);
+  other->OnItemSave = [](TObject*, TGVPlanItem*) { throw Exception("full"); };
+  auto* v1 = View(0, 0);
+  auto* v2 = View(320, 0, other);
+  auto* a = AddItem("a", 0, 3, 4);
+  DragOverCell(v1, a, v2, 2, 5);
+  Drop(v2, 2, 5);
+  EXPECT_EQ(other->Count(), 0);
+  EXPECT_EQ(Reports(), std::vector<std::string>{"exception: full"});
+  EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+  // The bracket closed: the next change reaches the planner at once.
+  const int reads = v2->SourceChanges;
+  AddItem("b", 1, 1, 2, false, "", other);
+  EXPECT_EQ(v2->SourceChanges, reads + 1);
+}
+
+TEST_F(DragDropTest, DragScrollingNearTheEdges) {
+  auto* v1 = View(0, 0);
+  auto* v2 = View(320, 0);
+  auto* a = AddItem("a", 0, 3, 4);
+  v2->SetTopRow(3);
+  DragOverCell(v1, a, v2, 2, 6);
+  const int top = v2->ContentRect().Top;
+  // Within 10 pixels of the top: one row up every 200 ms, down to 0.
+  Host->MouseMove(v2, CellPoint(v2, 2, 6).X, top + 5);
+  Host->Advance(200);
+  EXPECT_EQ(v2->TopRow(), 2);
+  Host->Advance(1000);
+  EXPECT_EQ(v2->TopRow(), 0);
+  // Just past the band nothing scrolls; the bottom band scrolls down.
+  Host->MouseMove(v2, CellPoint(v2, 2, 6).X, top + 10);
+  Host->Advance(400);
+  EXPECT_EQ(v2->TopRow(), 0);
+  Host->MouseMove(v2, CellPoint(v2, 2, 6).X, v2->ContentRect().Bottom - 1);
+  Host->Advance(400);
+  EXPECT_EQ(v2->TopRow(), 2);
+  // The side bands scroll sideways (nothing in the base) and move the mouse again, so the
+  // drag re-reads the cell; the top band sends no such move.
+  int overs = 0;
+  v2->OnDragOver = [&](TObject*, TObject*, int, int, TDragState, bool&) { ++overs; };
+  Host->MouseMove(v2, v2->ContentRect().Left + 3, CellPoint(v2, 0, 4).Y);
+  overs = 0;
+  Host->Advance(200);
+  EXPECT_EQ(overs, 1);
+  Host->MouseMove(v2, CellPoint(v2, 3, 4).X, top + 3);
+  overs = 0;
+  Host->Advance(200);
+  EXPECT_EQ(overs, 0);
+  v2->OnDragOver = nullptr;
+  // Once the drag has left, the timer is gone.
+  const int left = v2->TopRow();
+  MoveTo(v1, 1, 1);
+  Host->Advance(1000);
+  EXPECT_EQ(v2->TopRow(), left);
+  Drop(v1, 1, 1);
+}
+
+TEST_F(DragDropTest, NarrowContentHasNarrowBands) {
+  auto* v1 = View(0, 0);
+  auto* v2 = View(320, 0, nullptr, 300, 24);
+  ASSERT_EQ(v2->ContentRect().Height(), 24);
+  auto* a = AddItem("a", 0, 3, 4);
+  v2->SetTopRow(5);
+  DragOverCell(v1, a, v2, 2, 5);
+  const int x = CellPoint(v2, 2, 5).X;
+  Host->MouseMove(v2, x, 8);  // between the 8-pixel bands
+  Host->Advance(400);
+  EXPECT_EQ(v2->TopRow(), 5);
+  Host->MouseMove(v2, x, 7);
+  Host->Advance(200);
+  EXPECT_EQ(v2->TopRow(), 4);
+  Host->MouseMove(v2, x, 16);
+  Host->Advance(400);
+  EXPECT_EQ(v2->TopRow(), 6);
+  Drop(v2, 2, 5);
+}
+
+TEST_F(DragDropTest, FreeingAPlannerMidDrag) {
+  // The target goes: the drag carries on over nothing.
+  auto* v1 = View(0, 0);
+  auto* v2 = View(320, 0);
+  auto* a = AddItem("a", 0, 3, 4);
+  DragOverCell(v1, a, v2, 2, 5);
+  ASSERT_EQ(v2->DragPlanner(), v1);
+  v2->Free();
+  Host->MouseMove(v1, 400, 50);
+  Release(v1, {400, 50});
+  EXPECT_FALSE(v1->Dragging());
+  EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+  // The drag planner goes: the target forgets it at once.
+  v2 = View(320, 0);
+  DragOverCell(v1, a, v2, 2, 5);
+  ASSERT_EQ(v2->DragPlanner(), v1);
+  v1->Free();
+  EXPECT_EQ(v2->DragPlanner(), nullptr);
+  EXPECT_EQ(v2->DropOffset(), 0);
+  MoveTo(v2, 3, 5);
+  Drop(v2, 3, 5);
+  EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+}
+
+TEST_F(DragDropTest, ItemHints) {
+  auto* v = View(0, 0);
+  v->SetShowHint(true);
+  v->SetHint("plain");
+  struct Case {
+    TGVPlanItem* Item;
+    std::string Text;
+  } cases[] = {
+      {AddItem("timed", 0, 10, 11.5), TimeToStr(At(0, 10)) + "-" + TimeToStr(At(0, 11.5))},
+      {AddItem("night", 1, 22, 25), DateTimeToStr(At(1, 22)) + "-" + DateTimeToStr(At(2, 1))},
+      {AddItem("day", 2, 0, 24, true), DateToStr(At(2, 0)) + "-" + DateToStr(At(3, 0))},
+  };
+  v->SetSubHeaderRows(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Item->Title());
+    v->SetTopRow(c.Item->Title() == "night" ? 15 : 5);
+    const TPoint p = ItemPoint(v, c.Item, ihContent);
+    // A new hot item cancels the hint; the next move arms it again.
+    Host->MouseMove(v, p.X, p.Y);
+    Host->MouseMove(v, p.X + 1, p.Y);
+    Host->Advance(Application()->HintPause() + 10);
+    ASSERT_EQ(v->HotItem(), c.Item);
+    EXPECT_EQ(Application()->HintWindow()->Caption(), c.Item->Title() + "\r\n" + c.Text);
+    // The hint stays while the mouse is on the item's box.
+    const TRect box = v->ItemBox(c.Item, static_cast<int>(Trunc(c.Item->StartTime() - v->StartDate)));
+    const TPoint tl = v->ClientToScreen(box.TopLeft());
+    EXPECT_EQ(Application()->HintCursorRect().TopLeft(), tl);
+    Host->MouseMove(v, 290, 210);
+    Host->Advance(3000);
+  }
+  // No hint while an item is resized.
+  const TPoint edge = ItemPoint(v, cases[0].Item, ihBottom);
+  Press(v, edge);
+  THintInfo info;
+  info.CursorPos = edge;
+  EXPECT_EQ(v->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 1);
+  Release(v, edge);
+  EXPECT_EQ(v->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(info.HintStr.substr(0, 7), "timed\r\n");
+  // The application can change the text; with no item the control's own hint shows.
+  v->SetTopRow(5);
+  v->OnItemHint = [](TObject*, TGVPlanItem* I, std::string& H) { H = "about " + I->Title(); };
+  const TPoint q = ItemPoint(v, cases[0].Item, ihContent);
+  Host->MouseMove(v, q.X, q.Y);
+  Host->MouseMove(v, q.X + 1, q.Y);
+  Host->Advance(Application()->HintPause() + 10);
+  EXPECT_EQ(Application()->HintWindow()->Caption(), "about timed");
+  Host->MouseMove(v, CellPoint(v, 5, 5).X, CellPoint(v, 5, 5).Y);
+  Host->MouseMove(v, CellPoint(v, 5, 5).X + 1, CellPoint(v, 5, 5).Y);
+  Host->Advance(Application()->HintPause() + 10);
+  EXPECT_EQ(v->HotItem(), nullptr);
+  EXPECT_EQ(Application()->HintWindow()->Caption(), "plain");
+}
+
+}  // namespace gvtest
