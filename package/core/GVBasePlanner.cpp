@@ -324,21 +324,7 @@ bool TGVBasePlanner::IsCellValid(int ACol, int ARow) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Owner-draw, hint and insert hooks
-
-bool TGVBasePlanner::DoDrawItem(TGVPlanItem* Item, TCanvas* ACanvas, const TRect& ItemRect, bool ExtendsBefore,
-                                bool ExtendsAfter, bool Selected, bool Highlighted, const TRect& ClipRect) {
-  bool drawn = false;
-  if (OnDrawItem)
-    OnDrawItem(this, Item, ACanvas, ItemRect, ExtendsBefore, ExtendsAfter, Selected, Highlighted, ClipRect, drawn);
-  return drawn;
-}
-
-bool TGVBasePlanner::DoDrawCell(TCanvas* ACanvas, int ACol, int ARow, const TRect& CellRect, bool Selected) {
-  bool drawn = false;
-  if (OnDrawCell) OnDrawCell(this, ACanvas, ACol, ARow, CellRect, Selected, drawn);
-  return drawn;
-}
+// Hint and insert hooks
 
 void TGVBasePlanner::DoItemHint(TGVPlanItem* Item, std::string& Hint) {
   if (OnItemHint) OnItemHint(this, Item, Hint);
@@ -349,50 +335,3 @@ void TGVBasePlanner::DoInsertItem(TGVPlanItem* Item) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Painting: a plain background until the area painters are in place.
-
-void TGVBasePlanner::Paint() {
-  Canvas()->Brush()->SetColor(Color());
-  Canvas()->FillRect(ClientRect());
-}
-
-void TGVBasePlanner::FillBackgroundRect(const TRect&) { NotYet("FillBackgroundRect"); }
-void TGVBasePlanner::PaintHeader(const TRect&) { NotYet("PaintHeader"); }
-void TGVBasePlanner::PaintSubHeader(const TRect&) { NotYet("PaintSubHeader"); }
-void TGVBasePlanner::PaintHeaderCorner(const TRect&) { NotYet("PaintHeaderCorner"); }
-void TGVBasePlanner::PaintBar(const TRect&) { NotYet("PaintBar"); }
-void TGVBasePlanner::PaintContent(const TRect&) { NotYet("PaintContent"); }
-void TGVBasePlanner::PaintFooter(const TRect&) { NotYet("PaintFooter"); }
-
-void TGVBasePlanner::BusyRect(TCanvas*, const TRect&, TGVBusyStatus) { NotYet("BusyRect"); }
-void TGVBasePlanner::DrawBarMoreBitmaps(TCanvas*, const TRect&, bool, bool, bool) { NotYet("DrawBarMoreBitmaps"); }
-void TGVBasePlanner::DrawGlow(TCanvas*, const TRect&) { NotYet("DrawGlow"); }
-void TGVBasePlanner::DrawItemIcons(TCanvas*, TRect&, TCustomImageList*, TGVPlanIcons*, bool) {
-  NotYet("DrawItemIcons");
-}
-void TGVBasePlanner::DrawMoreBitmap(TCanvas*, const TRect&) { NotYet("DrawMoreBitmap"); }
-void TGVBasePlanner::DrawShadow(TCanvas*, const TRect&) { NotYet("DrawShadow"); }
-void TGVBasePlanner::FillGradientRect(TCanvas*, const TRect&, TColor, TColor, bool) { NotYet("FillGradientRect"); }
-TColor TGVBasePlanner::GetMidColor(TColor, TColor) { NotYet("GetMidColor"); }
-void TGVBasePlanner::PaintBackground(TCanvas*, const TRect&, TColor, bool, bool) { NotYet("PaintBackground"); }
-void TGVBasePlanner::PaintBorder(TCanvas*, const TRect&, TColor, bool, bool) { NotYet("PaintBorder"); }
-
-// ---------------------------------------------------------------------------------------------
-// Printing
-
-void TGVBasePlanner::InitPrintSettings(TCanvas*, const TRect&, bool) { NotYet("InitPrintSettings"); }
-void TGVBasePlanner::PrintHeader(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintHeader"); }
-void TGVBasePlanner::PrintSubHeader(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintSubHeader"); }
-void TGVBasePlanner::PrintHeaderCorner(TCanvas*, TColor, TColor, TColor, TColor, int) {
-  NotYet("PrintHeaderCorner");
-}
-void TGVBasePlanner::PrintBar(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintBar"); }
-void TGVBasePlanner::PrintContent(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintContent"); }
-void TGVBasePlanner::PrintFooter(TCanvas*, TColor, TColor, TColor, TColor, int) { NotYet("PrintFooter"); }
-int TGVBasePlanner::GetPrintPages(TCanvas*, const TRect&) { NotYet("GetPrintPages"); }
-void TGVBasePlanner::Print(TCanvas*, const TRect&, TColor, TColor, TColor, TColor, int, bool, bool) {
-  NotYet("Print");
-}
-void TGVBasePlanner::PrintItemIcons(TCanvas*, TRect&, TCustomImageList*, TGVPlanIcons*, bool) {
-  NotYet("PrintItemIcons");
-}

@@ -166,7 +166,7 @@ protected:
   // Closes the editor without storing and repaints; the views rebuild their layout.
   virtual void ResourcesChange();
   virtual void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) {}
-  virtual void InitPrintSettings(vcl::TCanvas* Canvas, const vcl::TRect& Rect, bool Preview);
+  virtual void InitPrintSettings(vcl::TCanvas* Canvas, const vcl::TRect& Rect, bool FitToPage);
   virtual void PrintHeader(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
                            vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
   virtual void PrintSubHeader(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
@@ -188,7 +188,7 @@ public:
   virtual int GetPrintPages(vcl::TCanvas* Canvas, const vcl::TRect& Rect);
   virtual void Print(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor ContentColor,
                      vcl::TColor HeaderColor, vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page,
-                     bool PrintHeaders, bool Preview);
+                     bool InvertedHeader, bool FitToPage);
 
   // --- dynamic operations ---
 protected:
@@ -287,6 +287,10 @@ public:
   void PaintBackground(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor Color, bool Light,
                        bool Dithered);
   void PaintBorder(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor Color, bool Strong, bool Dithered);
+#if !GV_HAS_DITHER_BITMAP
+  // A one-pixel checkerboard: Color where x and y are both even or both odd, Color2 elsewhere.
+  void DitheredRect(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor Color, vcl::TColor Color2);
+#endif
 
   // --- hit testing and selection ---
   // The cell under a client point: ACol -1 and ARow -2 outside the content and the subheader
@@ -311,7 +315,7 @@ public:
 
   // --- drag and drop, printing ---
   void PrintItemIcons(vcl::TCanvas* Canvas, vcl::TRect& Rect, vcl::TCustomImageList* Images, TGVPlanIcons* Icons,
-                      bool RightToLeft);
+                      bool RightToLeft, vcl::TColor BackColor);
 
   // --- properties ---
   vcl::TBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -358,6 +362,26 @@ public:
   TGVItemHintEvent OnItemHint;
 
 protected:
+  // --- the print layout that InitPrintSettings computes, for the views' print painters ---
+  int PrintColWidth() const { return FPrintColWidth; }
+  int PrintTextHeight() const { return FPrintTextHeight; }
+  int PrintPenWidth() const { return FPrintPenWidth; }
+  int PrintRowHeight() const { return FPrintRowHeight; }
+  int PrintMargin() const { return FPrintMargin; }
+  // Text lines a printed row holds when rows are not auto-sized; values below 1 count as 1.
+  int PrintRowLines() const { return FPrintRowLines; }
+  void SetPrintRowLines(int Value) { FPrintRowLines = Value; }
+  const vcl::TRect& PrintHeaderRect() const { return FPrintHeaderRect; }
+  const vcl::TRect& PrintSubHeaderRect() const { return FPrintSubHeaderRect; }
+  const vcl::TRect& PrintHeaderCornerRect() const { return FPrintHeaderCornerRect; }
+  const vcl::TRect& PrintBarRect() const { return FPrintBarRect; }
+  const vcl::TRect& PrintContentRect() const { return FPrintContentRect; }
+  const vcl::TRect& PrintFooterRect() const { return FPrintFooterRect; }
+  // Readies the canvas for one print area: PrintFont in FontColor, a solid brush of
+  // BrushColor, a solid pen of PrintPenWidth in LineColor.
+  void PreparePrintCanvas(vcl::TCanvas* Canvas, vcl::TColor BrushColor, vcl::TColor FontColor,
+                          vcl::TColor LineColor);
+
   // The selection and the mouse's item, as hit testing and selection keep them.
   vcl::TList<TGVPlanItem>* SelectedItemList() const { return FSelectedItems; }
   void SetHotItem(TGVPlanItem* Item) { FHotItem = Item; }

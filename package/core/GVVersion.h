@@ -13,6 +13,8 @@
 #define GV_REFUSES_UNIDIRECTIONAL (GV_PACKAGE_VERSION >= 60)
 // The Outlook event sink asserts its connection object and dispatch table.
 #define GV_SINK_ASSERTIONS (GV_PACKAGE_VERSION != 101)
+// A shared one-bit dither bitmap; builds 40 and 50 paint dithers with DitheredRect instead.
+#define GV_HAS_DITHER_BITMAP (GV_PACKAGE_VERSION >= 60)
 
 namespace gv {
 constexpr int PackageVersion = GV_PACKAGE_VERSION;

@@ -16,4 +16,11 @@ const vcl::TResourceString SDBSourceInactive{"SDBSourceInactive", "The dataset s
 const vcl::TResourceString SPositiveValueError{"SPositiveValueError", "Value must be 0 or larger"};
 const vcl::TResourceString SNotAvailableYet{"SNotAvailableYet", "%s is not available yet"};
 
+// Painting and printing.
+const vcl::TResourceString SPrintCanvas{"SPrintCanvas", "A Canvas is required for printing"};
+const vcl::TResourceString SPrintRect{"SPrintRect", "An invalid printing area has been specified"};
+const vcl::TResourceString SPrintPage{"SPrintPage", "The requested page is out of range"};
+const vcl::TResourceString SClockAM{"SClockAM", "am"};
+const vcl::TResourceString SClockPM{"SClockPM", "pm"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -17,3 +17,10 @@ extern const vcl::TResourceString SDBSourceInactive;     // "The dataset source 
 // Planners.
 extern const vcl::TResourceString SPositiveValueError;  // "Value must be 0 or larger"
 extern const vcl::TResourceString SNotAvailableYet;     // "%s is not available yet"
+
+// Painting and printing.
+extern const vcl::TResourceString SPrintCanvas;  // "A Canvas is required for printing"
+extern const vcl::TResourceString SPrintRect;    // "An invalid printing area has been specified"
+extern const vcl::TResourceString SPrintPage;    // "The requested page is out of range"
+extern const vcl::TResourceString SClockAM;      // "am"
+extern const vcl::TResourceString SClockPM;      // "pm"
