@@ -6,15 +6,6 @@
 
 using namespace vcl;
 
-namespace {
-
-// What a later piece of the base or the views supply.
-[[noreturn]] void NotYet(const char* Operation) {
-  throw EAbstractError(Format(SNotAvailableYet, {std::string(Operation)}));
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Life
 
