@@ -237,7 +237,8 @@ public:
   void Save();
 
   // A change delivered inside a bracket is held until an EndUpdate, at any nesting level,
-  // finds it pending.
+  // finds it pending; only an item freed inside it reaches the links at once, so that no
+  // planner reads a freed item meanwhile.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
 
