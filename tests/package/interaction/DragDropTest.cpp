@@ -2,6 +2,7 @@
 // freeing planners mid-drag, and item hints.
 #include "InteractionFixture.h"
 #include "controls/Forms.h"
+#include "controls/StdCtrls.h"
 
 namespace gvtest {
 
@@ -199,6 +200,25 @@ TEST_F(DragDropTest, DropHandlersOfTheApplication) {
   EXPECT_EQ(v2->DropOffset(), 0);
   Drop(v2, 2, 5);
   EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+}
+
+TEST_F(DragDropTest, DragsOfOtherControls) {
+  auto* v = View(0, 0);
+  auto* a = AddItem("a", 0, 3, 4);
+  auto* edit = New<TEdit>(Form);
+  edit->SetParent(Form);
+  edit->SetBounds(400, 300, 80, 20);
+  edit->SetDragMode(dmAutomatic);
+  TObject* seen = nullptr;
+  v->OnDragOver = [&](TObject*, TObject* Src, int, int, TDragState, bool&) { seen = Src; };
+  Host->MouseDown(edit, 5, 5);
+  MoveTo(v, 2, 5);
+  EXPECT_EQ(seen, edit);
+  EXPECT_EQ(Host->CursorId(), crDrag);
+  EXPECT_EQ(v->DragPlanner(), nullptr);
+  Drop(v, 2, 5);
+  EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+  EXPECT_EQ(Source->Count(), 1);
 }
 
 TEST_F(DragDropTest, AFailedCopyLeavesNothingBehind) {

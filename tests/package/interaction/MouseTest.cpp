@@ -248,6 +248,12 @@ TEST_F(InteractionTest, CursorFollowsTheHitPart) {
   v->SetReadOnly(true);
   hover(ItemPoint(v, a, ihTop));
   EXPECT_EQ(Host->CursorId(), plain);
+  // Nor at design time.
+  v->SetReadOnly(false);
+  v->SetDesigning(true);
+  hover(ItemPoint(v, a, ihTop));
+  EXPECT_EQ(Host->CursorId(), plain);
+  v->SetDesigning(false);
   // Leaving the item clears the hot item.
   hover(CellPoint(v, 3, 8));
   EXPECT_EQ(v->HotItem(), nullptr);
