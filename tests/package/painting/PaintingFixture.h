@@ -93,6 +93,13 @@ public:
     if (ShrinkTo > 0) PrintFont()->SetSize(ShrinkTo);
   }
 
+  // The hooks the tests drive directly, reachable whatever their access in the base.
+  using TGVBasePlanner::DoDrawCell;
+  using TGVBasePlanner::DoDrawItem;
+  using TGVBasePlanner::FillBackgroundRect;
+  using TGVBasePlanner::GetPrintPages;
+  using TGVBasePlanner::InitPrintSettings;
+  using TGVBasePlanner::Print;
   using TGVBasePlanner::PrintBarRect;
   using TGVBasePlanner::PrintColWidth;
   using TGVBasePlanner::PrintContentRect;

@@ -185,6 +185,30 @@ TEST_F(PaintTest, SideAreasFooterAndRightToLeftEdges) {
   }
 }
 
+TEST_F(PaintTest, RightToLeftMirrorsHeaderImagesAndSubHeaderLinesNotTheGradient) {
+  SetSysLocaleMiddleEast(true);
+  TPaintView* v = View(2);
+  v->SetBiDiMode(bdRightToLeft);
+  v->SetHeaderRows(1);
+  v->SetSubHeaderRows(1);
+  Source->SetImages(Images({clRed}));
+  v->SetSource(Source);
+  v->Columns()->Items(0)->SetImageIndex(0);
+  auto* rec = Target(v);
+  v->PaintHeader(v->HeaderRect());
+  v->PaintSubHeader(v->SubHeaderRect());
+  const TGVPlannerColumn* c0 = v->Columns()->Items(0);
+  ASSERT_GT(c0->Left(), v->Columns()->Items(1)->Left());  // column 0 is the rightmost
+  EXPECT_EQ(rec->Find("ImageList_DrawEx")[0].Args[1], c0->Right() - 2 - 16);
+  EXPECT_EQ(rec->Find("DrawEdge")[1].Flags, BF_LEFT);
+  EXPECT_EQ(rec->Find("DrawEdge")[1].Args[0], c0->Left() - 1);
+  EXPECT_EQ(rec->Find("LineTo")[0].Args[0], c0->Left());
+  const TRect s = v->SubHeaderRect();
+  EXPECT_EQ(rec->Find("GradientFill")[0].Args, (std::vector<int>{s.Left, s.Top, s.Right, s.Bottom}));
+  EXPECT_EQ(rec->Find("GradientFill")[0].Extra,
+            "from=" + Hex(ColorToRGB(clBtnFace)) + " to=" + Hex(ColorToRGB(clBtnShadow)));
+}
+
 TEST_F(PaintTest, SelectedSubHeaderCellsTurnWhite) {
   GTEST_SKIP() << "needs the cell selection";
 }

@@ -243,21 +243,24 @@ TEST_F(PrintTest, APageOnTheRasterCanvas) {
 TEST_F(PrintTest, TwoPdfPagesRenderWithTheirColours) {
   TPaintView* v = View(3);
   v->SetHeaderRows(1);
-  v->SetRowCount(40);
   const std::string dir = ::testing::TempDir();
   const std::string pdf = dir + "gv_print_two_pages.pdf", png = dir + "gv_print_two_pages";
   const TColor content = 0xC0FFFF, header = 0xFF8080;
   const TRect page{20, 20, 580, 400};
   {
-    auto* c = New<TPdfCanvas>(pdf, 600, 420, 96);
+    auto* c = New<TPdfCanvas>(pdf, 600, 420, 150);
     auto done = ScopeExit([c] { c->Free(); });
+    // One row more than a page holds.
+    v->SetRowCount(1000);
+    v->InitPrintSettings(c, page, false);
+    v->SetRowCount(v->PrintContentRect().Height() / v->PrintRowHeight() + 1);
     ASSERT_EQ(v->GetPrintPages(c, page), 2);
     v->Print(c, page, content, header, clBlack, clBlack, 1, false, false);
     c->NewPage();
     v->Print(c, page, content, header, clBlack, clBlack, 2, false, false);
     c->EndDoc();
   }
-  ASSERT_EQ(std::system(("pdftoppm -r 96 -png " + pdf + " " + png).c_str()), 0);
+  ASSERT_EQ(std::system(("pdftoppm -r 150 -png " + pdf + " " + png).c_str()), 0);
   const TRect h = v->PrintHeaderRect(), cr = v->PrintContentRect();
   for (const char* n : {"-1.png", "-2.png"}) {
     TOwned<TBitmap> b(New<TBitmap>());
