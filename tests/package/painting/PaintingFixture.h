@@ -23,18 +23,6 @@ using namespace vcl;
 
 class TPaintView : public TGVBasePlanner {
 public:
-  // The painters and hooks the tests call directly.
-  using TGVBasePlanner::DoDrawItem;
-  using TGVBasePlanner::DoDrawCell;
-  using TGVBasePlanner::InitPrintSettings;
-  using TGVBasePlanner::FillBackgroundRect;
-  using TGVBasePlanner::PaintHeader;
-  using TGVBasePlanner::PaintSubHeader;
-  using TGVBasePlanner::PaintHeaderCorner;
-  using TGVBasePlanner::PaintBar;
-  using TGVBasePlanner::PaintContent;
-  using TGVBasePlanner::PaintFooter;
-
   void Create(TComponent* AOwner) override {
     TGVBasePlanner::Create(AOwner);
     SetBounds(0, 0, 300, 200);
