@@ -2,7 +2,8 @@
 // and 2,000 single-line texts drawn with DrawTextA through Pango. The texts repeat from frame
 // to frame (BM_PaintFrame), are new each frame (BM_PaintFrameNewTexts: titles from a vocabulary
 // of a few hundred words and numbers), or are made of words never seen (BM_DrawUnseenWords,
-// one text per iteration).
+// one text per iteration). The argument words=0 turns the word cache off: every text takes
+// its full layout, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "graphics/Canvases.h"
 #include "graphics/WinGdi.h"
+#include "graphics/WordCache.h"
 
 using namespace vcl;
 
@@ -42,8 +44,8 @@ uint32_t NextRandom(uint32_t& Seed, uint32_t N) {
   return (Seed >> 8) % N;
 }
 
-// Calendar-like titles: two to five words of a vocabulary of some 300 words, often with a
-// number or a time. Count distinct titles.
+// Calendar-like titles: one to three words of a vocabulary of some 300 words, half of them
+// with a number or a time (about as long as the cached frame's texts). Count distinct titles.
 std::vector<std::string> MakeTitles(std::size_t Count) {
   static const char* const words[] = {
       "Meeting", "Review", "Planning", "Weekly", "Daily", "Monthly", "Quarterly", "Annual", "Project", "Team",
@@ -80,7 +82,7 @@ std::vector<std::string> MakeTitles(std::size_t Count) {
   std::vector<std::string> titles;
   while (titles.size() < Count) {
     std::string t;
-    uint32_t n = 2 + NextRandom(seed, 4);
+    uint32_t n = 1 + NextRandom(seed, 3);
     for (uint32_t i = 0; i < n; ++i) {
       if (!t.empty()) t += ' ';
       t += words[NextRandom(seed, nwords)];
@@ -113,7 +115,8 @@ void PaintFrame(TRasterCanvas* C, const std::vector<TItem>& Items, const std::ve
   benchmark::DoNotOptimize(C->Pixel(0, 0));
 }
 
-TRasterCanvas* NewFrameCanvas() {
+TRasterCanvas* NewFrameCanvas(benchmark::State& State) {
+  SetWordCacheEnabled(State.range(0) != 0);
   TRasterCanvas* c = New<TRasterCanvas>(1920, 1080);
   c->SetTextEngine(tePango);
   c->Pen()->SetColor(clGray);
@@ -122,9 +125,10 @@ TRasterCanvas* NewFrameCanvas() {
 
 void BM_PaintFrame(benchmark::State& State) {
   std::vector<TItem> items = MakeItems();
-  TRasterCanvas* c = NewFrameCanvas();
+  TRasterCanvas* c = NewFrameCanvas(State);
   for (auto _ : State) PaintFrame(c, items, nullptr, 0);
   c->Free();
+  SetWordCacheEnabled(true);
 }
 
 // 2,000 texts new to each frame; 60 frames' worth of distinct titles, far more than the
@@ -132,7 +136,7 @@ void BM_PaintFrame(benchmark::State& State) {
 void BM_PaintFrameNewTexts(benchmark::State& State) {
   std::vector<TItem> items = MakeItems();
   std::vector<std::string> titles = MakeTitles(items.size() * 60);
-  TRasterCanvas* c = NewFrameCanvas();
+  TRasterCanvas* c = NewFrameCanvas(State);
   std::size_t offset = 0;
   PaintFrame(c, items, &titles, offset);   // the vocabulary is known after a first frame
   for (auto _ : State) {
@@ -140,11 +144,12 @@ void BM_PaintFrameNewTexts(benchmark::State& State) {
     PaintFrame(c, items, &titles, offset);
   }
   c->Free();
+  SetWordCacheEnabled(true);
 }
 
 // One text of four words never drawn before, each a fresh letter sequence.
 void BM_DrawUnseenWords(benchmark::State& State) {
-  TRasterCanvas* c = NewFrameCanvas();
+  TRasterCanvas* c = NewFrameCanvas(State);
   c->Brush()->SetStyle(bsClear);
   HDC dc = c->Handle();
   uint32_t counter = 0;
@@ -160,11 +165,12 @@ void BM_DrawUnseenWords(benchmark::State& State) {
   }
   benchmark::DoNotOptimize(c->Pixel(0, 0));
   c->Free();
+  SetWordCacheEnabled(true);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintFrameNewTexts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawUnseenWords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintFrame)->ArgName("words")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFrameNewTexts)->ArgName("words")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawUnseenWords)->ArgName("words")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

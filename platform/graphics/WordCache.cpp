@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <list>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "rtl/Lifetime.h"
@@ -66,6 +68,9 @@ struct TWordCache::TImpl {
     PangoFontset* Fontset = nullptr;    // where the itemizer looks up each character's font
     cairo_scaled_font_t* Scaled = nullptr;
     int Baseline = 0;                   // of a line in this font, Pango units
+    // Glyphs seen to shape the same as a word's first glyph after a space, and as its last
+    // glyph before one.
+    std::unordered_set<PangoGlyph> NeutralFirst, NeutralLast;
   };
   struct TFontSlot {
     TTemplate Scripts[ssCount];
@@ -137,7 +142,7 @@ struct TWordCache::TImpl {
 
   // The template of Slot in Font; made on first use, Usable false when a full layout of the
   // script's sample is not one item in the font the itemizer picks for it.
-  const TTemplate& Template(const PangoFontDescription* Font, int Slot) {
+  TTemplate& Template(const PangoFontDescription* Font, int Slot) {
     std::unique_ptr<TFontSlot>& fs = FFonts[Font];
     if (!fs) fs = std::make_unique<TFontSlot>();
     TTemplate& t = fs->Scripts[Slot];
@@ -197,7 +202,7 @@ struct TWordCache::TImpl {
 
   // The entry of Text in T, shaped on first use and made most recently used. The pointer holds
   // until the next entry is made.
-  const TEntry& Find(const TTemplate& T, std::string_view Text, bool Space) {
+  const TEntry& Find(TTemplate& T, std::string_view Text, bool Space) {
     auto it = FIndex.find(TKey{&T, Text});
     if (it != FIndex.end()) {
       FLru.splice(FLru.begin(), FLru, it->second);
@@ -210,12 +215,15 @@ struct TWordCache::TImpl {
     e.Usable = InFont(T, Text);
     if (e.Usable) {
       e.Width = Shape(T, Text, e.Glyphs);
+      e.Usable = !e.Glyphs.empty();
       for (const PangoGlyphInfo& g : e.Glyphs)
         if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) e.Usable = false;
     }
-    if (e.Usable && !Space) {
-      // A word that kerns with or forms a ligature with a space next to it cannot be drawn
-      // from its own shape there.
+    // A word that kerns or forms a ligature with a space next to it cannot be drawn from its
+    // own shape there. That depends on the glyph next to the space, so a word whose first and
+    // last glyphs were already seen there unchanged needs no check of its own.
+    if (e.Usable && !Space &&
+        !(T.NeutralFirst.contains(e.Glyphs.front().glyph) && T.NeutralLast.contains(e.Glyphs.back().glyph))) {
       std::vector<PangoGlyphInfo> space = Find(T, " ", true).Glyphs, both;
       std::string s = " " + e.Text + " ";
       Shape(T, s, both);
@@ -226,6 +234,8 @@ struct TWordCache::TImpl {
         e.JoinsRight = !Concatenates(both, {&e.Glyphs, &space});
         if (!e.JoinsLeft && !e.JoinsRight) e.JoinsLeft = e.JoinsRight = true;   // joins only on both sides
       }
+      if (!e.JoinsLeft) T.NeutralFirst.insert(e.Glyphs.front().glyph);
+      if (!e.JoinsRight) T.NeutralLast.insert(e.Glyphs.back().glyph);
     }
     e.Bytes = sizeof(TEntry) + 64 + e.Text.capacity() + e.Glyphs.capacity() * sizeof(PangoGlyphInfo);
     FLru.push_front(std::move(e));
@@ -238,6 +248,7 @@ struct TWordCache::TImpl {
 
   // Drops least recently used entries until the bytes fit the limit; the newest stays.
   void Trim() {
+    GV_ASSERT(FIndex.size() == FLru.size());
     while (FBytes > FLimit && FLru.size() > 1) {
       TEntry& last = FLru.back();
       FIndex.erase(TKey{last.Script, last.Text});
@@ -306,7 +317,7 @@ struct TWordCache::TImpl {
     FLine.Baseline = 0;
     for (std::size_t i = 0; i < FTokens.size(); ++i) {
       const TToken& t = FTokens[i];
-      const TTemplate& tpl = Template(FLine.Font, t.Slot);
+      TTemplate& tpl = Template(FLine.Font, t.Slot);
       if (!tpl.Usable) return false;
       const TEntry& e = Find(tpl, std::string_view(text).substr(t.Start, t.Length), t.Space);
       if (!e.Usable) return false;
@@ -334,6 +345,7 @@ struct TWordCache::TImpl {
     cairo_get_current_point(Cr, &x0, &y0);
     double baseY = y0 + L.Baseline / double(PANGO_SCALE);
     for (const TRun& run : L.Runs) {
+      GV_ASSERT(run.First + run.Count <= L.Glyphs.size());
       double baseX = x0 + run.X / double(PANGO_SCALE);
       FCairoGlyphs.clear();
       int pos = 0;
