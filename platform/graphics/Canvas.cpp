@@ -8,6 +8,7 @@
 
 #include "graphics/Graphics.h"
 #include "graphics/WinGdi.h"
+#include "graphics/WordCache.h"
 
 namespace vcl {
 
@@ -48,7 +49,8 @@ std::string FontKey(const LOGFONTA& lf) {
 }
 
 // The Pango side: one measuring context for every device (font sizes are absolute pixels, so
-// the measure does not depend on the surface), layouts cached by font and text.
+// the measure does not depend on the surface), layouts cached by font and text; lines the word
+// cache can give are measured and drawn from shaped words instead.
 class TPangoText {
 public:
   TPangoText() {
@@ -59,8 +61,10 @@ public:
     cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(FContext, fo);
     cairo_font_options_destroy(fo);
+    FWords = std::make_unique<TWordCache>(FContext);
   }
   ~TPangoText() {
+    FWords.reset();
     Clear();
     for (auto& [k, d] : FFonts) pango_font_description_free(d.Desc);
     g_object_unref(FContext);
@@ -109,12 +113,26 @@ public:
 
   int Width(HFONT F, const std::string& Text) {
     if (Text.empty()) return 0;
+    if (WordsFit(F)) {
+      int w = FWords->Width(Font(F).Desc, Text);
+      if (w >= 0) return w;
+    }
     PangoRectangle logical;
     pango_layout_get_extents(Layout(F, Text), nullptr, &logical);
     return PANGO_PIXELS(logical.width);
   }
 
+  // Draws Text from shaped words (see TWordCache::Draw); false when it needs its layout.
+  bool DrawWords(cairo_t* cr, HFONT F, const std::string& Text, double X, double Baseline) {
+    return WordsFit(F) && F->LogFont.lfEscapement == 0 && FWords->Draw(cr, Font(F).Desc, Text, X, Baseline);
+  }
+  TWordCache& Words() { return *FWords; }
+
 private:
+  // Underlined and struck-out text keeps its layout.
+  static bool WordsFit(HFONT F) {
+    return WordCacheEnabled() && !F->LogFont.lfUnderline && !F->LogFont.lfStrikeOut;
+  }
   TFontData MakeFont(const LOGFONTA& lf) {
     TFontData d;
     d.Desc = pango_font_description_new();
@@ -144,6 +162,7 @@ private:
   PangoContext* FContext = nullptr;
   std::unordered_map<std::string, TFontData> FFonts;
   std::size_t FLayoutCount = 0;
+  std::unique_ptr<TWordCache> FWords;
 };
 
 TPangoText& Pango() {
@@ -182,6 +201,9 @@ std::vector<int> DashPattern(int Style) {
 }
 
 }  // namespace
+
+TWordCacheStats WordCacheStats() { return Pango().Words().Stats(); }
+void SetWordCacheLimit(std::size_t Bytes) { Pango().Words().SetLimit(Bytes); }
 
 TTextEngine DefaultTextEngine() { return DefaultEngineRef(); }
 void SetDefaultTextEngine(TTextEngine Value) { DefaultEngineRef() = Value; }
@@ -809,11 +831,13 @@ int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, con
       cairo_fill(cr);
     }
   } else if (!Text.empty()) {
-    PangoLayout* layout = Pango().Layout(FSelFont, Text);
-    double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-    cairo_move_to(cr, dx, dy + m.Ascent - baseline);
-    pango_cairo_show_layout(cr, layout);
+    if (!Pango().DrawWords(cr, FSelFont, Text, dx, dy + m.Ascent)) {
+      PangoLayout* layout = Pango().Layout(FSelFont, Text);
+      double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+      cairo_move_to(cr, dx, dy + m.Ascent - baseline);
+      pango_cairo_show_layout(cr, layout);
+    }
   }
   cairo_restore(cr);
   return w;

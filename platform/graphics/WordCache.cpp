@@ -1,0 +1,429 @@
+#include "graphics/WordCache.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <list>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "rtl/Lifetime.h"
+
+namespace vcl {
+
+namespace {
+
+// The scripts a line may use; a run of Common characters takes the script of its neighbours.
+enum TScriptSlot { ssCommon, ssLatin, ssGreek, ssCyrillic, ssCount };
+
+// A character of each script that every font covering the script has.
+const char* const ScriptSample[ssCount] = {"0", "a", "\u03b1", "\u0430"};
+
+// The script slot of a character the cache shapes, or -1 (the line takes the full layout).
+// Common characters are limited to punctuation, digits and signs that need no special
+// treatment by the itemizer (no spaces other than U+0020, no format or control characters).
+int SlotOf(gunichar C) {
+  switch (g_unichar_get_script(C)) {
+    case G_UNICODE_SCRIPT_LATIN: return ssLatin;
+    case G_UNICODE_SCRIPT_GREEK: return ssGreek;
+    case G_UNICODE_SCRIPT_CYRILLIC: return ssCyrillic;
+    case G_UNICODE_SCRIPT_COMMON: break;
+    default: return -1;
+  }
+  if ((C > 0x20 && C < 0x7F) || (C >= 0xA1 && C <= 0xBF && C != 0xAD) || C == 0xD7 || C == 0xF7 ||
+      (C >= 0x2010 && C <= 0x2027) || (C >= 0x2030 && C <= 0x205E) || (C >= 0x20A0 && C <= 0x20C0))
+    return ssCommon;
+  return -1;
+}
+
+// Brackets and quotes, which the itemizer pairs across script runs.
+bool IsPaired(gunichar C) {
+  switch (g_unichar_type(C)) {
+    case G_UNICODE_OPEN_PUNCTUATION:
+    case G_UNICODE_CLOSE_PUNCTUATION:
+    case G_UNICODE_INITIAL_PUNCTUATION:
+    case G_UNICODE_FINAL_PUNCTUATION: return true;
+    default: return C == '<' || C == '>';
+  }
+}
+
+bool SameGlyph(const PangoGlyphInfo& A, const PangoGlyphInfo& B) {
+  return A.glyph == B.glyph && A.geometry.width == B.geometry.width && A.geometry.x_offset == B.geometry.x_offset &&
+         A.geometry.y_offset == B.geometry.y_offset;
+}
+
+}  // namespace
+
+struct TWordCache::TImpl {
+  // How a full layout shapes one script in one font: the analysis of its single item.
+  struct TTemplate {
+    bool Made = false;
+    bool Usable = false;
+    PangoAnalysis Analysis{};
+    PangoFontset* Fontset = nullptr;    // where the itemizer looks up each character's font
+    cairo_scaled_font_t* Scaled = nullptr;
+    int Baseline = 0;                   // of a line in this font, Pango units
+    // Glyphs seen to shape the same as a word's first glyph after a space, and as its last
+    // glyph before one.
+    std::unordered_set<PangoGlyph> NeutralFirst, NeutralLast;
+  };
+  struct TFontSlot {
+    TTemplate Scripts[ssCount];
+  };
+  // A word or a run of spaces shaped alone.
+  struct TEntry {
+    const TTemplate* Script = nullptr;
+    std::string Text;
+    std::vector<PangoGlyphInfo> Glyphs;
+    int Width = 0;             // Pango units
+    bool Usable = false;       // every character in the template's font, no unknown glyph
+    bool JoinsLeft = false;    // shapes differently after a space
+    bool JoinsRight = false;   // shapes differently before a space
+    std::size_t Bytes = 0;
+  };
+  struct TKey {
+    const TTemplate* Script;
+    std::string_view Text;
+    bool operator==(const TKey&) const = default;
+  };
+  struct TKeyHash {
+    std::size_t operator()(const TKey& K) const {
+      return std::hash<std::string_view>()(K.Text) ^ (reinterpret_cast<std::uintptr_t>(K.Script) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  struct TToken {
+    std::size_t Start, Length;
+    bool Space;
+    int Slot;
+  };
+  struct TRun {
+    const TTemplate* Script;
+    std::size_t First, Count;
+    int X;   // Pango units from the line's start
+  };
+  // The last line assembled: DrawText measures a line, then draws it.
+  struct TLine {
+    const PangoFontDescription* Font = nullptr;
+    std::string Text;
+    bool Ok = false;
+    std::vector<PangoGlyphInfo> Glyphs;
+    std::vector<TRun> Runs;
+    int Width = 0;
+    int Baseline = 0;
+  };
+
+  explicit TImpl(PangoContext* Context)
+      : FContext(Context), FGlyphs(pango_glyph_string_new()),
+        FFlags(pango_context_get_round_glyph_positions(Context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE) {}
+  ~TImpl() {
+    Clear();
+    pango_glyph_string_free(FGlyphs);
+  }
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
+
+  void Clear() {
+    FIndex.clear();
+    FLru.clear();
+    FBytes = 0;
+    FLine = TLine();
+    for (auto& [desc, slot] : FFonts)
+      for (TTemplate& t : slot->Scripts) {
+        if (t.Analysis.font) g_object_unref(t.Analysis.font);
+        if (t.Fontset) g_object_unref(t.Fontset);
+      }
+    FFonts.clear();
+  }
+
+  // The template of Slot in Font; made on first use, Usable false when a full layout of the
+  // script's sample is not one item in the font the itemizer picks for it.
+  TTemplate& Template(const PangoFontDescription* Font, int Slot) {
+    std::unique_ptr<TFontSlot>& fs = FFonts[Font];
+    if (!fs) fs = std::make_unique<TFontSlot>();
+    TTemplate& t = fs->Scripts[Slot];
+    if (t.Made) return t;
+    t.Made = true;
+    PangoLayout* layout = pango_layout_new(FContext);
+    auto unref = ScopeExit([layout] { g_object_unref(layout); });
+    pango_layout_set_font_description(layout, Font);
+    pango_layout_set_text(layout, ScriptSample[Slot], -1);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line || !line->runs || line->runs->next) return t;
+    const PangoAnalysis& a = static_cast<PangoGlyphItem*>(line->runs->data)->item->analysis;
+    if (!a.font || a.level != 0 || a.extra_attrs) return t;
+    t.Analysis = a;
+    g_object_ref(t.Analysis.font);
+    t.Baseline = pango_layout_get_baseline(layout);
+    PangoFontDescription* desc = pango_font_description_copy(pango_context_get_font_description(FContext));
+    pango_font_description_merge(desc, Font, TRUE);
+    t.Fontset = pango_font_map_load_fontset(pango_context_get_font_map(FContext), FContext, desc, a.language);
+    pango_font_description_free(desc);
+    t.Scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(t.Analysis.font));
+    t.Usable = t.Fontset && t.Scaled && InFont(t, ScriptSample[Slot]);
+    return t;
+  }
+
+  // Whether the itemizer takes every character of Text from the template's font.
+  bool InFont(const TTemplate& T, std::string_view Text) {
+    for (const char* p = Text.data(); p < Text.data() + Text.size(); p = g_utf8_next_char(p)) {
+      if (*p == ' ') continue;
+      PangoFont* f = pango_fontset_get_font(T.Fontset, g_utf8_get_char(p));
+      bool same = f == T.Analysis.font;
+      if (f) g_object_unref(f);
+      if (!same) return false;
+    }
+    return true;
+  }
+
+  // Shapes Text alone as the template's item; returns the width in Pango units.
+  int Shape(const TTemplate& T, std::string_view Text, std::vector<PangoGlyphInfo>& Out) {
+    pango_shape_with_flags(Text.data(), static_cast<int>(Text.size()), Text.data(), static_cast<int>(Text.size()),
+                           &T.Analysis, FGlyphs, FFlags);
+    Out.assign(FGlyphs->glyphs, FGlyphs->glyphs + FGlyphs->num_glyphs);
+    int w = 0;
+    for (const PangoGlyphInfo& g : Out) w += g.geometry.width;
+    return w;
+  }
+
+  // Whether Whole is the glyphs of the parts one after another.
+  static bool Concatenates(const std::vector<PangoGlyphInfo>& Whole,
+                           std::initializer_list<const std::vector<PangoGlyphInfo>*> Parts) {
+    std::size_t i = 0;
+    for (const auto* part : Parts)
+      for (const PangoGlyphInfo& g : *part)
+        if (i >= Whole.size() || !SameGlyph(Whole[i++], g)) return false;
+    return i == Whole.size();
+  }
+
+  // The entry of Text in T, shaped on first use and made most recently used. The pointer holds
+  // until the next entry is made.
+  const TEntry& Find(TTemplate& T, std::string_view Text, bool Space) {
+    auto it = FIndex.find(TKey{&T, Text});
+    if (it != FIndex.end()) {
+      FLru.splice(FLru.begin(), FLru, it->second);
+      return *it->second;
+    }
+    ++FShaped;
+    TEntry e;
+    e.Script = &T;
+    e.Text = Text;
+    e.Usable = InFont(T, Text);
+    if (e.Usable) {
+      e.Width = Shape(T, Text, e.Glyphs);
+      e.Usable = !e.Glyphs.empty();
+      for (const PangoGlyphInfo& g : e.Glyphs)
+        if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) e.Usable = false;
+    }
+    // A word that kerns or forms a ligature with a space next to it cannot be drawn from its
+    // own shape there. That depends on the glyph next to the space, so a word whose first and
+    // last glyphs were already seen there unchanged needs no check of its own.
+    if (e.Usable && !Space &&
+        !(T.NeutralFirst.contains(e.Glyphs.front().glyph) && T.NeutralLast.contains(e.Glyphs.back().glyph))) {
+      std::vector<PangoGlyphInfo> space = Find(T, " ", true).Glyphs, both;
+      std::string s = " " + e.Text + " ";
+      Shape(T, s, both);
+      if (!Concatenates(both, {&space, &e.Glyphs, &space})) {
+        Shape(T, std::string_view(s).substr(0, s.size() - 1), both);
+        e.JoinsLeft = !Concatenates(both, {&space, &e.Glyphs});
+        Shape(T, std::string_view(s).substr(1), both);
+        e.JoinsRight = !Concatenates(both, {&e.Glyphs, &space});
+        if (!e.JoinsLeft && !e.JoinsRight) e.JoinsLeft = e.JoinsRight = true;   // joins only on both sides
+      }
+      if (!e.JoinsLeft) T.NeutralFirst.insert(e.Glyphs.front().glyph);
+      if (!e.JoinsRight) T.NeutralLast.insert(e.Glyphs.back().glyph);
+    }
+    e.Bytes = sizeof(TEntry) + 64 + e.Text.capacity() + e.Glyphs.capacity() * sizeof(PangoGlyphInfo);
+    FLru.push_front(std::move(e));
+    TEntry& entry = FLru.front();
+    FIndex.emplace(TKey{&T, entry.Text}, FLru.begin());
+    FBytes += entry.Bytes;
+    Trim();
+    return entry;
+  }
+
+  // Drops least recently used entries until the bytes fit the limit; the newest stays.
+  void Trim() {
+    GV_ASSERT(FIndex.size() == FLru.size());
+    while (FBytes > FLimit && FLru.size() > 1) {
+      TEntry& last = FLru.back();
+      FIndex.erase(TKey{last.Script, last.Text});
+      FBytes -= last.Bytes;
+      FLru.pop_back();
+    }
+  }
+
+  // The glyph runs of Text in Font, or null when the line needs the full layout.
+  const TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
+    if (FLine.Font != Font || FLine.Text != Text) {
+      FLine.Font = Font;
+      FLine.Text = Text;
+      FLine.Ok = Assemble();
+    }
+    return FLine.Ok ? &FLine : nullptr;
+  }
+
+  bool Assemble() {
+    const std::string& text = FLine.Text;
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return false;
+    // Words and runs of spaces, each word of one script (or Common only).
+    FTokens.clear();
+    unsigned scripts = 0;
+    bool paired = false;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t start = i;
+      if (text[i] == ' ') {
+        while (i < text.size() && text[i] == ' ') ++i;
+        FTokens.push_back({start, i - start, true, ssCommon});
+        continue;
+      }
+      int slot = ssCommon;
+      while (i < text.size() && text[i] != ' ') {
+        gunichar c = g_utf8_get_char(text.data() + i);
+        int s = SlotOf(c);
+        if (s < 0) return false;
+        if (s != ssCommon) {
+          if (slot != ssCommon && slot != s) return false;
+          slot = s;
+          scripts |= 1u << s;
+        } else if (IsPaired(c)) {
+          paired = true;
+        }
+        i = static_cast<std::size_t>(g_utf8_next_char(text.data() + i) - text.data());
+      }
+      FTokens.push_back({start, i - start, false, slot});
+    }
+    if (paired && std::popcount(scripts) > 1) return false;
+    // Script runs as the itemizer makes them: Common tokens join the run they are in, and
+    // leading ones the first script that follows.
+    int current = ssCommon;
+    for (std::size_t i = 0; i < FTokens.size(); ++i) {
+      TToken& t = FTokens[i];
+      if (t.Slot == ssCommon) {
+        t.Slot = current;
+      } else {
+        if (current == ssCommon)
+          for (std::size_t j = 0; j < i; ++j) FTokens[j].Slot = t.Slot;
+        current = t.Slot;
+      }
+    }
+    FLine.Glyphs.clear();
+    FLine.Runs.clear();
+    FLine.Width = 0;
+    FLine.Baseline = 0;
+    for (std::size_t i = 0; i < FTokens.size(); ++i) {
+      const TToken& t = FTokens[i];
+      TTemplate& tpl = Template(FLine.Font, t.Slot);
+      if (!tpl.Usable) return false;
+      const TEntry& e = Find(tpl, std::string_view(text).substr(t.Start, t.Length), t.Space);
+      if (!e.Usable) return false;
+      if (!t.Space) {
+        bool spaceBefore = i > 0 && FTokens[i - 1].Space && FTokens[i - 1].Slot == t.Slot;
+        bool spaceAfter = i + 1 < FTokens.size() && FTokens[i + 1].Space && FTokens[i + 1].Slot == t.Slot;
+        if ((e.JoinsLeft && spaceBefore) || (e.JoinsRight && spaceAfter)) return false;
+      }
+      if (FLine.Runs.empty() || FLine.Runs.back().Script != &tpl) {
+        FLine.Runs.push_back({&tpl, FLine.Glyphs.size(), 0, FLine.Width});
+        FLine.Baseline = std::max(FLine.Baseline, tpl.Baseline);
+      }
+      FLine.Glyphs.insert(FLine.Glyphs.end(), e.Glyphs.begin(), e.Glyphs.end());
+      FLine.Runs.back().Count += e.Glyphs.size();
+      FLine.Width += e.Width;
+    }
+    return true;
+  }
+
+  // Draws the line as the Cairo renderer draws a layout's runs: the layout's origin at the
+  // current point, one glyph call per run, positions in the same arithmetic.
+  void Draw(cairo_t* Cr, const TLine& L, double X, double Baseline) {
+    cairo_move_to(Cr, X, Baseline - L.Baseline / double(PANGO_SCALE));
+    double x0 = 0, y0 = 0;
+    cairo_get_current_point(Cr, &x0, &y0);
+    double baseY = y0 + L.Baseline / double(PANGO_SCALE);
+    for (const TRun& run : L.Runs) {
+      GV_ASSERT(run.First + run.Count <= L.Glyphs.size());
+      double baseX = x0 + run.X / double(PANGO_SCALE);
+      FCairoGlyphs.clear();
+      int pos = 0;
+      for (std::size_t i = run.First; i < run.First + run.Count; ++i) {
+        const PangoGlyphInfo& g = L.Glyphs[i];
+        if (g.glyph != PANGO_GLYPH_EMPTY) {
+          double cx = baseX + double(pos + g.geometry.x_offset) / PANGO_SCALE;
+          double cy = g.geometry.y_offset ? baseY + double(g.geometry.y_offset) / PANGO_SCALE : baseY;
+          FCairoGlyphs.push_back({g.glyph, cx, cy});
+        }
+        pos += g.geometry.width;
+      }
+      cairo_save(Cr);
+      cairo_set_scaled_font(Cr, run.Script->Scaled);
+      cairo_show_glyphs(Cr, FCairoGlyphs.data(), static_cast<int>(FCairoGlyphs.size()));
+      cairo_restore(Cr);
+    }
+    ++FFastLines;
+  }
+
+  PangoContext* FContext;
+  PangoGlyphString* FGlyphs;
+  PangoShapeFlags FFlags;
+  std::unordered_map<const PangoFontDescription*, std::unique_ptr<TFontSlot>> FFonts;
+  std::list<TEntry> FLru;   // most recently used first
+  std::unordered_map<TKey, std::list<TEntry>::iterator, TKeyHash> FIndex;
+  std::size_t FBytes = 0;
+  std::size_t FLimit = 4u << 20;
+  std::size_t FShaped = 0;
+  std::size_t FFastLines = 0;
+  std::vector<TToken> FTokens;
+  std::vector<cairo_glyph_t> FCairoGlyphs;
+  TLine FLine;
+};
+
+TWordCache::TWordCache(PangoContext* Context) : FImpl(std::make_unique<TImpl>(Context)) {}
+
+TWordCache::~TWordCache() = default;
+
+int TWordCache::Width(const PangoFontDescription* Font, const std::string& Text) {
+  const TImpl::TLine* l = FImpl->Line(Font, Text);
+  return l ? PANGO_PIXELS(l->Width) : -1;
+}
+
+bool TWordCache::Draw(cairo_t* Cr, const PangoFontDescription* Font, const std::string& Text, double X,
+                      double Baseline) {
+  if (cairo_surface_has_show_text_glyphs(cairo_get_target(Cr))) return false;
+  const TImpl::TLine* l = FImpl->Line(Font, Text);
+  if (!l) return false;
+  FImpl->Draw(Cr, *l, X, Baseline);
+  return true;
+}
+
+TWordCacheStats TWordCache::Stats() const {
+  TWordCacheStats s;
+  s.Words = FImpl->FLru.size();
+  s.Bytes = FImpl->FBytes;
+  s.Limit = FImpl->FLimit;
+  s.Shaped = FImpl->FShaped;
+  s.FastLines = FImpl->FFastLines;
+  return s;
+}
+
+void TWordCache::SetLimit(std::size_t Bytes) {
+  FImpl->FLimit = Bytes;
+  FImpl->Trim();
+}
+
+void TWordCache::Clear() { FImpl->Clear(); }
+
+namespace {
+bool& EnabledRef() {
+  static bool enabled = true;
+  return enabled;
+}
+}  // namespace
+
+void SetWordCacheEnabled(bool Value) { EnabledRef() = Value; }
+bool WordCacheEnabled() { return EnabledRef(); }
+
+}  // namespace vcl

@@ -1,0 +1,66 @@
+// Shaped words for single-line Pango text: a cache below the whole-text layout cache.
+//
+// A line of Latin, Greek or Cyrillic text (letters of those scripts, digits, common
+// punctuation, spaces) is split into words and runs of spaces, each shaped once per font and
+// script and kept with its glyphs and advance; a new line made of known words is measured and
+// drawn from them without a layout. The glyphs, their positions and the width are the ones a
+// full layout of the line gives. Lines the cache cannot give exactly (other scripts or
+// directions, characters from a fallback font, a word that kerns or joins with a neighbouring
+// space, words mixing scripts, brackets in a line mixing scripts, unknown glyphs, invalid
+// UTF-8) are refused and take the full layout.
+//
+// Memory is bounded: past the byte limit the least recently used words are dropped.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace vcl {
+
+struct TWordCacheStats {
+  std::size_t Words = 0;      // words and space runs held
+  std::size_t Bytes = 0;      // their estimated memory
+  std::size_t Limit = 0;      // byte limit
+  std::size_t Shaped = 0;     // words and space runs shaped since the start
+  std::size_t FastLines = 0;  // lines drawn from the cache since the start
+};
+
+class TWordCache {
+public:
+  // Shapes with Context's font map and options; Context must outlive the cache.
+  explicit TWordCache(PangoContext* Context);
+  ~TWordCache();
+  TWordCache(const TWordCache&) = delete;
+  TWordCache& operator=(const TWordCache&) = delete;
+
+  // Width in pixels of Text laid out on one line in Font, or -1 when the line needs the full
+  // layout.
+  int Width(const PangoFontDescription* Font, const std::string& Text);
+  // Draws Text in Font with Cr's current source where a full layout whose top-left is at
+  // (X, Baseline - its baseline) would draw it. Returns false, drawing nothing, when the line
+  // needs the full layout (and on surfaces that keep the text with the glyphs, like PDF).
+  bool Draw(cairo_t* Cr, const PangoFontDescription* Font, const std::string& Text, double X, double Baseline);
+
+  TWordCacheStats Stats() const;
+  // Sets the byte limit, dropping least recently used words down to it.
+  void SetLimit(std::size_t Bytes);
+  void Clear();
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+// The cache of the Pango text engine (see Canvas.cpp).
+TWordCacheStats WordCacheStats();
+void SetWordCacheLimit(std::size_t Bytes);
+// Off: every line takes the full layout, as before the cache (for comparing the two).
+void SetWordCacheEnabled(bool Value);
+bool WordCacheEnabled();
+
+}  // namespace vcl
