@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Lists.h"
@@ -109,11 +110,22 @@ private:
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
   void SendNotification(TComponent* AComponent, TOperation Operation);
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent);
+
+  // A notification walk over FComponents in progress; Remove moves its positions.
+  struct TWalk {
+    std::size_t Next;
+    std::size_t End;
+    TWalk* Outer;
+  };
 
   TComponent* FOwner = nullptr;
   std::string FName;
   intptr_t FTag = 0;
   std::vector<TComponent*> FComponents;
+  std::unordered_map<std::string, TComponent*> FNameIndex;  // the named ones, by upper-cased name
+  TWalk* FWalk = nullptr;                                   // the innermost walk
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;
   TComponentStyle FComponentStyle;
