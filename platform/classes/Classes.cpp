@@ -125,9 +125,9 @@ void TComponent::Remove(TComponent* AComponent) {
   if (it != FComponents.rend()) {
     std::size_t index = static_cast<std::size_t>(FComponents.rend() - it) - 1;
     FComponents.erase(FComponents.begin() + static_cast<std::ptrdiff_t>(index));
-    for (TWalk* w = FWalk; w; w = w->Outer) {
-      if (index < w->Next) --w->Next;
-      if (index < w->End) --w->End;
+    for (TWalk& w : FWalks) {
+      if (index < w.Next) --w.Next;
+      if (index < w.End) --w.End;
     }
     UnindexName(AComponent);
   }
@@ -153,16 +153,18 @@ void TComponent::SendNotification(TComponent* AComponent, TOperation Operation) 
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  if (FComponents.empty()) return;
+  // While this component reads its form, the components it gets are all loading (Loaded
+  // follows): insertions are not passed on, so reading stays linear in the components read.
+  if (FComponents.empty() || (Operation == opInsert && FComponentState.Contains(csReading))) return;
   // A handler may free or add components of this owner: the walk's positions follow removals
   // (Remove), so each component owned when it starts is told once, unless it goes first.
-  TWalk walk{0, FComponents.size(), FWalk};
-  FWalk = &walk;
+  std::size_t walk = FWalks.size();
+  FWalks.push_back({0, FComponents.size()});
   auto done = ScopeExit([&] {
-    GV_ASSERT(FWalk == &walk);
-    FWalk = walk.Outer;
+    GV_ASSERT(FWalks.size() == walk + 1);
+    FWalks.pop_back();
   });
-  while (walk.Next < walk.End) FComponents[walk.Next++]->Notification(AComponent, Operation);
+  while (FWalks[walk].Next < FWalks[walk].End) FComponents[FWalks[walk].Next++]->Notification(AComponent, Operation);
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {

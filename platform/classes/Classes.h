@@ -98,7 +98,8 @@ public:
 
 protected:
   // Told when AComponent is inserted into or removed from the tree, or ends. The base passes
-  // it to every owned component and drops AComponent's free notification on removal.
+  // it to every owned component (an insertion not while this component is reading its form)
+  // and drops AComponent's free notification on removal.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
@@ -117,7 +118,6 @@ private:
   struct TWalk {
     std::size_t Next;
     std::size_t End;
-    TWalk* Outer;
   };
 
   TComponent* FOwner = nullptr;
@@ -125,7 +125,7 @@ private:
   intptr_t FTag = 0;
   std::vector<TComponent*> FComponents;
   std::unordered_map<std::string, TComponent*> FNameIndex;  // the named ones, by upper-cased name
-  TWalk* FWalk = nullptr;                                   // the innermost walk
+  std::vector<TWalk> FWalks;                                // the walks in progress, innermost last
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;
   TComponentStyle FComponentStyle;
