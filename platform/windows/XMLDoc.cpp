@@ -356,10 +356,12 @@ std::string TXMLDocument::XML() const {
     // Back in the file's own byte order, byte-order mark and line ends, whatever the writer made.
     bool bom = false;
     int form = Utf16Form(r, bom);
-    std::u16string text = form ? Utf16Units(r, bom ? 2 : 0, form == 2) : Utf8ToUtf16(r);
-    if (FCrLf)
-      for (std::size_t i = text.find(u'\n'); i != std::u16string::npos; i = text.find(u'\n', i + 2)) text.insert(i, 1, u'\r');
-    return (FBom ? std::string(FUtf16 == 2 ? "\xFE\xFF" : "\xFF\xFE") : std::string()) + Utf16Bytes(text, FUtf16 == 2);
+    std::u16string text = form ? Utf16Units(r, bom ? 2 : 0, form == 2) : Utf8ToUtf16(r), lines;
+    for (char16_t c : text) {
+      if (c == u'\n' && FCrLf) lines += u'\r';
+      lines += c;
+    }
+    return (FBom ? std::string(FUtf16 == 2 ? "\xFE\xFF" : "\xFF\xFE") : std::string()) + Utf16Bytes(lines, FUtf16 == 2);
   }
   if (FCrLf) r = StringReplace(r, "\n", "\r\n");
   return FBom ? "\xEF\xBB\xBF" + r : r;
