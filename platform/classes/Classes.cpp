@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rtl/Lifetime.h"
+
 namespace vcl {
 
 // ---------------------------------------------------------------------------------------------
@@ -74,9 +76,19 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
-  for (TComponent* c : FComponents)
-    if (SameText(c->FName, AName)) return c;
-  return nullptr;
+  auto it = FNameIndex.find(UpperCase(AName));
+  return it == FNameIndex.end() ? nullptr : it->second;
+}
+
+// Names are unique among an owner's components (ValidateRename); the index keeps the first.
+void TComponent::IndexName(TComponent* AComponent) {
+  if (!AComponent->FName.empty()) FNameIndex.emplace(UpperCase(AComponent->FName), AComponent);
+}
+
+void TComponent::UnindexName(TComponent* AComponent) {
+  if (AComponent->FName.empty()) return;
+  auto it = FNameIndex.find(UpperCase(AComponent->FName));
+  if (it != FNameIndex.end() && it->second == AComponent) FNameIndex.erase(it);
 }
 
 void TComponent::SetName(const std::string& NewName) {
@@ -84,7 +96,9 @@ void TComponent::SetName(const std::string& NewName) {
   if (!NewName.empty() && !IsValidIdent(NewName)) throw EComponentError(Format(rtlconsts::SInvalidName, {NewName}));
   if (FOwner) FOwner->ValidateRename(this, FName, NewName);
   else ValidateRename(nullptr, FName, NewName);
+  if (FOwner) FOwner->UnindexName(this);
   FName = NewName;
+  if (FOwner) FOwner->IndexName(this);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
@@ -102,11 +116,21 @@ void TComponent::SetSubComponent(bool IsSubComponent) {
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  IndexName(AComponent);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
-  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (it != FComponents.end()) FComponents.erase(it);
+  // Components mostly go last first: search from the end.
+  auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+  if (it != FComponents.rend()) {
+    std::size_t index = static_cast<std::size_t>(FComponents.rend() - it) - 1;
+    FComponents.erase(FComponents.begin() + static_cast<std::ptrdiff_t>(index));
+    for (TWalk& w : FWalks) {
+      if (index < w.Next) --w.Next;
+      if (index < w.End) --w.End;
+    }
+    UnindexName(AComponent);
+  }
   AComponent->FOwner = nullptr;
 }
 
@@ -129,10 +153,18 @@ void TComponent::SendNotification(TComponent* AComponent, TOperation Operation) 
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // A handler may free components of this owner; walk a copy and skip those gone meanwhile.
-  std::vector<TComponent*> owned = FComponents;
-  for (TComponent* c : owned)
-    if (std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end()) c->Notification(AComponent, Operation);
+  // While this component reads its form, the components it gets are all loading (Loaded
+  // follows): insertions are not passed on, so reading stays linear in the components read.
+  if (FComponents.empty() || (Operation == opInsert && FComponentState.Contains(csReading))) return;
+  // A handler may free or add components of this owner: the walk's positions follow removals
+  // (Remove), so each component owned when it starts is told once, unless it goes first.
+  std::size_t walk = FWalks.size();
+  FWalks.push_back({0, FComponents.size()});
+  auto done = ScopeExit([&] {
+    GV_ASSERT(FWalks.size() == walk + 1);
+    FWalks.pop_back();
+  });
+  while (FWalks[walk].Next < FWalks[walk].End) FComponents[FWalks[walk].Next++]->Notification(AComponent, Operation);
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Lists.h"
@@ -97,7 +98,8 @@ public:
 
 protected:
   // Told when AComponent is inserted into or removed from the tree, or ends. The base passes
-  // it to every owned component and drops AComponent's free notification on removal.
+  // it to every owned component (an insertion not while this component is reading its form)
+  // and drops AComponent's free notification on removal.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
@@ -109,11 +111,21 @@ private:
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
   void SendNotification(TComponent* AComponent, TOperation Operation);
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent);
+
+  // A notification walk over FComponents in progress; Remove moves its positions.
+  struct TWalk {
+    std::size_t Next;
+    std::size_t End;
+  };
 
   TComponent* FOwner = nullptr;
   std::string FName;
   intptr_t FTag = 0;
   std::vector<TComponent*> FComponents;
+  std::unordered_map<std::string, TComponent*> FNameIndex;  // the named ones, by upper-cased name
+  std::vector<TWalk> FWalks;                                // the walks in progress, innermost last
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;
   TComponentStyle FComponentStyle;

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "classes/Collections.h"
+#include "rtl/DateUtils.h"
+#include "rtl/FileIO.h"
 
 namespace vcl {
 
@@ -34,8 +36,9 @@ const TResourceString SInvalidFloatValue = {"SInvalidFloatValue", "Cannot store 
 
 namespace {
 
-// Objects, collections and items nested deeper than this are refused (reading) or taken for
-// a cycle of sub-objects (writing).
+// Objects nested deeper than this, and collections nested deeper than this within one object,
+// are refused, by the reader and by the writer alike, so whatever is read can be written and
+// read back. Sub-objects deeper than this within one object are taken for a cycle (writing).
 constexpr int MaxDepth = 64;
 
 std::string AtLine(const std::string& Problem, int Line) { return Format(rtlconsts::SParseError, {Problem, Line}); }
@@ -272,7 +275,7 @@ private:
     } else {
       node.ClassName = first;
     }
-    while (!IsSymbol("end") && !IsSymbol("object")) node.Props.push_back(ParseProperty(Depth));
+    while (!IsSymbol("end") && !IsSymbol("object")) node.Props.push_back(ParseProperty(0));
     while (!IsSymbol("end")) node.Children.push_back(ParseObject(Depth + 1));
     Next();
     return node;
@@ -533,11 +536,15 @@ private:
         P->SetStr(Obj, V.Text);
         break;
       case pkFloat:
-      case pkDateTime:
-        if (V.Kind == TValueNode::vFloat) P->SetFloat(Obj, V.Float);
-        else if (V.Kind == TValueNode::vInteger) P->SetFloat(Obj, static_cast<double>(V.Int));
+      case pkDateTime: {
+        double value = 0;
+        if (V.Kind == TValueNode::vFloat) value = V.Float;
+        else if (V.Kind == TValueNode::vInteger) value = static_cast<double>(V.Int);
         else invalid();
+        if (kind == pkDateTime && !IsValidDateTime(value)) invalid();
+        P->SetFloat(Obj, value);
         break;
+      }
       case pkObject:
         invalid();
         break;
@@ -671,7 +678,9 @@ private:
     return info;
   }
 
+  // Level is also the object's depth.
   void WriteObject(TComponent* C, int Level) {
+    if (Level >= MaxDepth) throw EWriteError(LoadResString(rtlconsts::SNestingTooDeep));
     TClassInfo* info = ExactClass(C);
     FOut += Indent(Level) + "object " + (C->Name().empty() ? "" : C->Name() + ": ") + info->Name() + "\n";
     WriteProperties(C, "", Level + 1, 0);
@@ -764,6 +773,8 @@ private:
       case pkDateTime: {
         double v = P->GetFloat(Obj);
         if (!std::isfinite(v)) throw EWriteError(Format(rtlconsts::SInvalidFloatValue, {P->Name}));
+        if (P->Kind() == pkDateTime && !IsValidDateTime(v))
+          throw EWriteError(P->Name + ": " + Format(rtlconsts::SDateTimeOutOfRange, {FloatToStr(v)}));
         std::string s = FloatToStr(v);
         if (s.find_first_of(".eE") == std::string::npos) s += ".0";
         Out = " " + s;
@@ -903,26 +914,8 @@ TComponent* ReadComponentFile(const std::string& FileName, TComponent* Owner, co
 }
 
 void WriteComponentFile(TComponent* Root, const std::string& FileName) {
-  std::string text = WriteComponentText(Root);
-  // The new text goes to a file of its own that takes the old one's place only when it is
-  // written whole, so a failed write leaves the old file as it was.
-  std::string temp = FileName + ".tmp";
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  bool ok = out && (out << text) && out.flush();
-  int error = errno;
-  out.close();
-  if (ok && !out) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && std::rename(temp.c_str(), FileName.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
-    throw EFCreateError(Format(rtlconsts::SFileCreateError, {FileName, std::strerror(error)}));
-  }
+  // The old file is replaced only by a whole new one; a failed write leaves it as it was.
+  AtomicWriteFile(FileName, WriteComponentText(Root));
 }
 
 }  // namespace vcl

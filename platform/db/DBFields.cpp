@@ -81,6 +81,8 @@ void TField::SetAsVariant(const Variant& Value) {
     Clear();
     return;
   }
+  // A date-time outside the calendar is refused whatever the field keeps it as.
+  if (Value.VarType() == varDate) CheckDateTime(Value.AsDateTime());
   switch (FDataType) {
     case ftString: SetAsString(Value.AsString()); break;
     case ftInteger: SetAsInteger(Value.AsInteger()); break;
@@ -276,7 +278,7 @@ TDateTime TDateTimeField::AsDateTime() const {
 }
 
 void TDateTimeField::SetAsDateTime(TDateTime Value) {
-  if (!std::isfinite(Value)) throw EConvertError(Format(dbconsts::SInvalidDateTime, {FloatToStr(Value)}));
+  CheckDateTime(Value);
   SetData(Variant::FromDateTime(Value));
 }
 

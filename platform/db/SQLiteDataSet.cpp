@@ -1,6 +1,7 @@
 #include "db/SQLiteDataSet.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -37,6 +38,23 @@ TFieldType DeclaredFieldType(const std::string& Declared) {
 std::string ColumnText(sqlite3_stmt* Stmt, int Col) {
   const char* p = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Col));
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Col))) : std::string();
+}
+
+// A column's value as stored (its own storage class), for matching the row later.
+Variant StoredValue(sqlite3_stmt* Stmt, int Col) {
+  switch (sqlite3_column_type(Stmt, Col)) {
+    case SQLITE_INTEGER: return static_cast<Int64>(sqlite3_column_int64(Stmt, Col));
+    case SQLITE_FLOAT: return sqlite3_column_double(Stmt, Col);
+    case SQLITE_NULL: return Variant::Null();
+    default: return ColumnText(Stmt, Col);
+  }
+}
+
+// True when a file can be written, and files can be made in its folder (the journal).
+bool CanWriteFileAndFolder(const std::string& Path) {
+  std::size_t slash = Path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
+  return access(Path.c_str(), W_OK) == 0 && access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
@@ -152,6 +170,7 @@ void TSQLiteDataSet::OpenDatabase() {
     DatabaseErrorFmt(dbconsts::SCannotOpenDatabase, {FDatabaseName, why}, this);
   }
   sqlite3_busy_timeout(FDB, 2000);
+  FWritable = !FReadOnly && sqlite3_db_readonly(FDB, "main") == 0 && CanWriteFileAndFolder(FDatabaseName);
 }
 
 void TSQLiteDataSet::InternalOpen() {
@@ -159,6 +178,7 @@ void TSQLiteDataSet::InternalOpen() {
   FKeyFields.clear();
   FRowIdName.clear();
   FKeyed = false;
+  FWritable = false;
   SetHiddenValueCount(0);
   OpenDatabase();
   if (!FSQL.empty()) OpenQuery();
@@ -213,13 +233,14 @@ void TSQLiteDataSet::OpenTable() {
     }
   }
   if (!FRowIdName.empty()) {
-    SetHiddenValueCount(1);
     FKeyed = true;
   } else if (kind == "table" && !pk.empty()) {
     std::sort(pk.begin(), pk.end());
     for (auto& p : pk) FKeyFields.push_back(p.second);
     FKeyed = true;
   }
+  // Hidden: the rowid, then every column's value as stored, to match the row when writing.
+  SetHiddenValueCount((FRowIdName.empty() ? 0 : 1) + (FKeyed ? FieldDefs().Count() : 0));
   std::string sql = "SELECT " + SelectList() + " FROM " + FQuotedTable;
   if (!FRowIdName.empty()) sql += " ORDER BY " + FRowIdName;
   else if (FKeyed) {
@@ -233,9 +254,18 @@ void TSQLiteDataSet::OpenTable() {
 void TSQLiteDataSet::OpenQuery() {
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(FDB, FSQL.c_str(), static_cast<int>(FSQL.size()), &FSelect, &tail) != SQLITE_OK) SQLiteError();
-  sqlite3_stmt* rest = nullptr;
-  bool more = tail && *tail && sqlite3_prepare_v2(FDB, tail, -1, &rest, nullptr) == SQLITE_OK && rest;
-  sqlite3_finalize(rest);
+  // Only blanks, comments and empty statements may follow; anything else, even text that is
+  // not SQL at all, refuses the query.
+  bool more = false;
+  const char* end = FSQL.c_str() + FSQL.size();
+  while (!more && tail && tail < end) {
+    sqlite3_stmt* rest = nullptr;
+    const char* next = nullptr;
+    more = sqlite3_prepare_v2(FDB, tail, static_cast<int>(end - tail), &rest, &next) != SQLITE_OK || rest ||
+           !next || next <= tail;
+    sqlite3_finalize(rest);
+    tail = next;
+  }
   if (!FSelect || more || !sqlite3_stmt_readonly(FSelect))
     DatabaseError(LoadResString(dbconsts::SSingleReadStatement), this);
   for (std::size_t i = 0; i < FParams.size(); ++i) BindValue(FSelect, static_cast<int>(i) + 1, FParams[i]);
@@ -331,6 +361,25 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
     if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {def.Name, ColumnText(Stmt, i)}, this);
   }
   if (!FRowIdName.empty()) Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
+  if (FKeyed)
+    for (int i = 0; i < n; ++i) Values.push_back(StoredValue(Stmt, i));
+}
+
+std::size_t TSQLiteDataSet::StoredIndex(int Field) const {
+  return static_cast<std::size_t>(FieldDefs().Count() + (FRowIdName.empty() ? 0 : 1) + Field);
+}
+
+std::string TSQLiteDataSet::MatchCondition(int FirstParam) const {
+  std::string where = KeyCondition(FirstParam);
+  int param = FirstParam + (FRowIdName.empty() ? static_cast<int>(FKeyFields.size()) : 1);
+  const TFieldDefs& defs = FieldDefs();
+  for (int i = 0; i < defs.Count(); ++i) where += " AND " + QuoteIdent(defs[i].Name) + " IS ?" + IntToStr(param++);
+  return where;
+}
+
+void TSQLiteDataSet::BindMatch(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record) {
+  int param = FirstParam + BindKey(Stmt, FirstParam, Record);
+  for (int i = 0; i < FieldDefs().Count(); ++i) BindValue(Stmt, param++, Record[StoredIndex(i)]);
 }
 
 std::string TSQLiteDataSet::KeyCondition(int FirstParam) const {
@@ -380,7 +429,7 @@ void TSQLiteDataSet::InternalPost(const TRecordValues* Old, TRecordValues& New) 
     sql = "UPDATE " + FQuotedTable + " SET ";
     for (std::size_t i = 0; i < cols.size(); ++i)
       sql += (i ? ", " : "") + QuoteIdent(defs[cols[i]].Name) + " = ?" + IntToStr(static_cast<int>(i) + 1);
-    sql += KeyCondition(static_cast<int>(cols.size()) + 1) + " RETURNING " + SelectList();
+    sql += MatchCondition(static_cast<int>(cols.size()) + 1) + " RETURNING " + SelectList();
   }
   TTransaction tx(*this);
   TRecordValues result;
@@ -388,11 +437,18 @@ void TSQLiteDataSet::InternalPost(const TRecordValues* Old, TRecordValues& New) 
     TStatement s(*this, sql);
     for (std::size_t i = 0; i < cols.size(); ++i)
       BindValue(s.Get(), static_cast<int>(i) + 1, New[static_cast<std::size_t>(cols[i])]);
-    if (Old) BindKey(s.Get(), static_cast<int>(cols.size()) + 1, *Old);
+    if (Old && cols.empty()) BindKey(s.Get(), 1, *Old);
+    else if (Old) BindMatch(s.Get(), static_cast<int>(cols.size()) + 1, *Old);
     if (!s.Step()) DatabaseError(LoadResString(dbconsts::SRecordChanged), this);
     ReadRecord(s.Get(), result);
     while (s.Step()) {
     }
+  }
+  if (!Old || !cols.empty()) {
+    // RETURNING shows the row before AFTER triggers ran: read it again by its key.
+    TStatement s(*this, "SELECT " + SelectList() + " FROM " + FQuotedTable + KeyCondition(1));
+    BindKey(s.Get(), 1, result);
+    if (s.Step()) ReadRecord(s.Get(), result);
   }
   tx.Commit();
   New = std::move(result);
@@ -401,8 +457,8 @@ void TSQLiteDataSet::InternalPost(const TRecordValues* Old, TRecordValues& New) 
 void TSQLiteDataSet::InternalDelete(const TRecordValues& Record) {
   TTransaction tx(*this);
   {
-    TStatement s(*this, "DELETE FROM " + FQuotedTable + KeyCondition(1));
-    BindKey(s.Get(), 1, Record);
+    TStatement s(*this, "DELETE FROM " + FQuotedTable + MatchCondition(1));
+    BindMatch(s.Get(), 1, Record);
     s.Step();
     if (sqlite3_changes(FDB) == 0) DatabaseError(LoadResString(dbconsts::SRecordChanged), this);
   }

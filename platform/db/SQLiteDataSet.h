@@ -8,11 +8,17 @@
 // field (text in an integer column, a date-time that is not ISO-8601) fails the open clearly.
 //
 // Posting and deleting write through prepared statements with bound values only, each in one
-// transaction, keyed by the rowid (or by the primary key of a table without rowid). Only the
-// changed columns are updated; a new record leaves its null columns to the table's defaults.
-// The record is read back after posting (assigned keys, defaults). A record that is gone from
-// the table fails with "Record not found or changed by another user"; a failed post or delete
-// changes nothing in the database and leaves the dataset in its state.
+// transaction, keyed by the rowid (or by the primary key of a table without rowid) and matching
+// every column's value as it was read, so another connection's change or a reused rowid is
+// never overwritten. Only the changed columns are updated; a new record leaves its null columns
+// to the table's defaults. The record is read back after posting (assigned keys, defaults,
+// changes made elsewhere). A record that is gone from the table or was changed since it was read
+// fails with "Record not found or changed by another user"; a failed post or delete changes
+// nothing in the database and leaves the dataset in its state.
+//
+// The dataset can be modified only over a database it can write: not opened read-only, and
+// neither the file nor its folder (where the journal goes) write-protected. A query must be one
+// statement that only reads; anything after it but blanks and comments refuses the query.
 #pragma once
 
 #include <string>
@@ -50,7 +56,7 @@ public:
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
 
-  bool CanModify() const override { return Active() && !FReadOnly && FKeyed; }
+  bool CanModify() const override { return Active() && !FReadOnly && FKeyed && FWritable; }
 
 protected:
   void InternalOpen() override;
@@ -70,6 +76,9 @@ private:
   std::string SelectList() const;
   std::string KeyCondition(int FirstParam) const;
   int BindKey(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record);
+  std::string MatchCondition(int FirstParam) const;
+  void BindMatch(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record);
+  std::size_t StoredIndex(int Field) const;
   void Exec(const char* SQL);
   [[noreturn]] void SQLiteError();
 
@@ -83,6 +92,7 @@ private:
   std::string FRowIdName;        // the rowid's name when records are keyed by it
   std::vector<int> FKeyFields;   // field definitions of the primary key otherwise
   bool FKeyed = false;
+  bool FWritable = false;        // the open database can be written
   bool FReadOnly = false;
 };
 

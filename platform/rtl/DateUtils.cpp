@@ -7,19 +7,32 @@
 
 namespace vcl {
 
+namespace rtlconsts {
+const TResourceString SDateTimeOutOfRange{"SDateTimeOutOfRange",
+                                          "%s is not a date-time between 0001-01-01 and 9999-12-31"};
+}  // namespace rtlconsts
+
 namespace {
 
 constexpr int64_t MSecsPerDayI = 86400000;
 // Days from 1 January 0001 to 30 December 1899.
 constexpr int64_t DateDelta = 693594;
+// A day count beyond both ends of the calendar; smaller magnitudes convert to integers safely.
+constexpr int64_t OutsideCalendar = 100000000;
 
 const Word MonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
 // Splits a date-time into whole days and milliseconds of the day from one rounded value.
 // The day is the integral part (toward zero, as the class library counts dates before 1899);
-// the time of day is the magnitude of the fraction.
+// the time of day is the magnitude of the fraction. A value that is not finite or far outside
+// the calendar splits as day 0 of a year outside it, so no conversion overflows.
 void Split(TDateTime Value, int64_t& Days, int64_t& MSecs) {
+  if (!(std::fabs(Value) < OutsideCalendar)) {
+    Days = -OutsideCalendar;
+    MSecs = 0;
+    return;
+  }
   double days = std::trunc(Value);
   double ms = std::nearbyint(std::fabs(Value - days) * MSecsPerDay);
   Days = static_cast<int64_t>(days);
@@ -82,6 +95,16 @@ bool IsLeapYear(Word Year) { return (Year % 4 == 0) && ((Year % 100 != 0) || (Ye
 Word DaysInAMonth(Word Year, Word Month) {
   if (Month < 1 || Month > 12) return 0;
   return MonthDays[IsLeapYear(Year) ? 1 : 0][Month - 1];
+}
+
+bool IsValidDateTime(TDateTime Value) {
+  int64_t days, ms;
+  Split(Value, days, ms);
+  return days >= 1 - DateDelta && days <= 2958465;
+}
+
+void CheckDateTime(TDateTime Value) {
+  if (!IsValidDateTime(Value)) throw EConvertError(Format(rtlconsts::SDateTimeOutOfRange, {FloatToStr(Value)}));
 }
 
 bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
@@ -420,6 +443,7 @@ std::string TimeToStr(TDateTime Value) { return FormatDateTime("tt", Value); }
 std::string DateTimeToStr(TDateTime Value) { return FormatDateTime("c", Value); }
 
 std::string DateTimeToISO(TDateTime Value) {
+  CheckDateTime(Value);
   Word y, m, d, h, n, s, z;
   DecodeDateTime(Value, y, m, d, h, n, s, z);
   char buf[64];

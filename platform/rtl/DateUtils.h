@@ -19,6 +19,10 @@ constexpr double OneHour = 1.0 / 24.0;
 constexpr double OneMinute = 1.0 / 1440.0;
 constexpr double OneSecond = 1.0 / 86400.0;
 
+namespace rtlconsts {
+extern const TResourceString SDateTimeOutOfRange;  // "%s is not a date-time between 0001-01-01 and 9999-12-31"
+}  // namespace rtlconsts
+
 bool IsLeapYear(Word Year);
 Word DaysInAMonth(Word Year, Word Month);
 
@@ -27,6 +31,12 @@ TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec);
 bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date);
 bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time);
 TDateTime EncodeDateTime(Word Year, Word Month, Word Day, Word Hour, Word Min, Word Sec, Word MSec);
+
+// True when Value is finite and, rounded to the millisecond, lies between 0001-01-01 00:00:00
+// and 9999-12-31 23:59:59.999.
+bool IsValidDateTime(TDateTime Value);
+// Raises EConvertError SDateTimeOutOfRange unless IsValidDateTime(Value).
+void CheckDateTime(TDateTime Value);
 
 void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day);
 void DecodeTime(TDateTime Time, Word& Hour, Word& Min, Word& Sec, Word& MSec);
@@ -97,6 +107,7 @@ std::string TimeToStr(TDateTime Value);
 std::string DateTimeToStr(TDateTime Value);
 
 // ISO-8601 text ("yyyy-mm-dd hh:nn:ss.zzz"; the time is left out at midnight when DateOnly).
+// A value outside the calendar raises EConvertError (CheckDateTime).
 std::string DateTimeToISO(TDateTime Value);
 // Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss[.zzz]]" or with 'T'; false when not such a text.
 bool TryISOToDateTime(const std::string& S, TDateTime& Value);

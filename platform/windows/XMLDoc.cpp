@@ -47,6 +47,54 @@ bool HasEntityReference(xmlNodePtr P) {
   return false;
 }
 
+// The form of a document's text from its first bytes: 0 bytes, 1 UTF-16 LE, 2 UTF-16 BE; Bom
+// tells whether a UTF-16 byte-order mark starts it.
+int Utf16Form(const std::string& D, bool& Bom) {
+  auto at = [&](std::size_t i) { return i < D.size() ? static_cast<unsigned char>(D[i]) : 0x100; };
+  Bom = (at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF);
+  if ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == '<' && at(1) == 0)) return 1;
+  if ((at(0) == 0xFE && at(1) == 0xFF) || (at(0) == 0 && at(1) == '<')) return 2;
+  return 0;
+}
+
+std::u16string Utf16Units(const std::string& D, std::size_t From, bool BigEndian) {
+  std::u16string u;
+  for (std::size_t i = From; i + 1 < D.size(); i += 2) {
+    auto hi = static_cast<unsigned char>(D[BigEndian ? i : i + 1]), lo = static_cast<unsigned char>(D[BigEndian ? i + 1 : i]);
+    u.push_back(static_cast<char16_t>(hi << 8 | lo));
+  }
+  return u;
+}
+
+std::string Utf16Bytes(const std::u16string& U, bool BigEndian) {
+  std::string d;
+  for (char16_t c : U) {
+    char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    d += BigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return d;
+}
+
+// UTF-16 units of well-formed UTF-8 text (as the XML writer makes it).
+std::u16string Utf8ToUtf16(const std::string& S) {
+  std::u16string u;
+  for (std::size_t i = 0; i < S.size();) {
+    auto c = static_cast<unsigned char>(S[i]);
+    std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n && i + k < S.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(S[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      u.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      u.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      u.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return u;
+}
+
 }  // namespace
 
 // ---- IXMLNode ------------------------------------------------------------------------------------
@@ -217,6 +265,7 @@ void TXMLDocument::Release() {
   FDoc = nullptr;
   FBom = false;
   FCrLf = false;
+  FUtf16 = 0;
 }
 
 void TXMLDocument::SetFileName(const std::string& Value) {
@@ -252,8 +301,18 @@ void TXMLDocument::Parse(const std::string& Data, const std::string& Name) {
   }
   Release();
   FDoc = doc;
-  FBom = skip != 0;
-  FCrLf = Data.find("\r\n") != std::string::npos;
+  // Line ends are decided on the text, not on its bytes: in UTF-16 a character's bytes may
+  // read 0D 0A.
+  bool utf16Bom = false;
+  FUtf16 = Utf16Form(Data, utf16Bom);
+  if (FUtf16) {
+    std::u16string text = Utf16Units(Data, utf16Bom ? 2 : 0, FUtf16 == 2);
+    FCrLf = text.find(u"\r\n") != std::u16string::npos;
+    FBom = utf16Bom;
+  } else {
+    FCrLf = Data.find("\r\n") != std::string::npos;
+    FBom = skip != 0;
+  }
 }
 
 void TXMLDocument::SetActive(bool Value) {
@@ -293,6 +352,17 @@ std::string TXMLDocument::XML() const {
   xmlDocDumpMemoryEnc(doc, &mem, &size, doc->encoding ? C(doc->encoding) : nullptr);
   std::string r = mem ? std::string(C(mem), static_cast<std::size_t>(size)) : std::string();
   xmlFree(mem);
+  if (FUtf16) {
+    // Back in the file's own byte order, byte-order mark and line ends, whatever the writer made.
+    bool bom = false;
+    int form = Utf16Form(r, bom);
+    std::u16string text = form ? Utf16Units(r, bom ? 2 : 0, form == 2) : Utf8ToUtf16(r), lines;
+    for (char16_t c : text) {
+      if (c == u'\n' && FCrLf) lines += u'\r';
+      lines += c;
+    }
+    return (FBom ? std::string(FUtf16 == 2 ? "\xFE\xFF" : "\xFF\xFE") : std::string()) + Utf16Bytes(lines, FUtf16 == 2);
+  }
   if (FCrLf) r = StringReplace(r, "\n", "\r\n");
   return FBom ? "\xEF\xBB\xBF" + r : r;
 }

@@ -128,6 +128,7 @@ private:
   void* FDoc = nullptr;  // xmlDocPtr
   bool FBom = false;
   bool FCrLf = false;
+  int FUtf16 = 0;  // the file's text: 0 bytes (UTF-8 and the like), 1 UTF-16 LE, 2 UTF-16 BE
 };
 
 }  // namespace vcl

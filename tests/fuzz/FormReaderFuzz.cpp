@@ -3,6 +3,7 @@
 // again. Built and run by scripts/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "../platform/classes/StreamTestClasses.h"
@@ -27,13 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const Exception&) {
     return 0;
   }
+  // Whatever was read writes back, reads again and writes the same text: any failure on the
+  // way is a finding, reported with its message.
   try {
     std::string written = WriteComponentText(root);
     TComponent* again = ReadComponentText(written, nullptr, lookup);
-    if (WriteComponentText(again) != written) __builtin_trap();
+    std::string rewritten = WriteComponentText(again);
     again->Free();
-  } catch (const EWriteError&) {
-    // Values the file cannot hold (set in code by a setter) are refused by the writer.
+    if (rewritten != written) {
+      std::fprintf(stderr, "round trip changed the form:\n%s\n---\n%s\n", written.c_str(), rewritten.c_str());
+      __builtin_trap();
+    }
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "round trip failed: %s\n", e.Message().c_str());
+    __builtin_trap();
   }
   root->Free();
   streamtest::Log().clear();

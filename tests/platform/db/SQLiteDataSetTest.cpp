@@ -109,8 +109,14 @@ TEST_F(SQLiteTest, ColumnsMapToFieldClassesAndEveryClassRoundTrips) {
   EXPECT_TRUE(F("allday")->AsBoolean());
   EXPECT_EQ(F("start")->AsDateTime(), when);
 
-  // Editing writes only what changed; clearing writes NULL.
+  // Editing writes only what changed; clearing writes NULL. A record changed elsewhere since it
+  // was read is not written over until it is read again.
   Exec("UPDATE appt SET note = 'theirs' WHERE id = 4");
+  DS->Edit();
+  F("prio")->Clear();
+  EXPECT_EQ(ErrorOf([&] { DS->Post(); }), "Appts: Record not found or changed by another user");
+  DS->Cancel();
+  DS->Refresh();
   DS->Edit();
   F("prio")->Clear();
   F("allday")->SetAsBoolean(false);
