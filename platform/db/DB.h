@@ -16,6 +16,7 @@
 
 #include "classes/Classes.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Lifetime.h"
 #include "rtl/Variants.h"
 
 namespace vcl {
@@ -358,7 +359,7 @@ private:
   TFields* FFields = nullptr;
   std::vector<TRecordValues> FRecords;
   TRecordValues FEditBuffer;
-  std::vector<TDataSource*> FDataSources;
+  TListenerList<TDataSource> FDataSources;
   TDataSetState FState = dsInactive;
   TDataSetState FDisableState = dsInactive;
   int FCursor = 0;
@@ -393,7 +394,7 @@ private:
   void DataEvent(TDataEvent Event, intptr_t Info);
   void NotifyLinks();
   TDataSet* FDataSet = nullptr;
-  std::vector<TDataLink*> FLinks;
+  TListenerList<TDataLink> FLinks;
   bool FEnabled = true;
   friend class TDataSet;
   friend class TDataLink;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ide/Inspector.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -352,10 +353,8 @@ TPropertyEditorClass GetEditorClass(const TPropInfo* Prop, TPersistent* Instance
 }
 
 std::string EditorClassName(TPropertyEditorClass EditorClass) {
-  TPropertyEditor* e = EditorClass.Create();
-  std::string name = e->ClassName();
-  e->Free();
-  return name;
+  TOwned<TPropertyEditor> e(EditorClass.Create());
+  return e->ClassName();
 }
 
 void LoadDesignPackage(const std::string& Name, TRegisterProc Register) {
@@ -364,14 +363,11 @@ void LoadDesignPackage(const std::string& Name, TRegisterProc Register) {
   d.Packages.push_back(Name);
   std::string previous = d.Current;
   d.Current = Name;
-  try {
-    Register();
-  } catch (...) {
-    d.Current = previous;
-    DropPackage(Name);
-    throw;
-  }
-  d.Current = previous;
+  auto restore = ScopeExit([&] { d.Current = previous; });
+  // A failed registration leaves nothing of the package behind.
+  auto drop = ScopeExit([&] { DropPackage(Name); });
+  Register();
+  drop.Dismiss();
 }
 
 void LoadDesignPackageLibrary(const std::string& FileName) {
