@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/MemDataSet.h"
+#include "GVTestBase.h"
 
 using namespace vcl;
 
@@ -27,13 +28,14 @@ protected:
   void RecordChanged(TField* Field) override { Log.push_back(Field ? "field " + Field->FieldName() : "record"); }
 };
 
-struct DataSetTest : ::testing::Test {
+struct DataSetTest : gvtest::TGVTest {
   TComponent* Form = nullptr;
   TMemDataSet* DS = nullptr;
   TDataSource* Source = nullptr;
   TLogLink* Link = nullptr;
 
   void SetUp() override {
+    TGVTest::SetUp();
     Form = New<TComponent>(nullptr);
     DS = New<TMemDataSet>(Form);
     DS->SetName("People");
@@ -50,6 +52,7 @@ struct DataSetTest : ::testing::Test {
   void TearDown() override {
     vcl::Free(Link);
     Form->Free();
+    TGVTest::TearDown();
   }
   std::vector<std::string> Run(const std::function<void()>& Action) {
     Link->Log.clear();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../classes/StreamTestClasses.h"
+#include "GVTestBase.h"
 #include "ide/DesignIntf.h"
 #include "ide/Inspector.h"
 
@@ -106,9 +107,10 @@ void FailingPackage() {
   throw EPackageError("cannot register");
 }
 
-class Design : public ::testing::Test {
+class Design : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     RegisterTestClasses();
     LoadDesignPackage("test", RegisterTestPackage);
     LoadDesignPackage("second", RegisterSecondPackage);
@@ -128,6 +130,7 @@ protected:
     FForm->Free();
     UnloadDesignPackage("second");
     UnloadDesignPackage("test");
+    TGVTest::TearDown();
   }
 
   std::string EditorOf(TPersistent* Obj, const std::string& Path) {
