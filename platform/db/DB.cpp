@@ -373,6 +373,7 @@ void TDataSet::Edit() {
     return;
   }
   CheckCanModify();
+  GV_ASSERT(CursorOnRecord());
   FEditBuffer = FRecords[static_cast<std::size_t>(FCursor)];
   SetState(dsEdit);
   DataEvent(deRecordChange);
@@ -388,9 +389,11 @@ void TDataSet::Post() {
   TRecordValues values = FEditBuffer;
   if (FState == dsInsert) {
     InternalPost(nullptr, values);
+    GV_ASSERT(FInsertIndex >= 0 && static_cast<std::size_t>(FInsertIndex) <= FRecords.size());
     FRecords.insert(FRecords.begin() + FInsertIndex, std::move(values));
     FCursor = FInsertIndex;
   } else {
+    GV_ASSERT(CursorOnRecord());
     TRecordValues& rec = FRecords[static_cast<std::size_t>(FCursor)];
     InternalPost(&rec, values);
     rec = std::move(values);
@@ -418,6 +421,7 @@ void TDataSet::Delete() {
   }
   if (FRecords.empty()) DatabaseError(LoadResString(dbconsts::SDataSetEmpty), this);
   CheckCanModify();
+  GV_ASSERT(CursorOnRecord());
   InternalDelete(FRecords[static_cast<std::size_t>(FCursor)]);
   FRecords.erase(FRecords.begin() + FCursor);
   FEditBuffer.clear();

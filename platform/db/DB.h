@@ -362,6 +362,8 @@ private:
   TListenerList<TDataSource> FDataSources;
   TDataSetState FState = dsInactive;
   TDataSetState FDisableState = dsInactive;
+  // True when the cursor stands on a record (the invariant of every open, non-empty dataset).
+  bool CursorOnRecord() const { return FCursor >= 0 && static_cast<std::size_t>(FCursor) < FRecords.size(); }
   int FCursor = 0;
   int FInsertIndex = 0;
   int FHiddenCount = 0;
