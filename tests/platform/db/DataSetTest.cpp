@@ -102,6 +102,36 @@ TEST_F(DataSetTest, LinksHearEachOperationAsTheClassLibraryTellsIt) {
   for (auto& c : cases) EXPECT_EQ(Run(c.Action), c.Expected) << c.Name;
 }
 
+// Frees another link, then detaches itself, when it hears that the dataset opened.
+class TFreeingLink : public TLogLink {
+public:
+  TDataLink* Victim = nullptr;
+
+protected:
+  void ActiveChanged() override {
+    TLogLink::ActiveChanged();
+    if (!Active()) return;
+    FreeAndNil(Victim);
+    SetDataSource(nullptr);
+  }
+};
+
+TEST_F(DataSetTest, ALinkFreedOrDetachedDuringANotificationHearsNoMore) {
+  auto* freeing = Own(New<TFreeingLink>());
+  freeing->SetDataSource(Source);
+  auto* victim = New<TLogLink>();
+  victim->SetDataSource(Source);
+  freeing->Victim = victim;
+  auto* last = Own(New<TLogLink>());
+  last->SetDataSource(Source);
+  DS->Open();
+  EXPECT_EQ(freeing->Victim, nullptr);
+  EXPECT_EQ(freeing->Log, (std::vector<std::string>{"active", "inactive"}));  // its own detaching
+  EXPECT_EQ(last->Log, (std::vector<std::string>{"active"}));
+  EXPECT_EQ(Run([&] { DS->Next(); }), (std::vector<std::string>{"scrolled 1", "changed"}));
+  EXPECT_EQ(freeing->Log.size(), 2u);
+}
+
 TEST_F(DataSetTest, ScrollsPassOnToDataSetChangedOnlyThroughTheDefault) {
   DS->Open();
   Link->PassScrollsOn = false;
