@@ -119,13 +119,13 @@ void TPropertyEditor::SetValue(const std::string& Value) {}
 bool TPropertyEditor::AllEqual() {
   if (PropCount() < 2) return true;
   std::string first = GetValue();
-  std::vector<TPersistent*> all = FInstances;
+  const std::vector<TPersistent*> all = FInstances;
+  auto restore = ScopeExit([&] { FInstances = all; });
   bool equal = true;
   for (std::size_t i = 1; i < all.size() && equal; ++i) {
     FInstances = {all[i]};
     equal = GetValue() == first;
   }
-  FInstances = all;
   return equal;
 }
 

@@ -253,6 +253,16 @@ TEST_F(Design, InspectorListsAndEditsTheSelection) {
   EXPECT_GT(FInspector->ModifiedCount(), 0);
 }
 
+TEST_F(Design, AnObjectFreedWhileSelectedDropsOutOfTheInspector) {
+  FInspector->Select({FSource, FOther});
+  ASSERT_NE(FInspector->Editor("Width"), nullptr);
+  FOther->Free();
+  EXPECT_EQ(FInspector->Selection(), (std::vector<TPersistent*>{FSource}));
+  EXPECT_EQ(FInspector->Value("Name"), "Source1");
+  EXPECT_TRUE(FInspector->SetValue("Width", "120"));
+  EXPECT_EQ(FSource->Width(), 120);
+}
+
 TEST_F(Design, PropertyEditorsOfAPackage) {
   // Field names come from the first selected mapping's source, sorted by the inspector.
   FInspector->Select({FSource->Mappings(), FOther->Mappings()});
