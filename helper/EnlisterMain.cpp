@@ -179,9 +179,9 @@ void TMainForm::ProcessCommandLine() {
     SetMode(SameText(mode, "install"), SameText(mode, "uninstall"));
     if (FInstall || FUninstall) {
       if (win::FileExists(file)) {
-        TAutoFree<TMemIniFile> ini(New<TMemIniFile>(file));
+        auto ini = MakeOwned<TMemIniFile>(file);
         ReadRootDirs();
-        RegisterProducts(ini.get());
+        RegisterProducts(ini.Get());
       }
     } else if (SameText(mode, "unreg")) {
       UnregisterPackages(file);
@@ -192,7 +192,7 @@ void TMainForm::ProcessCommandLine() {
 }
 
 void TMainForm::ReadRootDirs() {
-  TAutoFree<TRegistry> reg(New<TRegistry>(KEY_QUERY_VALUE));
+  auto reg = MakeOwned<TRegistry>(KEY_QUERY_VALUE);
   reg->SetRootKey(HKEY_LOCAL_MACHINE);
   for (int i = 0; i < ProductCount; ++i) {
     std::string& dir = FRootDirs[static_cast<std::size_t>(i)];

@@ -17,6 +17,7 @@
 #include "controls/ExtCtrls.h"
 #include "controls/Forms.h"
 #include "controls/StdCtrls.h"
+#include "rtl/Lifetime.h"
 #include "rtl/Lists.h"
 #include "windows/IniFiles.h"
 #include "windows/Windows.h"
@@ -46,21 +47,6 @@ struct TProductInfo {
 
 constexpr int ProductCount = 11;
 extern const std::array<TProductInfo, ProductCount> ProductInfos;
-
-// Frees an object when the scope ends, however it ends.
-template <class T> class TAutoFree {
-public:
-  explicit TAutoFree(T* Obj) : FObj(Obj) {}
-  TAutoFree(const TAutoFree&) = delete;
-  TAutoFree& operator=(const TAutoFree&) = delete;
-  ~TAutoFree() { vcl::Free(FObj); }
-  T* get() const { return FObj; }
-  T* operator->() const { return FObj; }
-  T& operator*() const { return *FObj; }
-
-private:
-  T* FObj;
-};
 
 // Index of the first entry equal to Text ignoring ASCII case; -1 when none or no list.
 int IndexOfText(const TStringList* List, const std::string& Text);

@@ -1,6 +1,7 @@
 // Help contents files, help commands and the machine search path.
 #include "EnlisterMain.h"
 #include "windows/Registry.h"
+#include "rtl/FileIO.h"
 #include "windows/WinPaths.h"
 
 namespace enlister {
@@ -15,7 +16,7 @@ constexpr std::size_t kMaxCommandLine = 512;
 void SaveLines(const TStringList* Lines, const std::string& FileName) {
   std::string host = win::HostPath(FileName);
   std::string error = "invalid file name";
-  if (host.empty() || !win::ReplaceHostFile(host, Lines->Text(), error))
+  if (host.empty() || !TryAtomicWriteFile(host, Lines->Text(), error))
     throw EFCreateError(Format(rtlconsts::SFileCreateError, {FileName, error}));
 }
 }  // namespace
@@ -23,18 +24,18 @@ void SaveLines(const TStringList* Lines, const std::string& FileName) {
 void TMainForm::UpdateHelpContents(const std::string& ContentsFile, const std::string& Include,
                                    const std::string& Link) {
   if (!win::FileExists(ContentsFile)) return;
-  TAutoFree<TStringList> lines(New<TStringList>());
+  auto lines = MakeOwned<TStringList>();
   lines->LoadFromFile(win::HostPath(ContentsFile));
   lines->Add("");
   for (const std::string& line : {Include.empty() ? "" : ":Include " + Include, Link.empty() ? "" : ":Link " + Link}) {
     if (line.empty()) continue;
-    int i = IndexOfText(lines.get(), line);
+    int i = IndexOfText(lines.Get(), line);
     if (FUninstall && i >= 0) lines->Delete(i);
     if (FInstall && i < 0) lines->Add(line);
   }
   while (lines->Count() > 0 && (*lines)[lines->Count() - 1].empty()) lines->Delete(lines->Count() - 1);
   lines->Add("");
-  SaveLines(lines.get(), ContentsFile);
+  SaveLines(lines.Get(), ContentsFile);
 }
 
 void TMainForm::RunHelpTool(const std::string& RegHelp, const std::string& RemHelp) {
@@ -98,13 +99,13 @@ void TMainForm::UpdateSystemPath(const std::string& Entries) {
 }
 
 std::string TMainForm::ReadMachinePath() const {
-  TAutoFree<TRegistry> reg(New<TRegistry>(KEY_QUERY_VALUE));
+  auto reg = MakeOwned<TRegistry>(KEY_QUERY_VALUE);
   reg->SetRootKey(HKEY_LOCAL_MACHINE);
   return reg->OpenKey(kEnvironmentKey, false) ? reg->ReadString("Path") : std::string();
 }
 
 void TMainForm::WriteMachinePath(const std::string& Value) {
-  TAutoFree<TRegistry> reg(New<TRegistry>(KEY_ALL_ACCESS));
+  auto reg = MakeOwned<TRegistry>(KEY_ALL_ACCESS);
   reg->SetRootKey(HKEY_LOCAL_MACHINE);
   if (!reg->OpenKey(kEnvironmentKey, false)) return;
   if (reg->GetDataType("Path") == rdString)
@@ -114,7 +115,7 @@ void TMainForm::WriteMachinePath(const std::string& Value) {
 }
 
 void TMainForm::UpdateAutoexecPath(const std::string& Value) {
-  TAutoFree<TStringList> lines(New<TStringList>());
+  auto lines = MakeOwned<TStringList>();
   lines->LoadFromFile(win::HostPath(kAutoexec));
   std::vector<int> pathLines;
   for (int i = 0; i < lines->Count(); ++i) {
@@ -132,7 +133,7 @@ void TMainForm::UpdateAutoexecPath(const std::string& Value) {
   int at = pathLines.empty() ? 0 : pathLines.front();
   for (auto it = pathLines.rbegin(); it != pathLines.rend(); ++it) lines->Delete(*it);
   lines->Insert(at, "@PATH=" + Value);
-  SaveLines(lines.get(), kAutoexec);
+  SaveLines(lines.Get(), kAutoexec);
 }
 
 }  // namespace enlister

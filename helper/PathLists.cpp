@@ -6,15 +6,15 @@
 namespace enlister {
 
 std::string TMainForm::MergePathItem(const std::string& List, const std::string& Item) const {
-  TAutoFree<TStringList> entries(New<TStringList>());
+  auto entries = MakeOwned<TStringList>();
   for (const std::string& piece : SplitPathList(List)) entries->Add(piece);
   if (FInstall) {
-    if (IndexOfText(entries.get(), Item) < 0) entries->Add(Item);
+    if (IndexOfText(entries.Get(), Item) < 0) entries->Add(Item);
   } else if (FUninstall) {
-    for (int i = IndexOfText(entries.get(), Item); i >= 0; i = IndexOfText(entries.get(), Item)) entries->Delete(i);
+    for (int i = IndexOfText(entries.Get(), Item); i >= 0; i = IndexOfText(entries.Get(), Item)) entries->Delete(i);
   }
   for (int k = entries->Count() - 1; k >= 0; --k) {
-    int first = IndexOfText(entries.get(), (*entries)[k]);
+    int first = IndexOfText(entries.Get(), (*entries)[k]);
     if (first >= 0 && first < k) entries->Delete(k);
   }
   std::string result;
@@ -34,7 +34,7 @@ std::string TMainForm::MergeAll(std::string Path, const std::string& Items) cons
 void TMainForm::MergeRegistryPaths(const std::string& BaseKey, const std::string& SubKey,
                                    const std::string& ValueName, const std::string& Items) {
   if (BaseKey.empty() || SubKey.empty() || ValueName.empty() || Items.empty()) return;
-  TAutoFree<TRegistry> reg(New<TRegistry>(KEY_ALL_ACCESS));
+  auto reg = MakeOwned<TRegistry>(KEY_ALL_ACCESS);
   reg->SetRootKey(HKEY_CURRENT_USER);
   if (reg->OpenKey(BaseKey + "\\" + SubKey, false)) {
     reg->WriteString(ValueName, MergeAll(reg->ReadString(ValueName), Items));
@@ -122,11 +122,11 @@ void TMainForm::UnregisterPackages(const std::string& FileName) {
 
 void TMainForm::DeleteMatchingValues(const std::string& PackageFile, const std::string& Key) {
   if (PackageFile.empty() || Key.empty()) return;
-  TAutoFree<TRegistry> reg(New<TRegistry>(KEY_ALL_ACCESS));
+  auto reg = MakeOwned<TRegistry>(KEY_ALL_ACCESS);
   reg->SetRootKey(HKEY_CURRENT_USER);
   if (!reg->OpenKey(Key, false)) return;
-  TAutoFree<TStringList> names(New<TStringList>());
-  reg->GetValueNames(names.get());
+  auto names = MakeOwned<TStringList>();
+  reg->GetValueNames(names.Get());
   for (int i = 0; i < names->Count(); ++i) {
     // The file-name part of the value's name must be the package file itself.
     const std::string& name = (*names)[i];

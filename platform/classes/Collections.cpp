@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classes/TypInfo.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -83,19 +84,14 @@ void TCollection::Delete(int Index) {
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
-  BeginUpdate();
-  try {
-    while (!FItems.empty()) FItems.back()->Free();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto update = UpdateGuard(this);
+  while (!FItems.empty()) FItems.back()->Free();
 }
 
 void TCollection::BeginUpdate() { ++FUpdateCount; }
 
 void TCollection::EndUpdate() {
+  GV_ASSERT(FUpdateCount > 0);
   if (FUpdateCount > 0) --FUpdateCount;
   Changed();
 }
@@ -119,15 +115,9 @@ void TCollection::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    for (int i = 0; i < src->Count(); ++i) Add()->Assign(src->Items(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto update = UpdateGuard(this);
+  Clear();
+  for (int i = 0; i < src->Count(); ++i) Add()->Assign(src->Items(i));
 }
 
 std::string TCollection::GetNamePath() {

@@ -128,7 +128,7 @@ void TDataSet::Create(TComponent* AOwner) {
 
 void TDataSet::Destroy() {
   CloseCursor();
-  while (!FDataSources.empty()) FDataSources.back()->SetDataSet(nullptr);
+  while (TDataSource* s = FDataSources.Last()) s->SetDataSet(nullptr);
   FreeAndNil(FFields);
   TComponent::Destroy();
 }
@@ -141,15 +141,14 @@ void TDataSet::SetActive(bool Value) {
 void TDataSet::Open() {
   if (Active()) return;
   BeforeOperation(doOpen);
-  try {
-    InternalOpen();
-    BindFields();
-  } catch (...) {
+  auto undo = ScopeExit([this] {
     UnbindFields();
     InternalClose();
     FRecords.clear();
-    throw;
-  }
+  });
+  InternalOpen();
+  BindFields();
+  undo.Dismiss();
   FCursor = 0;
   FBof = true;
   FEof = FRecords.empty();
@@ -374,6 +373,7 @@ void TDataSet::Edit() {
     return;
   }
   CheckCanModify();
+  GV_ASSERT(CursorOnRecord());
   FEditBuffer = FRecords[static_cast<std::size_t>(FCursor)];
   SetState(dsEdit);
   DataEvent(deRecordChange);
@@ -389,9 +389,11 @@ void TDataSet::Post() {
   TRecordValues values = FEditBuffer;
   if (FState == dsInsert) {
     InternalPost(nullptr, values);
+    GV_ASSERT(FInsertIndex >= 0 && static_cast<std::size_t>(FInsertIndex) <= FRecords.size());
     FRecords.insert(FRecords.begin() + FInsertIndex, std::move(values));
     FCursor = FInsertIndex;
   } else {
+    GV_ASSERT(CursorOnRecord());
     TRecordValues& rec = FRecords[static_cast<std::size_t>(FCursor)];
     InternalPost(&rec, values);
     rec = std::move(values);
@@ -419,6 +421,7 @@ void TDataSet::Delete() {
   }
   if (FRecords.empty()) DatabaseError(LoadResString(dbconsts::SDataSetEmpty), this);
   CheckCanModify();
+  GV_ASSERT(CursorOnRecord());
   InternalDelete(FRecords[static_cast<std::size_t>(FCursor)]);
   FRecords.erase(FRecords.begin() + FCursor);
   FEditBuffer.clear();
@@ -462,18 +465,13 @@ void TDataSet::EnableControls() {
 
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
   if (FDisableCount > 0) return;
-  // A handler may detach sources; walk a copy and skip those gone meanwhile.
-  std::vector<TDataSource*> sources = FDataSources;
-  for (TDataSource* s : sources)
-    if (std::find(FDataSources.begin(), FDataSources.end(), s) != FDataSources.end()) s->DataEvent(Event, Info);
+  // A handler may detach sources; those gone are skipped.
+  FDataSources.ForEach([&](TDataSource* S) { S->DataEvent(Event, Info); });
 }
 
-void TDataSet::AddDataSource(TDataSource* Source) { FDataSources.push_back(Source); }
+void TDataSet::AddDataSource(TDataSource* Source) { FDataSources.Add(Source); }
 
-void TDataSet::RemoveDataSource(TDataSource* Source) {
-  auto it = std::find(FDataSources.begin(), FDataSources.end(), Source);
-  if (it != FDataSources.end()) FDataSources.erase(it);
-}
+void TDataSet::RemoveDataSource(TDataSource* Source) { FDataSources.Remove(Source); }
 
 // ---------------------------------------------------------------------------------------------
 // TDataSource
@@ -482,7 +480,7 @@ void TDataSource::Create(TComponent* AOwner) { TComponent::Create(AOwner); }
 
 void TDataSource::Destroy() {
   SetDataSet(nullptr);
-  while (!FLinks.empty()) FLinks.back()->SetDataSource(nullptr);
+  while (TDataLink* l = FLinks.Last()) l->SetDataSource(nullptr);
   TComponent::Destroy();
 }
 
@@ -518,9 +516,8 @@ void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
 void TDataSource::NotifyLinks() { DataEvent(deUpdateState, 0); }
 
 void TDataSource::DataEvent(TDataEvent Event, intptr_t Info) {
-  std::vector<TDataLink*> links = FLinks;
-  for (TDataLink* l : links)
-    if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) l->DataEvent(Event, Info);
+  // A link's handler may detach links; those gone are skipped.
+  FLinks.ForEach([&](TDataLink* L) { L->DataEvent(Event, Info); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -536,12 +533,9 @@ void TDataLink::Destroy() {
 
 void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value == FDataSource) return;
-  if (FDataSource) {
-    auto& list = FDataSource->FLinks;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  if (FDataSource) FDataSource->FLinks.Remove(this);
   FDataSource = Value;
-  if (FDataSource) FDataSource->FLinks.push_back(this);
+  if (FDataSource) FDataSource->FLinks.Add(this);
   UpdateState();
 }
 

@@ -16,6 +16,7 @@
 
 #include "classes/Classes.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Lifetime.h"
 #include "rtl/Variants.h"
 
 namespace vcl {
@@ -358,9 +359,11 @@ private:
   TFields* FFields = nullptr;
   std::vector<TRecordValues> FRecords;
   TRecordValues FEditBuffer;
-  std::vector<TDataSource*> FDataSources;
+  TListenerList<TDataSource> FDataSources;
   TDataSetState FState = dsInactive;
   TDataSetState FDisableState = dsInactive;
+  // True when the cursor stands on a record (the invariant of every open, non-empty dataset).
+  bool CursorOnRecord() const { return FCursor >= 0 && static_cast<std::size_t>(FCursor) < FRecords.size(); }
   int FCursor = 0;
   int FInsertIndex = 0;
   int FHiddenCount = 0;
@@ -393,7 +396,7 @@ private:
   void DataEvent(TDataEvent Event, intptr_t Info);
   void NotifyLinks();
   TDataSet* FDataSet = nullptr;
-  std::vector<TDataLink*> FLinks;
+  TListenerList<TDataLink> FLinks;
   bool FEnabled = true;
   friend class TDataSet;
   friend class TDataLink;

@@ -39,8 +39,12 @@ const Variant& TField::GetData() const {
   if (!FDataSet || FFieldIndex < 0) return NullValue;
   const TDataSet& ds = *FDataSet;
   std::size_t i = static_cast<std::size_t>(FFieldIndex);
-  if (ds.FState == dsEdit || ds.FState == dsInsert) return ds.FEditBuffer[i];
+  if (ds.FState == dsEdit || ds.FState == dsInsert) {
+    GV_ASSERT(i < ds.FEditBuffer.size());
+    return ds.FEditBuffer[i];
+  }
   if (ds.FRecords.empty()) return NullValue;
+  GV_ASSERT(ds.CursorOnRecord() && i < ds.FRecords[static_cast<std::size_t>(ds.FCursor)].size());
   return ds.FRecords[static_cast<std::size_t>(ds.FCursor)][i];
 }
 

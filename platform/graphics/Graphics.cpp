@@ -689,7 +689,7 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
   if (st != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(png);
     if (st == CAIRO_STATUS_FILE_NOT_FOUND)
-      throw EFOpenError(Format(rtlconsts::SFileOpenError, {FileName, "File not found"}));
+      throw EFOpenError(Format(rtlconsts::SFileOpenError, {FileName, LoadResString(rtlconsts::SFileNotFound)}));
     throw EInvalidGraphic(graphicsconsts::SInvalidImage);
   }
   SyncSurface();

@@ -20,7 +20,7 @@ void TChangeLink::Change() {
 void TCustomImageList::Create(TComponent* AOwner) { TComponent::Create(AOwner); }
 
 void TCustomImageList::Destroy() {
-  while (!FClients.empty()) UnRegisterChanges(FClients.back());
+  while (TChangeLink* link = FClients.Last()) UnRegisterChanges(link);
   TComponent::Destroy();
 }
 
@@ -43,14 +43,12 @@ void TCustomImageList::SetHeight(int Value) {
 void TCustomImageList::RegisterChanges(TChangeLink* Value) {
   if (!Value) return;
   if (Value->Sender() && Value->Sender() != this) Value->Sender()->UnRegisterChanges(Value);
-  if (std::find(FClients.begin(), FClients.end(), Value) == FClients.end()) FClients.push_back(Value);
+  FClients.Add(Value);
   Value->SetSender(this);
 }
 
 void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
-  auto it = std::find(FClients.begin(), FClients.end(), Value);
-  if (it == FClients.end()) return;
-  FClients.erase(it);
+  if (!FClients.Remove(Value)) return;
   Value->SetSender(nullptr);
 }
 
@@ -60,14 +58,13 @@ void TCustomImageList::Change() {
     return;
   }
   FChanged = false;
-  // A link's handler may unregister links; walk a copy and skip those gone meanwhile.
-  std::vector<TChangeLink*> clients = FClients;
-  for (TChangeLink* link : clients)
-    if (std::find(FClients.begin(), FClients.end(), link) != FClients.end()) link->Change();
+  // A link's handler may unregister links (its own or others); those gone are skipped.
+  FClients.ForEach([](TChangeLink* Link) { Link->Change(); });
   if (OnChange) OnChange(this);
 }
 
 void TCustomImageList::EndUpdate() {
+  GV_ASSERT(FUpdateCount > 0);
   if (FUpdateCount > 0 && --FUpdateCount == 0 && FChanged) Change();
 }
 
@@ -170,29 +167,17 @@ void TCustomImageList::SetBkColor(TColor Value) {
 bool TCustomImageList::GetInstRes(HINSTANCE Instance, TResType ResType, const std::string& Name, int AWidth,
                                   TLoadResources LoadFlags, TColor MaskColor) {
   if (ResType != rtBitmap || !FindBitmapResource(Instance, Name)) return false;
-  TBitmap* bmp = New<TBitmap>();
-  try {
-    bmp->LoadFromResourceName(Instance, Name);
-    BeginUpdate();
-    try {
-      FWidth = AWidth > 0 ? AWidth : FWidth;
-      FHeight = bmp->Height();
-      FImages.clear();
-      if (MaskColor == clNone)
-        Add(bmp, nullptr);
-      else
-        AddMasked(bmp, MaskColor);
-      Change();
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
-  } catch (...) {
-    bmp->Free();
-    throw;
-  }
-  bmp->Free();
+  auto bmp = MakeOwned<TBitmap>();
+  bmp->LoadFromResourceName(Instance, Name);
+  auto update = UpdateGuard(this);
+  FWidth = AWidth > 0 ? AWidth : FWidth;
+  FHeight = bmp->Height();
+  FImages.clear();
+  if (MaskColor == clNone)
+    Add(bmp.Get(), nullptr);
+  else
+    AddMasked(bmp.Get(), MaskColor);
+  Change();
   return true;
 }
 

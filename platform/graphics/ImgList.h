@@ -11,6 +11,7 @@
 
 #include "classes/Classes.h"
 #include "graphics/Graphics.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -118,7 +119,7 @@ private:
   std::vector<TImage> FImages;
   TColor FBkColor = clNone;
   TColor FBlendColor = clNone;
-  std::vector<TChangeLink*> FClients;
+  TListenerList<TChangeLink> FClients;
   int FWidth = 16;
   int FHeight = 16;
   int FCount = 0;

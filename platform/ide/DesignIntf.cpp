@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ide/Inspector.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -118,13 +119,13 @@ void TPropertyEditor::SetValue(const std::string& Value) {}
 bool TPropertyEditor::AllEqual() {
   if (PropCount() < 2) return true;
   std::string first = GetValue();
-  std::vector<TPersistent*> all = FInstances;
+  const std::vector<TPersistent*> all = FInstances;
+  auto restore = ScopeExit([&] { FInstances = all; });
   bool equal = true;
   for (std::size_t i = 1; i < all.size() && equal; ++i) {
     FInstances = {all[i]};
     equal = GetValue() == first;
   }
-  FInstances = all;
   return equal;
 }
 
@@ -352,10 +353,8 @@ TPropertyEditorClass GetEditorClass(const TPropInfo* Prop, TPersistent* Instance
 }
 
 std::string EditorClassName(TPropertyEditorClass EditorClass) {
-  TPropertyEditor* e = EditorClass.Create();
-  std::string name = e->ClassName();
-  e->Free();
-  return name;
+  TOwned<TPropertyEditor> e(EditorClass.Create());
+  return e->ClassName();
 }
 
 void LoadDesignPackage(const std::string& Name, TRegisterProc Register) {
@@ -364,14 +363,11 @@ void LoadDesignPackage(const std::string& Name, TRegisterProc Register) {
   d.Packages.push_back(Name);
   std::string previous = d.Current;
   d.Current = Name;
-  try {
-    Register();
-  } catch (...) {
-    d.Current = previous;
-    DropPackage(Name);
-    throw;
-  }
-  d.Current = previous;
+  auto restore = ScopeExit([&] { d.Current = previous; });
+  // A failed registration leaves nothing of the package behind.
+  auto drop = ScopeExit([&] { DropPackage(Name); });
+  Register();
+  drop.Dismiss();
 }
 
 void LoadDesignPackageLibrary(const std::string& FileName) {

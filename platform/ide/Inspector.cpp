@@ -43,7 +43,19 @@ void TInspector::FreeEditors() {
 
 void TInspector::Select(const std::vector<TPersistent*>& Selection) {
   FreeEditors();
-  FSelection = Selection;
+  FSelection.assign(Selection.begin(), Selection.end());
+}
+
+std::vector<TPersistent*> TInspector::Selection() {
+  std::vector<TPersistent*> live;
+  for (const TWeakRef<TPersistent>& r : FSelection)
+    if (r) live.push_back(r.Get());
+  if (live.size() != FSelection.size()) {
+    // The editors may refer to the objects that went.
+    FreeEditors();
+    FSelection.assign(live.begin(), live.end());
+  }
+  return live;
 }
 
 template <class F> bool TInspector::Guard(F Action) {
@@ -60,7 +72,7 @@ template <class F> bool TInspector::Guard(F Action) {
 }
 
 bool TInspector::Resolve(const std::string& Path, std::vector<TPersistent*>& Objects, const TPropInfo*& Prop) {
-  Objects = FSelection;
+  Objects = Selection();
   Prop = nullptr;
   if (Objects.empty()) return false;
   std::vector<std::string> parts = SplitPropertyPath(Path);
@@ -94,7 +106,7 @@ TPropertyEditor* TInspector::MakeEditor(const std::vector<TPersistent*>& Objects
 
 std::vector<TInspector::TRow> TInspector::Rows(const std::string& Path) {
   std::vector<TRow> rows;
-  std::vector<TPersistent*> objects = FSelection;
+  std::vector<TPersistent*> objects = Selection();
   if (!Path.empty()) {
     const TPropInfo* p = nullptr;
     if (!Resolve(Path, objects, p) || (p->Kind() != pkObject && p->Kind() != pkCollection)) return rows;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ide/DesignIntf.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -23,7 +24,8 @@ public:
 
   TComponent* Root() const { return FRoot; }
   void Select(const std::vector<TPersistent*>& Selection);
-  const std::vector<TPersistent*>& Selection() const { return FSelection; }
+  // The selected objects that still live; an object freed while selected drops out.
+  std::vector<TPersistent*> Selection();
 
   struct TRow {
     std::string Name;
@@ -63,7 +65,7 @@ private:
   template <class F> bool Guard(F Action);
 
   TComponent* FRoot = nullptr;
-  std::vector<TPersistent*> FSelection;
+  std::vector<TWeakRef<TPersistent>> FSelection;
   std::vector<TPropertyEditor*> FEditors;
   std::string FLastError;
   int FModifiedCount = 0;

@@ -230,6 +230,12 @@ public:
   // Number of listeners listed.
   std::size_t Count() const { return FItems.size() - FHoles; }
   bool Empty() const { return Count() == 0; }
+  // The listener listed last, or nullptr when none.
+  T* Last() const {
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
+      if (*it) return *it;
+    return nullptr;
+  }
   // The listeners in order, as a copy.
   std::vector<T*> Snapshot() const {
     std::vector<T*> r;

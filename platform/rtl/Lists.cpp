@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "rtl/FileIO.h"
+
 namespace vcl {
 
 void ListIndexError(int Index) { throw EListError(Format(rtlconsts::SListIndexError, {Index})); }
@@ -356,11 +358,7 @@ void TStringList::LoadFromFile(const std::string& FileName) {
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError(Format(rtlconsts::SFileCreateError, {FileName, std::strerror(errno)}));
-  std::string t = Text();
-  out.write(t.data(), static_cast<std::streamsize>(t.size()));
-  if (!out) throw EWriteError(Format(rtlconsts::SFileCreateError, {FileName, std::strerror(errno)}));
+  AtomicWriteFile(FileName, Text());
 }
 
 }  // namespace vcl

@@ -13,6 +13,9 @@ namespace vcl {
 
 [[noreturn]] void ListIndexError(int Index);
 
+// What happened to an item of a TList, for TList::Notify.
+enum TListNotification { lnAdded, lnExtracted, lnDeleted };
+
 template <class T> class TList : public TObject {
 public:
   void Create() {}
@@ -27,21 +30,30 @@ public:
     Check(Index);
     return FItems[static_cast<std::size_t>(Index)];
   }
+  // Replaces the item at Index; the old one is deleted from the list, the new one added.
   void Put(int Index, T* Item) {
     Check(Index);
+    T* old = FItems[static_cast<std::size_t>(Index)];
+    if (old == Item) return;
     FItems[static_cast<std::size_t>(Index)] = Item;
+    if (old) Notify(old, lnDeleted);
+    if (Item) Notify(Item, lnAdded);
   }
   int Add(T* Item) {
     FItems.push_back(Item);
+    if (Item) Notify(Item, lnAdded);
     return Count() - 1;
   }
   void Insert(int Index, T* Item) {
     if (Index < 0 || Index > Count()) ListIndexError(Index);
     FItems.insert(FItems.begin() + Index, Item);
+    if (Item) Notify(Item, lnAdded);
   }
   void Delete(int Index) {
     Check(Index);
+    T* p = FItems[static_cast<std::size_t>(Index)];
     FItems.erase(FItems.begin() + Index);
+    if (p) Notify(p, lnDeleted);
   }
   int IndexOf(const T* Item) const {
     auto it = std::find(FItems.begin(), FItems.end(), Item);
@@ -53,7 +65,14 @@ public:
     if (i >= 0) Delete(i);
     return i;
   }
-  T* Extract(T* Item) { return Remove(Item) >= 0 ? Item : nullptr; }
+  // Takes Item out of the list without deleting it; returns Item, or nullptr when not listed.
+  T* Extract(T* Item) {
+    int i = IndexOf(Item);
+    if (i < 0) return nullptr;
+    FItems.erase(FItems.begin() + i);
+    if (Item) Notify(Item, lnExtracted);
+    return Item;
+  }
   void Exchange(int A, int B) {
     Check(A);
     Check(B);
@@ -69,7 +88,10 @@ public:
   }
   T* First() const { return Get(0); }
   T* Last() const { return Get(Count() - 1); }
-  void Clear() { FItems.clear(); }
+  // Deletes every item, the last first.
+  void Clear() {
+    while (!FItems.empty()) Delete(Count() - 1);
+  }
   bool Empty() const { return FItems.empty(); }
   // Compare returns < 0 when the first comes first. Not stable, as the class library's sort.
   void Sort(const std::function<int(T*, T*)>& Compare) {
@@ -81,34 +103,30 @@ public:
   typename std::vector<T*>::const_iterator end() const { return FItems.end(); }
 
 protected:
+  // Called after an item (never null) was added, extracted or deleted; the list is consistent.
+  virtual void Notify(T* Item, TListNotification Action) {}
   void Check(int Index) const {
     if (Index < 0 || Index >= Count()) ListIndexError(Index);
   }
   std::vector<T*> FItems;
 };
 
-// A list that frees its objects when they are deleted, cleared or when the list ends.
+// A list that frees its objects when they are deleted (Delete, Remove, Clear, replaced by Put)
+// or when the list ends, also when reached through a TList<T>*. Extract hands an object back
+// without freeing it.
 template <class T> class TObjectList : public TList<T> {
 public:
   void Create(bool OwnsObjects = true) { FOwnsObjects = OwnsObjects; }
   void Destroy() override {
-    Clear();
+    this->Clear();
     TList<T>::Destroy();
   }
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
-  void Delete(int Index) {
-    T* p = this->Get(Index);
-    TList<T>::Delete(Index);
-    if (FOwnsObjects) vcl::Free(p);
-  }
-  int Remove(T* Item) {
-    int i = this->IndexOf(Item);
-    if (i >= 0) Delete(i);
-    return i;
-  }
-  void Clear() {
-    while (this->Count() > 0) Delete(this->Count() - 1);
+
+protected:
+  void Notify(T* Item, TListNotification Action) override {
+    if (Action == lnDeleted && FOwnsObjects) Item->Free();
   }
 
 private:

@@ -47,6 +47,7 @@ const TResourceString SDuplicateName{"SDuplicateName", "A component named %s alr
 const TResourceString SInvalidName{"SInvalidName", "'%s' is not a valid component name"};
 const TResourceString SFileOpenError{"SFOpenError", "Cannot open file \"%s\". %s"};
 const TResourceString SFileCreateError{"SFCreateError", "Cannot create file \"%s\". %s"};
+const TResourceString SFileNotFound{"SFileNotFound", "File not found"};
 }  // namespace rtlconsts
 
 void AbstractError() { throw EAbstractError(rtlconsts::SAbstractError); }

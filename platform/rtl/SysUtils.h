@@ -43,6 +43,7 @@ extern const TResourceString SDuplicateName;       // "A component named %s alre
 extern const TResourceString SInvalidName;         // "''%s'' is not a valid component name"
 extern const TResourceString SFileOpenError;       // "Cannot open file \"%s\". %s"
 extern const TResourceString SFileCreateError;     // "Cannot create file \"%s\". %s"
+extern const TResourceString SFileNotFound;        // "File not found" (the reason in SFileOpenError)
 }  // namespace rtlconsts
 
 // ---------------------------------------------------------------------------------------------

@@ -11,7 +11,15 @@
 
 namespace vcl {
 
-TObject::~TObject() { EndLife(); }
+TObject::~TObject() {
+#ifdef GV_LIFE_CHECKS
+  if (FMade != msEnding)
+    AssertionFailure(FMade == msMade ? "object made by New destroyed without Free"
+                                     : "object not made by New destroyed",
+                     __FILE__, __LINE__);
+#endif
+  EndLife();
+}
 
 TLifeBlock* TObject::LifeBlock() const {
   if (!FLife) {
@@ -35,6 +43,13 @@ void AssertionFailure(const char* Condition, const char* File, int Line) {
 }
 
 void TObject::Free() {
+#ifdef GV_LIFE_CHECKS
+  if (FMade != msMade) {
+    std::string what = ClassName() + (FMade == msEnding ? " freed twice or while it ends" : " freed but not made by New");
+    AssertionFailure(what.c_str(), __FILE__, __LINE__);
+  }
+#endif
+  FMade = msEnding;
   // Weak references read nullptr from the moment the object starts to go.
   EndLife();
   BeforeDestruction();

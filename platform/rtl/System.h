@@ -21,6 +21,13 @@ namespace vcl {
 
 struct TLifeBlock;
 
+// Debug builds check that every object is made by New (or TClassOf::Create) and ended by Free:
+// Free on an object New did not make, or an object destroyed without Free (a delete, an object
+// on the stack or inside another), aborts with a message naming the fault.
+#if !defined(NDEBUG) || defined(GV_CHECKS)
+#define GV_LIFE_CHECKS 1
+#endif
+
 using Integer = int32_t;
 using Cardinal = uint32_t;
 using Int64 = int64_t;
@@ -54,9 +61,12 @@ public:
   TLifeBlock* LifeBlock() const;
 
 private:
+  template <class T, class... A> friend T* Construct(T* p, A&&... Args);
+  enum TMadeState : uint8_t { msRaw, msMade, msEnding };
   // Tells the weak references that this object is gone, and lets go of the block.
   void EndLife() noexcept;
   mutable TLifeBlock* FLife = nullptr;
+  TMadeState FMade = msRaw;  // how the object came and goes; checked under GV_LIFE_CHECKS
 };
 
 // Null-safe Free.
@@ -72,10 +82,12 @@ template <class T> void FreeAndNil(T*& Obj) {
 
 // Runs Create(args...) on a freshly allocated object; a failure ends and frees it.
 template <class T, class... A> T* Construct(T* p, A&&... Args) {
+  p->FMade = TObject::msMade;
   try {
     p->Create(std::forward<A>(Args)...);
     p->AfterConstruction();
   } catch (...) {
+    p->FMade = TObject::msEnding;
     p->Destroy();
     delete p;
     throw;

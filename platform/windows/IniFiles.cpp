@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "rtl/Lifetime.h"
 #include "windows/WinPaths.h"
 
 namespace vcl {
@@ -11,34 +12,28 @@ void TMemIniFile::Create(const std::string& FileName) {
   std::string host = win::HostPath(FileName);
   struct stat st;
   if (host.empty() || stat(host.c_str(), &st) != 0) return;
-  TStringList* lines = New<TStringList>();
-  try {
-    lines->LoadFromFile(host);
-    TSection* current = nullptr;
-    for (int i = 0; i < lines->Count(); ++i) {
-      std::string line = Trim((*lines)[i]);
-      if (i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = Trim(line.substr(3));
-      if (line.empty() || line[0] == ';') continue;
-      if (line[0] == '[' && line.back() == ']') {
-        std::string name = Trim(line.substr(1, line.size() - 2));
-        current = const_cast<TSection*>(FindSection(name));
-        if (!current) {
-          FSections.push_back(TSection{name, {}});
-          current = &FSections.back();
-        }
-        continue;
+  auto lines = MakeOwned<TStringList>();
+  lines->LoadFromFile(host);
+  TSection* current = nullptr;
+  for (int i = 0; i < lines->Count(); ++i) {
+    std::string line = Trim((*lines)[i]);
+    if (i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = Trim(line.substr(3));
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[' && line.back() == ']') {
+      std::string name = Trim(line.substr(1, line.size() - 2));
+      current = const_cast<TSection*>(FindSection(name));
+      if (!current) {
+        FSections.push_back(TSection{name, {}});
+        current = &FSections.back();
       }
-      if (!current) continue;
-      std::size_t eq = line.find('=');
-      std::string key = Trim(eq == std::string::npos ? line : line.substr(0, eq));
-      std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
-      current->Entries.push_back(TEntry{key, value});
+      continue;
     }
-  } catch (...) {
-    lines->Free();
-    throw;
+    if (!current) continue;
+    std::size_t eq = line.find('=');
+    std::string key = Trim(eq == std::string::npos ? line : line.substr(0, eq));
+    std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+    current->Entries.push_back(TEntry{key, value});
   }
-  lines->Free();
 }
 
 void TMemIniFile::Destroy() {

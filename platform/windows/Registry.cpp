@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "rtl/FileIO.h"
 #include "windows/WinPaths.h"
 
 namespace vcl {
@@ -477,7 +478,7 @@ void THiveFile::Save() const {
   if (!FinalNewline && !out.empty()) out.pop_back();
 
   std::string error;
-  if (!win::ReplaceHostFile(FileName, out, error))
+  if (!TryAtomicWriteFile(FileName, out, error))
     throw ERegistryException(Format(rtlconsts::SFileCreateError, {FileName, error}));
 }
 

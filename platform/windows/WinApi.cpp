@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "rtl/Lifetime.h"
 #include "rtl/SysUtils.h"
 #include "windows/Registry.h"
 #include "windows/WinPaths.h"
@@ -60,7 +61,7 @@ bool SHGetSpecialFolderPathA(HWND Owner, char* Path, int CSIDL, bool CreateFolde
   if (!valueName || !Path) return false;
   std::string folder;
   {
-    TRegistry* reg = New<TRegistry>(KEY_READ);
+    auto reg = MakeOwned<TRegistry>(KEY_READ);
     try {
       reg->SetRootKey(HKEY_CURRENT_USER);
       if (reg->OpenKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false) &&
@@ -69,7 +70,6 @@ bool SHGetSpecialFolderPathA(HWND Owner, char* Path, int CSIDL, bool CreateFolde
     } catch (const ERegistryException&) {
       folder.clear();
     }
-    reg->Free();
   }
   if (folder.empty()) {
     // Wine's profile layout: the Unix user's name below C:\users.

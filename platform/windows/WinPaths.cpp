@@ -1,7 +1,6 @@
 #include "windows/WinPaths.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,28 +212,6 @@ bool DirectoryExists(const std::string& WinName) {
   std::string host = HostPath(WinName);
   bool dir = false;
   return !host.empty() && HostExists(host, &dir) && dir;
-}
-
-bool ReplaceHostFile(const std::string& HostName, const std::string& Data, std::string& Error) {
-  struct stat st;
-  mode_t mode = stat(HostName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  std::string temp = HostName + ".tmp-" + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-  bool ok = fd >= 0;
-  std::size_t done = 0;
-  while (ok && done < Data.size()) {
-    ssize_t n = write(fd, Data.data() + done, Data.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (fd >= 0 && fsync(fd) != 0) ok = false;
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), HostName.c_str()) != 0) ok = false;
-  if (!ok) {
-    Error = std::strerror(errno);
-    unlink(temp.c_str());
-  }
-  return ok;
 }
 
 }  // namespace vcl::win

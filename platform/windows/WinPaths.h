@@ -43,10 +43,3 @@ bool DirectoryExists(const std::string& WinName);
 
 }  // namespace vcl::win
 
-namespace vcl::win {
-
-// Replaces a host file with Data through a temporary file in the same folder, keeping the
-// file's permissions. False with Error set when it cannot be written; the old file stays.
-bool ReplaceHostFile(const std::string& HostName, const std::string& Data, std::string& Error);
-
-}  // namespace vcl::win

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "rtl/Lists.h"
+#include "rtl/FileIO.h"
 #include "windows/WinPaths.h"
 
 namespace vcl {
@@ -15,7 +16,7 @@ namespace xmlconsts {
 const TResourceString SNotActive{"SNotActive", "No active document"};
 const TResourceString SNotSingleTextNode{"SNotSingleTextNode", "Element \"%s\" does not contain a single text node"};
 const TResourceString SEntitiesRefused{"SEntitiesRefused", "Entities are not allowed in %s"};
-const TResourceString SParseError{"SParseError", "%s (line %d) in %s"};
+const TResourceString SParseError{"SXMLParseError", "%s (line %d) in %s"};
 }  // namespace xmlconsts
 
 namespace {
@@ -327,7 +328,7 @@ void TXMLDocument::SetActive(bool Value) {
   }
   std::string host = win::HostPath(FFileName);
   std::ifstream in(host, std::ios::binary);
-  if (host.empty() || !in) throw EDOMParseError(Format(rtlconsts::SFileOpenError, {FFileName, "File not found"}));
+  if (host.empty() || !in) throw EDOMParseError(Format(rtlconsts::SFileOpenError, {FFileName, LoadResString(rtlconsts::SFileNotFound)}));
   std::stringstream ss;
   ss << in.rdbuf();
   Parse(ss.str(), FFileName);
@@ -372,7 +373,7 @@ void TXMLDocument::SaveToFile(const std::string& AFileName) {
   std::string data = XML();
   std::string host = win::HostPath(name);
   std::string error = "invalid file name";
-  if (host.empty() || !win::ReplaceHostFile(host, data, error))
+  if (host.empty() || !TryAtomicWriteFile(host, data, error))
     throw EXMLDocError(Format(rtlconsts::SFileCreateError, {name, error}));
 }
 

@@ -2,6 +2,8 @@
 // list, help contents and commands, the search path, the command line and the product walk.
 #include <gtest/gtest.h>
 
+#include "GVTestBase.h"
+
 #include "EnlisterMain.h"
 #include "FileSizeLimit.h"
 #include "HelperPrefix.h"
@@ -12,9 +14,10 @@ using namespace helpertest;
 
 namespace {
 
-class Helper : public ::testing::Test {
+class Helper : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     BuildProducts(Prefix);
     ResetEnvironment();
     Form = New<TMainForm>(nullptr);
@@ -33,11 +36,12 @@ protected:
     SetBroadcastHook(OldCast);
     SetWin32Platform(VER_PLATFORM_WIN32_NT);
     ResetEnvironment();
+    TGVTest::TearDown();
   }
   void Install() { Form->SetMode(true, false); }
   void Uninstall() { Form->SetMode(false, true); }
   std::string UserValue(const std::string& Key, const std::string& Name) {
-    TAutoFree<TRegistry> reg(New<TRegistry>(KEY_READ));
+    auto reg = MakeOwned<TRegistry>(KEY_READ);
     return reg->OpenKey(Key, false) ? reg->ReadString(Name) : "<no key>";
   }
 
@@ -162,10 +166,10 @@ TEST_F(Helper, EnvironmentOptions) {
 TEST_F(Helper, UnregisterPackagesMatchesElementsExactlyAndFileNamesWhole) {
   const std::string key = "Software\\Borland\\BDS\\5.0\\Known Packages";
   Form->UnregisterPackages("C:\\setup\\packages.xml");
-  TAutoFree<TRegistry> reg(New<TRegistry>());
+  auto reg = MakeOwned<TRegistry>();
   ASSERT_TRUE(reg->OpenKey(key, false));
-  TAutoFree<TStringList> names(New<TStringList>());
-  reg->GetValueNames(names.get());
+  auto names = MakeOwned<TStringList>();
+  reg->GetValueNames(names.Get());
   EXPECT_EQ(names->CommaText(), "$(BDS)\\bin\\MYPKG100.BPL,C:\\Pkg\\Bin\\pkg100.bpl.old");
   reg->CloseKey();
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "EnlisterMain.h"
-#include "HelperPrefix.h"
 #include "classes/Streaming.h"
 #include "controls/Host.h"
+#include "EnlisterMain.h"
+#include "GVTestBase.h"
+#include "HelperPrefix.h"
 
 using namespace enlister;
 using namespace helpertest;
@@ -32,21 +33,21 @@ protected:
   }
 };
 
-class HelperForm : public ::testing::Test {
+class HelperForm : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     BuildProducts(Prefix);
     ResetEnvironment();
     Host = HeadlessHost();
-    Host->Reset(EncodeDate(2024, 3, 4) + 9 * OneHour);
     OldCast = SetBroadcastHook([this](UINT, WPARAM, LPARAM) { ++Broadcasts; });
     Form = New<TMainForm>(nullptr);
   }
   void TearDown() override {
     Form->Free();
-    HostResetInput();
     SetBroadcastHook(OldCast);
     ResetEnvironment();
+    TGVTest::TearDown();
   }
 
   TTempPrefix Prefix;

@@ -15,6 +15,15 @@ using namespace vcl;
 
 double TGVTest::StartTime() { return EncodeDate(2024, 3, 4) + 9 * OneHour; }
 
+namespace {
+void UseTextEngine(TTextEngine Engine) {
+  SetDefaultTextEngine(Engine);
+  Application()->HintWindow()->Canvas()->SetTextEngine(Engine);
+}
+}  // namespace
+
+void TGVTest::UseFixedTextEngine() { UseTextEngine(teFixed); }
+
 void TGVTest::ResetGlobals() {
   HostResetInput();
   HeadlessHost()->Reset(StartTime());
@@ -24,7 +33,7 @@ void TGVTest::ResetGlobals() {
   ResetResourceStrings();
   ThemeServices()->SetThemesEnabled(false);
   SetSysLocaleMiddleEast(false);
-  SetDefaultTextEngine(tePango);
+  UseTextEngine(tePango);
   SetMessageBoxHook(nullptr);
 }
 

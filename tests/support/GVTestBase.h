@@ -2,7 +2,7 @@
 //
 // SetUp and TearDown put the process-wide state back to its defaults (the headless host and
 // its clock, queued input, the format settings, the themes, the right-to-left locale flag, the
-// string-table overrides, the text engine), so no test sees what another left behind.
+// string-table overrides, the text engine: Pango), so no test sees what another left behind.
 //
 // An exception reported through Application()->HandleException (a handler or painter that
 // raised inside the message loop) and any message box fail the test. A test that expects them
@@ -39,6 +39,10 @@ protected:
   // What was reported so far: "exception: <message>" or "message box: <caption>: <text>".
   const std::vector<std::string>& Reports() const { return FReports; }
   void ClearReports() { FReports.clear(); }
+
+  // Makes the fixed-metric font the text engine of new canvases and of the application's own
+  // windows, which live from test to test (the hint window). TearDown puts Pango back.
+  static void UseFixedTextEngine();
 
   // The clock's start: Monday 4 March 2024, 09:00.
   static double StartTime();

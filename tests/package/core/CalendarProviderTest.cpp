@@ -16,10 +16,16 @@ public:
   int Calls = 0;
 };
 
-class CalendarProvider : public ::testing::Test {
+class CalendarProvider : public gvtest::TGVTest {
 protected:
-  void SetUp() override { SetClock([] { return 45000.5; }); }
-  void TearDown() override { SetClock(nullptr); }
+  void SetUp() override {
+    TGVTest::SetUp();
+    SetClock([] { return 45000.5; });
+  }
+  void TearDown() override {
+    SetClock(nullptr);
+    TGVTest::TearDown();
+  }
 };
 
 }  // namespace

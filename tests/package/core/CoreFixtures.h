@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GVTestBase.h"
 #include "GVPlanners.h"
 
 // A time of day in days.
@@ -31,13 +32,17 @@ struct TSourceLog {
 };
 
 // A planner source of its own for every test, freed afterwards.
-class SourceTest : public ::testing::Test {
+class SourceTest : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     Src = vcl::New<TGVPlannerSource>(nullptr);
     Log.Attach(Src);
   }
-  void TearDown() override { vcl::FreeAndNil(Src); }
+  void TearDown() override {
+    vcl::FreeAndNil(Src);
+    TGVTest::TearDown();
+  }
 
   TGVPlanItem* AddTimed(const std::string& Title, vcl::TDateTime Start, vcl::TDateTime End, bool AllDay = false) {
     return Src->AddItem("", Title, Start, End, AllDay, false, vcl::clNone, bsBusy);

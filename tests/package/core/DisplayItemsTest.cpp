@@ -11,15 +11,17 @@ namespace {
 const TDateTime OneMSec = 1.0 / 86400000.0;
 
 // A container of hourly cells from midnight, and the plan items it shows.
-class DisplayItems : public ::testing::Test {
+class DisplayItems : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     Items = New<TGVDisplayItems>();
     Items->SetCellDuration(1.0 / 24);
   }
   void TearDown() override {
     FreeAndNil(Items);
     for (TGVPlanItem* p : Plans) p->Free();
+    TGVTest::TearDown();
   }
   TGVPlanItem* Plan(const std::string& Title, TDateTime Start, TDateTime End, bool AllDay = false) {
     TGVPlanItem* p = New<TGVPlanItem>();

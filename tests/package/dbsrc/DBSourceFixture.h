@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "GVDBSrc.h"
 #include "db/MemDataSet.h"
+#include "GVDBSrc.h"
+#include "GVTestBase.h"
 
 // 1 May 2024 at the given hour.
 inline vcl::TDateTime On(double Hour) { return vcl::EncodeDate(2024, 5, 1) + Hour / 24.0; }
 
-class DBSourceTest : public ::testing::Test {
+class DBSourceTest : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     using namespace vcl;
     Appts = New<TMemDataSet>(nullptr);
     TFieldDefs& d = Appts->FieldDefs();
@@ -51,6 +53,7 @@ protected:
     vcl::FreeAndNil(ApptSource);
     vcl::FreeAndNil(Rooms);
     vcl::FreeAndNil(Appts);
+    TGVTest::TearDown();
   }
 
   // Maps the room field through the rooms table.

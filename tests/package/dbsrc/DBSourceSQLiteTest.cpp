@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "GVDBSrc.h"
 #include "db/SQLiteDataSet.h"
+#include "GVDBSrc.h"
+#include "GVTestBase.h"
 
 using namespace vcl;
 
@@ -15,11 +16,12 @@ namespace {
 
 TDateTime May(int Day, double Hour) { return EncodeDate(2024, 5, Day) + Hour / 24.0; }
 
-struct DBSourceSQLite : ::testing::Test {
+struct DBSourceSQLite : gvtest::TGVTest {
   std::string Path;
   sqlite3* Other = nullptr;  // another user of the same file
 
   void SetUp() override {
+    TGVTest::SetUp();
     Path = ::testing::TempDir() + "gv_dbsrc_" + IntToStr(getpid()) + ".sqlite";
     std::remove(Path.c_str());
     ASSERT_EQ(sqlite3_open(Path.c_str(), &Other), SQLITE_OK);
@@ -35,6 +37,7 @@ struct DBSourceSQLite : ::testing::Test {
   void TearDown() override {
     sqlite3_close(Other);
     std::remove(Path.c_str());
+    TGVTest::TearDown();
   }
   std::string Rows(const std::string& SQL) {
     std::string out;

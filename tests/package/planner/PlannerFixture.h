@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GVPlanners.h"
 #include "classes/TypInfo.h"
 #include "controls/Forms.h"
 #include "controls/Host.h"
+#include "GVPlanners.h"
+#include "GVTestBase.h"
 
 namespace gvtest {
 
@@ -128,24 +129,19 @@ inline void DefineTestView() {
   (void)defined;
 }
 
-class PlannerTest : public ::testing::Test {
+class PlannerTest : public gvtest::TGVTest {
 protected:
   void SetUp() override {
-    SetDefaultTextEngine(teFixed);
-    ResetFormatSettings();
-    ThemeServices()->SetThemesEnabled(false);
+    TGVTest::SetUp();
+    UseFixedTextEngine();
     Host = HeadlessHost();
-    Host->Reset(EncodeDate(2024, 3, 4) + 9 * OneHour);
     Form = New<TForm>(nullptr);
     Form->SetBounds(0, 0, 600, 500);
     Source = New<TGVPlannerSource>(Form);
   }
   void TearDown() override {
     Form->Free();
-    HostResetInput();
-    ThemeServices()->SetThemesEnabled(false);
-    ResetFormatSettings();
-    SetSysLocaleMiddleEast(false);
+    TGVTest::TearDown();
   }
   // A view on the shown form.
   TTestView* View(int W = 160, int H = 120) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
+#include "GVTestBase.h"
 #include "StreamTestClasses.h"
 
 using namespace vcl;
@@ -14,9 +15,10 @@ using namespace streamtest;
 
 namespace {
 
-class Streaming : public ::testing::Test {
+class Streaming : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     RegisterStreamTestClasses();
     Log().clear();
     FModule = New<TComponent>(nullptr);
@@ -24,7 +26,10 @@ protected:
     FExternal = New<TGadget>(FModule);
     FExternal->SetName("Source1");
   }
-  void TearDown() override { FModule->Free(); }
+  void TearDown() override {
+    FModule->Free();
+    TGVTest::TearDown();
+  }
 
   TComponent* Lookup(const std::string& Name) { return SameText(Name, "DataModule1.Source1") ? FExternal : nullptr; }
   TFindGlobalComponent Finder() {

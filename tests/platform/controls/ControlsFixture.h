@@ -9,6 +9,7 @@
 
 #include "controls/Forms.h"
 #include "controls/Host.h"
+#include "GVTestBase.h"
 
 namespace gvtest {
 
@@ -124,23 +125,21 @@ protected:
   }
 };
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public gvtest::TGVTest {
 protected:
   void SetUp() override {
-    SetDefaultTextEngine(teFixed);
+    TGVTest::SetUp();
+    UseFixedTextEngine();
     Host = HeadlessHost();
-    Host->Reset(EncodeDate(2024, 3, 4) + 9 * OneHour);
     Log().clear();
-    Application()->Restart();
     Form = New<TForm>(nullptr);
     Form->SetBounds(100, 50, 400, 300);
     Form->SetBorderStyle(bsSingle);
   }
   void TearDown() override {
-    Application()->OnException = nullptr;
     Form->Free();
-    HostResetInput();
     Log().clear();
+    TGVTest::TearDown();
   }
   TProbe* Probe(const std::string& Name, int X, int Y, int W = 100, int H = 80) {
     auto* p = New<TProbe>(Form);

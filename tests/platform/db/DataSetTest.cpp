@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/MemDataSet.h"
+#include "GVTestBase.h"
 
 using namespace vcl;
 
@@ -27,13 +28,14 @@ protected:
   void RecordChanged(TField* Field) override { Log.push_back(Field ? "field " + Field->FieldName() : "record"); }
 };
 
-struct DataSetTest : ::testing::Test {
+struct DataSetTest : gvtest::TGVTest {
   TComponent* Form = nullptr;
   TMemDataSet* DS = nullptr;
   TDataSource* Source = nullptr;
   TLogLink* Link = nullptr;
 
   void SetUp() override {
+    TGVTest::SetUp();
     Form = New<TComponent>(nullptr);
     DS = New<TMemDataSet>(Form);
     DS->SetName("People");
@@ -50,6 +52,7 @@ struct DataSetTest : ::testing::Test {
   void TearDown() override {
     vcl::Free(Link);
     Form->Free();
+    TGVTest::TearDown();
   }
   std::vector<std::string> Run(const std::function<void()>& Action) {
     Link->Log.clear();
@@ -97,6 +100,36 @@ TEST_F(DataSetTest, LinksHearEachOperationAsTheClassLibraryTellsIt) {
       {"Close again", [&] { DS->Close(); }, {}},
   };
   for (auto& c : cases) EXPECT_EQ(Run(c.Action), c.Expected) << c.Name;
+}
+
+// Frees another link, then detaches itself, when it hears that the dataset opened.
+class TFreeingLink : public TLogLink {
+public:
+  TDataLink* Victim = nullptr;
+
+protected:
+  void ActiveChanged() override {
+    TLogLink::ActiveChanged();
+    if (!Active()) return;
+    FreeAndNil(Victim);
+    SetDataSource(nullptr);
+  }
+};
+
+TEST_F(DataSetTest, ALinkFreedOrDetachedDuringANotificationHearsNoMore) {
+  auto* freeing = Own(New<TFreeingLink>());
+  freeing->SetDataSource(Source);
+  auto* victim = New<TLogLink>();
+  victim->SetDataSource(Source);
+  freeing->Victim = victim;
+  auto* last = Own(New<TLogLink>());
+  last->SetDataSource(Source);
+  DS->Open();
+  EXPECT_EQ(freeing->Victim, nullptr);
+  EXPECT_EQ(freeing->Log, (std::vector<std::string>{"active", "inactive"}));  // its own detaching
+  EXPECT_EQ(last->Log, (std::vector<std::string>{"active"}));
+  EXPECT_EQ(Run([&] { DS->Next(); }), (std::vector<std::string>{"scrolled 1", "changed"}));
+  EXPECT_EQ(freeing->Log.size(), 2u);
 }
 
 TEST_F(DataSetTest, ScrollsPassOnToDataSetChangedOnlyThroughTheDefault) {

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "db/MemDataSet.h"
+#include "GVTestBase.h"
 
 using namespace vcl;
 
 namespace {
 
 // One field of each type in a dataset with one record being edited.
-struct FieldTest : ::testing::Test {
+struct FieldTest : gvtest::TGVTest {
   TMemDataSet* DS = nullptr;
   void SetUp() override {
+    TGVTest::SetUp();
     DS = New<TMemDataSet>(nullptr);
     DS->FieldDefs().Add("S", ftString, 5);
     DS->FieldDefs().Add("I", ftInteger);
@@ -24,7 +26,10 @@ struct FieldTest : ::testing::Test {
     DS->Open();
     DS->Append();
   }
-  void TearDown() override { DS->Free(); }
+  void TearDown() override {
+    DS->Free();
+    TGVTest::TearDown();
+  }
   TField* F(const char* Name) { return DS->FieldByName(Name); }
 };
 

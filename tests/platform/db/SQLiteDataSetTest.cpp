@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/SQLiteDataSet.h"
+#include "GVTestBase.h"
 
 using namespace vcl;
 
@@ -13,12 +14,13 @@ namespace {
 
 // A database file of its own per test, reached both through the dataset and through a
 // second connection ("another user").
-struct SQLiteTest : ::testing::Test {
+struct SQLiteTest : gvtest::TGVTest {
   std::string Path;
   sqlite3* Other = nullptr;
   TSQLiteDataSet* DS = nullptr;
 
   void SetUp() override {
+    TGVTest::SetUp();
     Path = ::testing::TempDir() + "gv_db_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
            IntToStr(getpid()) + ".sqlite";
     std::remove(Path.c_str());
@@ -36,6 +38,7 @@ struct SQLiteTest : ::testing::Test {
     vcl::Free(DS);
     sqlite3_close(Other);
     std::remove(Path.c_str());
+    TGVTest::TearDown();
   }
   void Exec(const std::string& SQL) {
     char* err = nullptr;

@@ -6,14 +6,16 @@
 
 #include "graphics/Canvases.h"
 #include "graphics/WinGdi.h"
+#include "GVTestBase.h"
 
 namespace gvtest {
 
 using namespace vcl;
 
-class RasterTest : public ::testing::Test {
+class RasterTest : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     C = New<TRasterCanvas>(200, 120);
     C->SetTextEngine(teFixed);
   }
@@ -21,6 +23,7 @@ protected:
     C->Free();
     ResetSysColorTable();
     RestoreDefaultLibraries();
+    TGVTest::TearDown();
   }
   COLORREF Px(int X, int Y) { return C->Pixel(X, Y); }
   // Bounding box of every pixel that is not white (empty when none).

@@ -92,6 +92,30 @@ TEST_F(RasterTest, ImageListBlendsThirtyTwoBitAlpha) {
   b->Free();
 }
 
+TEST_F(RasterTest, ImageListLinksFreedDuringAChangeHearNoMore) {
+  TImageList* list = Own(New<TImageList>(nullptr));
+  std::vector<std::string> heard;
+  TChangeLink* links[3];
+  for (int i = 0; i < 3; ++i) {
+    links[i] = New<TChangeLink>();
+    list->RegisterChanges(links[i]);
+  }
+  // The first link frees the second and leaves; the third still hears the change.
+  links[0]->OnChange = [&](TObject*) {
+    heard.push_back("first");
+    links[1]->Free();
+    list->UnRegisterChanges(links[0]);
+  };
+  links[1]->OnChange = [&](TObject*) { heard.push_back("second"); };
+  links[2]->OnChange = [&](TObject*) { heard.push_back("third"); };
+  list->SetWidth(8);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "third"}));
+  list->SetHeight(8);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "third", "third"}));
+  Own(links[0]);
+  Own(links[2]);
+}
+
 TEST(Bitmaps, ScanLinesCanvasAndPngStayInStep) {
   TBitmap* b = New<TBitmap>();
   b->SetSize(3, 2);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../classes/StreamTestClasses.h"
+#include "GVTestBase.h"
 #include "ide/DesignIntf.h"
 #include "ide/Inspector.h"
 
@@ -106,9 +107,10 @@ void FailingPackage() {
   throw EPackageError("cannot register");
 }
 
-class Design : public ::testing::Test {
+class Design : public gvtest::TGVTest {
 protected:
   void SetUp() override {
+    TGVTest::SetUp();
     RegisterTestClasses();
     LoadDesignPackage("test", RegisterTestPackage);
     LoadDesignPackage("second", RegisterSecondPackage);
@@ -128,6 +130,7 @@ protected:
     FForm->Free();
     UnloadDesignPackage("second");
     UnloadDesignPackage("test");
+    TGVTest::TearDown();
   }
 
   std::string EditorOf(TPersistent* Obj, const std::string& Path) {
@@ -248,6 +251,16 @@ TEST_F(Design, InspectorListsAndEditsTheSelection) {
   EXPECT_FALSE(FInspector->SetValue("Font", "x"));
   EXPECT_EQ(FSource->Width(), 100);
   EXPECT_GT(FInspector->ModifiedCount(), 0);
+}
+
+TEST_F(Design, AnObjectFreedWhileSelectedDropsOutOfTheInspector) {
+  FInspector->Select({FSource, FOther});
+  ASSERT_NE(FInspector->Editor("Width"), nullptr);
+  FOther->Free();
+  EXPECT_EQ(FInspector->Selection(), (std::vector<TPersistent*>{FSource}));
+  EXPECT_EQ(FInspector->Value("Name"), "Source1");
+  EXPECT_TRUE(FInspector->SetValue("Width", "120"));
+  EXPECT_EQ(FSource->Width(), 120);
 }
 
 TEST_F(Design, PropertyEditorsOfAPackage) {

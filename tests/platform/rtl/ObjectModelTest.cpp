@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/Lifetime.h"
 #include "rtl/System.h"
 #include "rtl/SysUtils.h"
 
@@ -84,7 +85,24 @@ TEST(ObjectModel, EventsKnowWhetherTheyAreAssigned) {
   EXPECT_FALSE(e.Assigned());
   TObject* seen = nullptr;
   e = [&](TObject* Sender) { seen = Sender; };
-  TObject o;
-  e(&o);
-  EXPECT_EQ(seen, &o);
+  TOwned<TBase> o(New<TBase>(0));
+  e(o.Get());
+  EXPECT_EQ(seen, o.Get());
 }
+
+#ifdef GV_LIFE_CHECKS
+// Objects come from New and end by Free; anything else stops the program where it happens.
+TEST(ObjectModelDeathTest, AnObjectNotMadeByNewOrNotEndedByFreeAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH({ TBase b; }, "object not made by New destroyed");
+  EXPECT_DEATH(
+      {
+        TBase b;
+        b.Free();
+      },
+      "TBase freed but not made by New");
+  EXPECT_DEATH(delete New<TBase>(0), "object made by New destroyed without Free");
+  TBase* kept = New<TBase>(0);
+  kept->Free();  // the sound path passes
+}
+#endif

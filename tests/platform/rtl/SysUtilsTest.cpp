@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "rtl/DateUtils.h"
+#include "rtl/Lifetime.h"
 #include "rtl/Lists.h"
 #include "rtl/SysUtils.h"
 
@@ -114,15 +121,72 @@ TEST(DateTime, FormatDateTimeTokens) {
 }
 
 TEST(Lists, IndexErrorsChangeNothing) {
-  TList<int> list;
+  auto list = MakeOwned<TList<int>>();
   int a = 1, b = 2;
-  list.Add(&a);
-  list.Add(&b);
-  EXPECT_THROW(list.Delete(2), EListError);
-  EXPECT_THROW(list.Get(-1), EListError);
-  EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.Remove(&a), 0);
-  EXPECT_EQ(list.IndexOf(&b), 0);
+  list->Add(&a);
+  list->Add(&b);
+  EXPECT_THROW(list->Delete(2), EListError);
+  EXPECT_THROW(list->Get(-1), EListError);
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Remove(&a), 0);
+  EXPECT_EQ(list->IndexOf(&b), 0);
+}
+
+namespace {
+int FreedCount = 0;
+struct TCounted : TObject {
+  void Create() {}
+  void Destroy() override {
+    ++FreedCount;
+    TObject::Destroy();
+  }
+};
+}  // namespace
+
+TEST(Lists, ObjectListFreesWhatItDropsAlsoThroughATListPointer) {
+  FreedCount = 0;
+  auto owned = MakeOwned<TObjectList<TCounted>>();
+  TList<TCounted>* list = owned.Get();
+  for (int i = 0; i < 5; ++i) list->Add(New<TCounted>());
+  list->Delete(0);
+  EXPECT_EQ(FreedCount, 1);
+  TCounted* kept = list->First();
+  EXPECT_EQ(list->Extract(kept), kept);
+  EXPECT_EQ(FreedCount, 1);
+  list->Put(0, kept);  // the object it replaces goes
+  EXPECT_EQ(FreedCount, 2);
+  list->Remove(kept);
+  EXPECT_EQ(FreedCount, 3);
+  list->Clear();
+  EXPECT_EQ(FreedCount, 5);
+  list->Add(New<TCounted>());
+  owned.Reset();
+  EXPECT_EQ(FreedCount, 6);
+}
+
+TEST(Lists, StringListSaveReplacesTheFileInsteadOfWritingThroughIt) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("gv-lists-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto cleanup = ScopeExit([&] { fs::remove_all(dir); });
+  std::string file = (dir / "list.txt").string();
+  std::ofstream(file) << "old";
+  fs::create_hard_link(file, dir / "other-name");
+  auto lines = MakeOwned<TStringList>();
+  lines->SetText("new");
+  lines->SaveToFile(file);
+  std::ifstream in(dir / "other-name");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  lines->Clear();
+  lines->LoadFromFile(file);
+  EXPECT_EQ(lines->Text(), "new\r\n");
+  try {
+    lines->SaveToFile((dir / "missing" / "x").string());
+    ADD_FAILURE() << "no error";
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(E.Message().rfind("Cannot create file \"" + (dir / "missing" / "x").string() + "\". ", 0), 0u)
+        << E.Message();
+  }
 }
 
 TEST(Lists, StringListFoldsCaseAndSplitsLines) {

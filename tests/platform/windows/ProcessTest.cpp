@@ -1,6 +1,6 @@
 // Processes, environment, shell folders and the other Win32 stand-ins.
 #include <gtest/gtest.h>
-
+#include "GVTestBase.h"
 #include "TempPrefix.h"
 #include "windows/Windows.h"
 
@@ -39,7 +39,11 @@ int RunCommand(const std::string& Command, const char* Dir) {
 }
 }  // namespace
 
-TEST(Process, StartsNativelyWithMappedProgramArgumentsAndDirectory) {
+// The process and Win32 tests run the message queue and its hooks: they run on the shared base.
+using Process = gvtest::TGVTest;
+using WinApi = gvtest::TGVTest;
+
+TEST_F(Process, StartsNativelyWithMappedProgramArgumentsAndDirectory) {
   TTempPrefix prefix;
   prefix.Script("drive_c/Tools/Say Args.sh", "printf '%s|' \"$@\" > \"$(pwd)/args.txt\"; exit 7\n");
   prefix.Write("drive_c/Work/.keep", "");
@@ -52,7 +56,7 @@ TEST(Process, StartsNativelyWithMappedProgramArgumentsAndDirectory) {
   EXPECT_EQ(RunCommand("C:\\Tools\\Say Args.sh", "C:\\NoSuchDir"), -1);
 }
 
-TEST(Process, WaitReportsQueuedMessagesUntilTheProcessEnds) {
+TEST_F(Process, WaitReportsQueuedMessagesUntilTheProcessEnds) {
   TTempPrefix prefix;
   prefix.Script("drive_c/wait.sh", "while [ ! -e go ]; do sleep 0.01; done; exit 4\n");
   int pending = 3, painted = 0;
@@ -84,7 +88,7 @@ TEST(Process, WaitReportsQueuedMessagesUntilTheProcessEnds) {
   SetMessageQueueHooks(old);
 }
 
-TEST(WinApi, EnvironmentShellFoldersAndHooks) {
+TEST_F(WinApi, EnvironmentShellFoldersAndHooks) {
   TTempPrefix prefix;
   ResetEnvironment();
   EXPECT_TRUE(SetEnvironmentVariableA("Path", "C:\\A;C:\\B"));
