@@ -26,6 +26,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImgList.h"
 #include "graphics/WinGdi.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -164,7 +165,8 @@ public:
   virtual bool Update();
   void RegisterClient(TControl* Client);
   void UnRegisterClient(TControl* Client);
-  const std::vector<TControl*>& Clients() const { return FClients; }
+  // The controls linked to the action, in the order they registered.
+  std::vector<TControl*> Clients() const { return FClients.Snapshot(); }
   TNotifyEvent OnExecute;
   TNotifyEvent OnUpdate;
 
@@ -173,7 +175,7 @@ protected:
   void Change();
 
 private:
-  std::vector<TControl*> FClients;
+  TListenerList<TControl> FClients;  // a client may unregister (or end) while it is told
 };
 
 // --- drag objects -----------------------------------------------------------------------------
@@ -678,7 +680,7 @@ private:
   using TCanvas::Create;
   TControl* FControl = nullptr;
   HDC FDC = nullptr;
-  HDC FScreen = nullptr;
+  TDCGuard FScreen;  // the screen context it measures with while no control paints
   class TForwardBackend* FForward = nullptr;
 };
 
