@@ -17,6 +17,7 @@ namespace formsconsts {
 const TResourceString SCannotFocus{"SCannotFocus", "Cannot focus a disabled or invisible window"};
 const TResourceString SCannotShowModal{"SCannotShowModal", "Cannot make a visible window modal"};
 const TResourceString SParentRequired{"SParentRequired", "Control '%s' has no parent window"};
+const TResourceString SCannotContainControls{"SCannotContainControls", "'%s' cannot contain controls"};
 const TResourceString SNoMessageToCome{"SNoMessageToCome", "The message loop waits for input that will never come"};
 }  // namespace formsconsts
 

@@ -355,6 +355,7 @@ int TWinControl::TabOrder() const {
 
 void TWinControl::SetTabOrder(int Value) {
   if (!FParent) return;
+  if (ComponentState().Contains(csLoading)) FReadTabOrder = Value;
   auto& l = FParent->FTabList;
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
   Value = std::clamp(Value, 0, static_cast<int>(l.size()));
@@ -362,6 +363,22 @@ void TWinControl::SetTabOrder(int Value) {
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
+
+std::vector<TComponent*> TWinControl::ChildComponents() const { return {FControls.begin(), FControls.end()}; }
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  // The children's tab orders read, applied lowest first, give each child its place.
+  std::vector<TWinControl*> read;
+  for (TWinControl* w : FTabList)
+    if (w->FReadTabOrder >= 0) read.push_back(w);
+  std::stable_sort(read.begin(), read.end(), [](TWinControl* A, TWinControl* B) { return A->FReadTabOrder < B->FReadTabOrder; });
+  for (TWinControl* w : read) {
+    int order = std::exchange(w->FReadTabOrder, -1);
+    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
+    FTabList.insert(FTabList.begin() + std::clamp(order, 0, static_cast<int>(FTabList.size())), w);
+  }
+}
 
 namespace {
 void TabOrderList(const TWinControl* C, std::vector<TWinControl*>& Out) {
