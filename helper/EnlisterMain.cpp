@@ -135,7 +135,6 @@ void TMainForm::Create(TComponent* AOwner) {
   FRegisteringLabel = StoredComponent<TLabel>(this, "RegisteringLabel");
   FStarter = StoredComponent<TTimer>(this, "Starter");
   FXMLDocument = StoredComponent<TXMLDocument>(this, "XMLDocument");
-  FRegisteringLabel->SetParent(this);
 }
 
 void TMainForm::Destroy() {

@@ -91,6 +91,14 @@ public:
   // Loading protocol of the form-file reader.
   void SetLoading(bool Value);
   virtual void Loaded();
+  // The component this one is a child of beyond ownership (a control's parent); nullptr for a
+  // component that is only owned, as the base is.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  // The form-file reader gives a component the component it is nested in. The base ignores it
+  // (only owned); a control takes it as parent or raises when it cannot be placed there.
+  virtual void SetParentComponent(TComponent* Value) {}
+  // The components whose parent component this one is, in their order; none in the base.
+  virtual std::vector<TComponent*> ChildComponents() const { return {}; }
 
   TPersistent* GetOwner() override { return FOwner; }
   std::string GetNamePath() override { return FName; }

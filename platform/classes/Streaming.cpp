@@ -433,7 +433,8 @@ private:
     }
   }
 
-  TComponent* MakeComponent(const TObjectNode& Node, TComponent* Owner) {
+  // Makes the component of Node, owned by Owner; when Container is given, nests it there.
+  TComponent* MakeComponent(const TObjectNode& Node, TComponent* Owner, TComponent* Container = nullptr) {
     TClassInfo* info = FindClassInfo(Node.ClassName);
     if (!info || !info->IsComponentClass() || !info->CanCreate())
       throw EClassNotFound(AtLine(Format(rtlconsts::SClassNotFound, {Node.ClassName}), Node.Line));
@@ -445,15 +446,32 @@ private:
     }
     FCreated.push_back(c);
     StartLoading(c);
+    if (Container) Nest(c, Container, Node);
     if (!Node.Name.empty()) SetName(c, Node);
     return c;
+  }
+
+  // Gives C the component it is nested in as parent. One that takes it (a control) belongs,
+  // like its container, to the container's owner (the root for the root's children); one that
+  // does not stays owned by the container. A component that cannot be placed there is an error
+  // of its line.
+  void Nest(TComponent* C, TComponent* Container, const TObjectNode& Node) {
+    try {
+      C->SetParentComponent(Container);
+    } catch (Exception& e) {
+      Rethrow(e, Node.Line, Node.Name.empty() ? Node.ClassName : Node.Name);
+    }
+    TComponent* owner = Container->Owner();
+    if (Container == FRoot || !owner || C->GetParentComponent() != Container) return;
+    Container->RemoveComponent(C);
+    owner->InsertComponent(C);
   }
 
   void ReadBody(TComponent* C, const TObjectNode& Node, int Depth) {
     std::string prefix = C == FRoot ? C->Name() : FRoot->Name() + "." + C->Name();
     for (const TPropNode& p : Node.Props) ReadProperty(C, p, prefix);
     for (const TObjectNode& child : Node.Children) {
-      TComponent* c = MakeComponent(child, C);
+      TComponent* c = MakeComponent(child, C, C);
       ReadBody(c, child, Depth + 1);
     }
     TComponentAccess::SetState(C, csReading, false);
@@ -684,11 +702,48 @@ private:
     TClassInfo* info = ExactClass(C);
     FOut += Indent(Level) + "object " + (C->Name().empty() ? "" : C->Name() + ": ") + info->Name() + "\n";
     WriteProperties(C, "", Level + 1, 0);
-    for (int i = 0; i < C->ComponentCount(); ++i) {
-      TComponent* child = C->Components(i);
-      if (!child->ComponentStyle().Contains(csSubComponent)) WriteObject(child, Level + 1);
-    }
+    for (TComponent* child : Nested(C)) WriteObject(child, Level + 1);
     FOut += Indent(Level) + "end\n";
+  }
+
+  // The owner the reader gives a component nested in Container that takes it as parent.
+  TComponent* ChildOwner(TComponent* Container) const { return Container == FRoot ? FRoot : Container->Owner(); }
+
+  // True when C is written in the file (the root, or a component below it that is not a
+  // sub-component).
+  bool Written(TComponent* C) const {
+    for (; C && C != FRoot; C = C->Owner())
+      if (C->ComponentStyle().Contains(csSubComponent)) return false;
+    return C == FRoot;
+  }
+
+  // True when C is written nested in its parent component rather than in its owner.
+  bool UnderParent(TComponent* C) const {
+    TComponent* parent = C->GetParentComponent();
+    return parent && Written(parent) && C->Owner() == ChildOwner(parent);
+  }
+
+  // The components written nested in C, as the reader nests them back: those C owns that no
+  // parent takes, in ownership order, and C's children that the reader gives back to
+  // ChildOwner(C), in their order as children. The root's children take the places they have
+  // among its owned components; another container's follow the components it owns.
+  std::vector<TComponent*> Nested(TComponent* C) const {
+    std::vector<TComponent*> children;
+    for (TComponent* child : C->ChildComponents())
+      if (!child->ComponentStyle().Contains(csSubComponent) && child->Owner() == ChildOwner(C) && Written(child))
+        children.push_back(child);
+    std::vector<TComponent*> out;
+    std::size_t next = 0;
+    for (int i = 0; i < C->ComponentCount(); ++i) {
+      TComponent* owned = C->Components(i);
+      if (owned->ComponentStyle().Contains(csSubComponent)) continue;
+      if (!UnderParent(owned))
+        out.push_back(owned);
+      else if (owned->GetParentComponent() == C && next < children.size())
+        out.push_back(children[next++]);
+    }
+    out.insert(out.end(), children.begin() + static_cast<std::ptrdiff_t>(next), children.end());
+    return out;
   }
 
   void WriteProperties(TPersistent* Obj, const std::string& Prefix, int Level, int Depth) {

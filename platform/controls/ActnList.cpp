@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/WindowData.h"
+
 namespace vcl {
 
 void TContainedAction::Destroy() {
@@ -25,8 +27,8 @@ void TCustomActionList::Destroy() {
 }
 
 void TCustomActionList::UpdateActions() {
-  std::vector<TContainedAction*> list = FActions;
-  for (TContainedAction* a : list) a->Update();
+  for (TContainedAction* a : WeakCopy(FActions))
+    if (a) a->Update();
 }
 
 void TCustomAction::Create(TComponent* AOwner) { TContainedAction::Create(AOwner); }

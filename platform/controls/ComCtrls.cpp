@@ -203,10 +203,12 @@ std::vector<TTreeNode*> TCustomTreeView::VisibleNodes() const {
 }
 
 int TCustomTreeView::ItemHeight() const {
-  HDC dc = GetDC(nullptr);
-  dc->Font()->Assign(Font());
-  int h = dc->TextHeight("Wg") + 3;
-  ReleaseDC(nullptr, dc);
+  int h = 0;
+  {
+    TDCGuard dc(nullptr);
+    dc->Font()->Assign(Font());
+    h = dc->TextHeight("Wg") + 3;
+  }
   if (FImages) h = std::max(h, FImages->Height() + 1);
   return h;
 }

@@ -63,6 +63,15 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent) AParent->InsertControl(this);
 }
 
+TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::SetParentComponent(TComponent* Value) {
+  auto* parent = dynamic_cast<TWinControl*>(Value);
+  if (!parent && dynamic_cast<TControl*>(Value))
+    throw EInvalidOperation(Format(formsconsts::SCannotContainControls, {Value->Name()}));
+  if (parent || !Value) SetParent(parent);
+}
+
 bool TControl::Showing() const {
   for (const TControl* c = this; c; c = c->FParent)
     if (!c->FVisible) return false;

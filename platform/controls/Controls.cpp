@@ -116,7 +116,7 @@ void TSizeConstraints::Changed() {
 
 void TBasicAction::Create(TComponent* AOwner) { TComponent::Create(AOwner); }
 void TBasicAction::Destroy() {
-  while (!FClients.empty()) FClients.back()->SetAction(nullptr);
+  FClients.ForEach([](TControl* C) { C->SetAction(nullptr); });
   TComponent::Destroy();
 }
 bool TBasicAction::Execute() {
@@ -130,14 +130,13 @@ bool TBasicAction::Update() {
   return true;
 }
 void TBasicAction::RegisterClient(TControl* Client) {
-  if (std::find(FClients.begin(), FClients.end(), Client) == FClients.end()) FClients.push_back(Client);
+  FClients.Add(Client);
 }
 void TBasicAction::UnRegisterClient(TControl* Client) {
-  FClients.erase(std::remove(FClients.begin(), FClients.end(), Client), FClients.end());
+  FClients.Remove(Client);
 }
 void TBasicAction::Change() {
-  std::vector<TControl*> clients = FClients;
-  for (TControl* c : clients) c->ActionChange(this, false);
+  FClients.ForEach([this](TControl* C) { C->ActionChange(this, false); });
 }
 
 TCursor TDragObject::GetDragCursor(bool Accepted, int X, int Y) { return Accepted ? crDrag : crNoDrop; }

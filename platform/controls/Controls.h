@@ -26,6 +26,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImgList.h"
 #include "graphics/WinGdi.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -164,7 +165,8 @@ public:
   virtual bool Update();
   void RegisterClient(TControl* Client);
   void UnRegisterClient(TControl* Client);
-  const std::vector<TControl*>& Clients() const { return FClients; }
+  // The controls linked to the action, in the order they registered.
+  std::vector<TControl*> Clients() const { return FClients.Snapshot(); }
   TNotifyEvent OnExecute;
   TNotifyEvent OnUpdate;
 
@@ -173,7 +175,7 @@ protected:
   void Change();
 
 private:
-  std::vector<TControl*> FClients;
+  TListenerList<TControl> FClients;  // a client may unregister (or end) while it is told
 };
 
 // --- drag objects -----------------------------------------------------------------------------
@@ -243,6 +245,10 @@ public:
   // Hierarchy
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
+  TComponent* GetParentComponent() const override;
+  // Takes Value as parent when it is a windowed control; a component that is no control leaves
+  // the control only owned; EInvalidOperation for a control that is not windowed.
+  void SetParentComponent(TComponent* Value) override;
   // Whether the control and all its parents are visible.
   bool Showing() const;
 
@@ -562,7 +568,11 @@ public:
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool Value);
   int TabOrder() const;
+  // While the control is read from a form file the value is kept and applied when its parent
+  // is loaded, so that the tab order read does not depend on the order of the siblings.
   void SetTabOrder(int Value);
+  std::vector<TComponent*> ChildComponents() const override;
+  void Loaded() override;
   // Windowed children in tab order.
   std::vector<TWinControl*> TabList() const;
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
@@ -658,6 +668,7 @@ private:
   bool FDoubleBuffered = false;
   bool FShowing = false;
   int FAlignLevel = 0;
+  int FReadTabOrder = -1;  // the TabOrder read while loading, until the parent is loaded
 };
 
 // --- TControlCanvas, TCustomControl, TGraphicControl ------------------------------------------------
@@ -678,7 +689,7 @@ private:
   using TCanvas::Create;
   TControl* FControl = nullptr;
   HDC FDC = nullptr;
-  HDC FScreen = nullptr;
+  TDCGuard FScreen;  // the screen context it measures with while no control paints
   class TForwardBackend* FForward = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "controls/Forms.h"
 #include "controls/Host.h"
 #include "controls/WindowData.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -28,7 +29,7 @@ public:
 
 void TControlCanvas::Create(TControl* AControl) {
   FControl = AControl;
-  FScreen = GetDC(nullptr);
+  FScreen = TDCGuard(nullptr);
   FForward = new TForwardBackend();
   FForward->Target = FScreen->Backend();
   TCanvas::Create(FForward);
@@ -36,13 +37,12 @@ void TControlCanvas::Create(TControl* AControl) {
 
 void TControlCanvas::Destroy() {
   TCanvas::Destroy();
-  ReleaseDC(nullptr, FScreen);
-  FScreen = nullptr;
+  FScreen.Reset();
 }
 
 void TControlCanvas::SetDC(HDC DC) {
   FDC = DC;
-  HDC source = DC ? DC : FScreen;
+  HDC source = DC ? DC : FScreen.DC();
   FForward->Target = source->Backend();
   ResetClip();
   SetWindowOrg(source->WindowOrg());
@@ -65,10 +65,7 @@ void TCustomControl::Paint() {}
 
 void TCustomControl::PaintWindow(HDC DC) {
   FCanvas->SetDC(DC);
-  struct TEnd {
-    TControlCanvas* C;
-    ~TEnd() { C->SetDC(nullptr); }
-  } end{FCanvas};
+  auto end = ScopeExit([this] { FCanvas->SetDC(nullptr); });
   FCanvas->Font()->Assign(Font());
   FCanvas->Brush()->SetColor(Color());
   Paint();
@@ -76,10 +73,7 @@ void TCustomControl::PaintWindow(HDC DC) {
 
 void TCustomControl::WMPaint(TWMPaint& Message) {
   FControlState += csCustomPaint;
-  struct TEnd {
-    TControlState& S;
-    ~TEnd() { S -= csCustomPaint; }
-  } end{FControlState};
+  auto end = ScopeExit([this] { FControlState -= csCustomPaint; });
   TWinControl::WMPaint(Message);
 }
 
@@ -97,10 +91,7 @@ void TGraphicControl::Paint() {}
 
 void TGraphicControl::PaintOn(HDC DC) {
   FCanvas->SetDC(DC);
-  struct TEnd {
-    TControlCanvas* C;
-    ~TEnd() { C->SetDC(nullptr); }
-  } end{FCanvas};
+  auto end = ScopeExit([this] { FCanvas->SetDC(nullptr); });
   FCanvas->Font()->Assign(Font());
   FCanvas->Brush()->SetColor(Color());
   Paint();

@@ -3,6 +3,7 @@
 
 #include "controls/Forms.h"
 #include "controls/WinMgrImpl.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -17,16 +18,16 @@ void TDragManager::Init(TControl* C, bool Immediate, int AThreshold) {
   Control = C;
   Object = nullptr;
   Internal = false;
-  try {
+  {
+    // A start that raises leaves no drag behind.
+    auto failed = ScopeExit([this] { Control = nullptr; });
     C->DoStartDrag(Object);
     if (!Control) return;
     if (!Object) {
       Object = New<TDragControlObject>(C);
       Internal = true;
     }
-  } catch (...) {
-    Control = nullptr;
-    throw;
+    failed.Dismiss();
   }
   GetCursorPos(StartPos);
   Object->FDragPos = StartPos;
@@ -91,18 +92,14 @@ void TDragManager::Done(bool Drop) {
   TControl* target = obj->FDragTarget;
   TPoint targetPos = target ? obj->FDragTargetPos : obj->FDragPos;
   bool accepted = false;
-  struct TEnd {
-    TDragManager* D;
-    TDragObject* Obj;
-    ~TEnd() {
-      if (D->Internal) Obj->Free();
-      D->Object = nullptr;
-      D->Control = nullptr;
-      D->Active = false;
-      D->Internal = false;
-      D->Cancelling = false;
-    }
-  } end{this, obj};
+  auto end = ScopeExit([this, obj] {
+    if (Internal) obj->Free();
+    Object = nullptr;
+    Control = nullptr;
+    Active = false;
+    Internal = false;
+    Cancelling = false;
+  });
   if (Active && target) accepted = Message(target, dsDragLeave) && Drop;
   ::vcl::SetCursor(SavedCursor);
   if (accepted && obj->FDragTarget) {

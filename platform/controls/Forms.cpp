@@ -9,6 +9,7 @@
 #include "controls/SystemBridge.h"
 #include "controls/StdCtrls.h"
 #include "controls/WindowData.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -16,6 +17,7 @@ namespace formsconsts {
 const TResourceString SCannotFocus{"SCannotFocus", "Cannot focus a disabled or invisible window"};
 const TResourceString SCannotShowModal{"SCannotShowModal", "Cannot make a visible window modal"};
 const TResourceString SParentRequired{"SParentRequired", "Control '%s' has no parent window"};
+const TResourceString SCannotContainControls{"SCannotContainControls", "'%s' cannot contain controls"};
 const TResourceString SNoMessageToCome{"SNoMessageToCome", "The message loop waits for input that will never come"};
 }  // namespace formsconsts
 
@@ -180,10 +182,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   if (Control->ControlState().Contains(csFocusing)) return false;
   FActiveControl = Control != this ? Control : nullptr;
   Control->SetControlState(Control->ControlState() + csFocusing);
-  struct TEnd {
-    TWinControl* C;
-    ~TEnd() { C->SetControlState(C->ControlState() - csFocusing); }
-  } end{Control};
+  auto end = ScopeExit([Control] { Control->SetControlState(Control->ControlState() - csFocusing); });
   if (!FFocusedControl) FFocusedControl = this;
   if (FFocusedControl == Control) return true;
   HWND focus = Control;
@@ -298,15 +297,9 @@ TModalResult TCustomForm::ShowModal() {
   if (HWND cap = GetCapture()) SendMessage(cap, WM_CANCELMODE);
   ReleaseCapture();
   FModal = true;
-  struct TEnd {
-    TCustomForm* F;
-    ~TEnd() { F->FModal = false; }
-  } end{this};
+  auto end = ScopeExit([this] { FModal = false; });
   Show();
-  struct THide {
-    TCustomForm* F;
-    ~THide() { F->Hide(); }
-  } hide{this};
+  auto hide = ScopeExit([this] { Hide(); });
   FModalResult = mrNone;
   do {
     Application()->HandleMessage();

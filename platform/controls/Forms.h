@@ -32,6 +32,7 @@ namespace formsconsts {
 extern const TResourceString SCannotFocus;       // "Cannot focus a disabled or invisible window"
 extern const TResourceString SCannotShowModal;   // "Cannot make a visible window modal"
 extern const TResourceString SParentRequired;    // "Control '%s' has no parent window"
+extern const TResourceString SCannotContainControls;  // "'%s' cannot contain controls"
 extern const TResourceString SNoMessageToCome;   // "The message loop waits for input that will never come"
 }  // namespace formsconsts
 

@@ -218,6 +218,7 @@ void THeadlessHost::Scroll(TWinControl* Control, int Bar, int Code) {
 void THeadlessHost::ThumbTrack(TWinControl* Control, int Bar, int Pos) {
   HWND w = Control->Handle();
   QueueInput([w, Bar, Pos] {
+    if (!Alive(w)) return;
     UINT msg = Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     auto& b = w->WindowData()->Bars[Bar];
     b.TrackPos = std::clamp(Pos, b.Min, std::max(b.Min, ScrollLimit(b)));

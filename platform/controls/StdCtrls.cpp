@@ -247,12 +247,13 @@ void TCustomLabel::Paint() {
 
 void TCustomLabel::AdjustBounds() {
   if (!FAutoSize) return;
-  HDC dc = GetDC(nullptr);
-  dc->Font()->Assign(Font());
   TRect r{0, 0, FWordWrap ? Width() : 0, 0};
-  std::string text = Caption().empty() ? " " : Caption();
-  DrawTextA(dc->Handle(), text, r, TextFlags() | DT_CALCRECT);
-  ReleaseDC(nullptr, dc);
+  {
+    TDCGuard dc(nullptr);
+    dc->Font()->Assign(Font());
+    std::string text = Caption().empty() ? " " : Caption();
+    DrawTextA(dc->Handle(), text, r, TextFlags() | DT_CALCRECT);
+  }
   int x = Left();
   if (FAlignment == taRightJustify) x += Width() - r.Right;
   SetBounds(x, Top(), r.Right, r.Bottom);

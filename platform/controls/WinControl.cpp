@@ -7,6 +7,7 @@
 #include "controls/Forms.h"
 #include "controls/Host.h"
 #include "controls/WindowData.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -74,8 +75,8 @@ TControl* TWinControl::ControlAtPos(const TPoint& P, bool AllowDisabled, bool Al
 }
 
 void TWinControl::Broadcast(TMessage& Message) {
-  std::vector<TControl*> list = FControls;
-  for (TControl* c : list) {
+  for (TControl* c : WeakCopy(FControls)) {
+    if (!c) continue;
     c->WndProc(Message);
     if (Message.Result != 0) return;
   }
@@ -99,10 +100,7 @@ void TWinControl::Realign() {
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   ++FAlignLevel;
-  struct TLevel {
-    int& L;
-    ~TLevel() { --L; }
-  } level{FAlignLevel};
+  auto level = ScopeExit([this] { --FAlignLevel; });
   TRect client = ClientRect();
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : FControls) {
@@ -220,10 +218,7 @@ void TWinControl::RecreateWnd() {
 void TWinControl::CMRecreateWnd(TMessage& Message) {
   bool wasFocused = Focused();
   FControlState += csRecreating;
-  struct TFlag {
-    TControlState& S;
-    ~TFlag() { S -= csRecreating; }
-  } flag{FControlState};
+  auto flag = ScopeExit([this] { FControlState -= csRecreating; });
   DestroyHandle();
   UpdateControlState();
   if (wasFocused && FWindow) ::vcl::SetFocus(this);
@@ -245,8 +240,8 @@ void TWinControl::UpdateShowing() {
   bool show = FVisible;
   if (show) {
     if (!FWindow) CreateHandle();
-    std::vector<TWinControl*> children = FTabList;
-    for (TWinControl* w : children) w->UpdateShowing();
+    for (TWinControl* w : WeakCopy(FTabList))
+      if (w) w->UpdateShowing();
   }
   if (FWindow && FShowing != show) {
     FShowing = show;
@@ -360,6 +355,7 @@ int TWinControl::TabOrder() const {
 
 void TWinControl::SetTabOrder(int Value) {
   if (!FParent) return;
+  if (ComponentState().Contains(csLoading)) FReadTabOrder = Value;
   auto& l = FParent->FTabList;
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
   Value = std::clamp(Value, 0, static_cast<int>(l.size()));
@@ -367,6 +363,22 @@ void TWinControl::SetTabOrder(int Value) {
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
+
+std::vector<TComponent*> TWinControl::ChildComponents() const { return {FControls.begin(), FControls.end()}; }
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  // The children's tab orders read, applied lowest first, give each child its place.
+  std::vector<TWinControl*> read;
+  for (TWinControl* w : FTabList)
+    if (w->FReadTabOrder >= 0) read.push_back(w);
+  std::stable_sort(read.begin(), read.end(), [](TWinControl* A, TWinControl* B) { return A->FReadTabOrder < B->FReadTabOrder; });
+  for (TWinControl* w : read) {
+    int order = std::exchange(w->FReadTabOrder, -1);
+    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
+    FTabList.insert(FTabList.begin() + std::clamp(order, 0, static_cast<int>(FTabList.size())), w);
+  }
+}
 
 namespace {
 void TabOrderList(const TWinControl* C, std::vector<TWinControl*>& Out) {
@@ -551,9 +563,10 @@ void TWinControl::WMPaint(TWMPaint& Message) { PaintHandler(Message); }
 
 void TWinControl::PaintHandler(TWMPaint& Message) {
   HDC dc = Message.DC();
-  bool own = dc == nullptr;
-  if (own) {
-    dc = WmGetDC(this, false);
+  TDCGuard owned;
+  if (!dc) {
+    owned = TDCGuard::Adopt(this, WmGetDC(this, false));
+    dc = owned;
     if (!dc) return;
     TRect update = FWindow->Update;
     bool erase = FWindow->Erase;
@@ -562,15 +575,8 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
     dc->IntersectClip(update);
     if (erase) SendMessage(this, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
   }
-  struct TEnd {
-    TWinControl* W;
-    HDC DC;
-    bool Own;
-    ~TEnd() {
-      if (Own) ReleaseDC(W, DC);
-    }
-  } end{this, dc, own};
   PaintWindow(dc);
+  if (!Message.DC() && !owned.DC()) return;  // the window ended while it painted
   PaintControls(dc, nullptr);
 }
 
@@ -582,31 +588,23 @@ void TWinControl::PaintWindow(HDC DC) {
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
-  std::vector<TControl*> list = FControls;
+  auto list = WeakCopy(FControls);
   auto it = First ? std::find(list.begin(), list.end(), First) : list.begin();
   for (; it != list.end(); ++it) {
-    auto* g = dynamic_cast<TGraphicControl*>(*it);
+    auto* g = dynamic_cast<TGraphicControl*>(it->Get());
     if (!g || !g->Visible()) continue;
     int saved = DC->SaveDC();
     TPoint org = DC->WindowOrg();
     DC->SetWindowOrg({org.X - g->Left(), org.Y - g->Top()});
     DC->IntersectClip({0, 0, g->Width(), g->Height()});
-    struct TRestore {
-      HDC D;
-      int S;
-      ~TRestore() { D->RestoreDC(S); }
-    } restore{DC, saved};
+    auto restore = ScopeExit([DC, saved] { DC->RestoreDC(saved); });
     g->PaintOn(DC);
   }
 }
 
 void TWinControl::PaintTo(HDC DC, int X, int Y) {
   int saved = DC->SaveDC();
-  struct TRestore {
-    HDC D;
-    int S;
-    ~TRestore() { D->RestoreDC(S); }
-  } restore{DC, saved};
+  auto restore = ScopeExit([DC, saved] { DC->RestoreDC(saved); });
   TPoint org = DC->WindowOrg();
   DC->SetWindowOrg({org.X - X, org.Y - Y});
   TRect c = ClientRect();

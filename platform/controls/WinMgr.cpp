@@ -22,7 +22,7 @@ TManager& M() {
   return *m;
 }
 
-bool Alive(HWND Wnd) { return Wnd && Wnd->HandleAllocated(); }
+bool Alive(HWND Wnd) { return Wnd && M().Table.count(Wnd) != 0; }
 
 // Device contexts handed out for windows, with the window they belong to.
 std::vector<std::pair<HDC, HWND>>& OpenDCs() {
@@ -151,7 +151,7 @@ void PaintScrollBar(HDC DC, TWindowData* W, int Bar) {
 // The system's default painting of a window's frame.
 void DefaultNCPaint(TWinControl* C) {
   TWindowData* W = C->WindowData();
-  HDC dc = GetWindowDC(C);
+  TDCGuard dc(C, true);
   TRect r = WindowSize(C);
   if (W->Style & WS_THICKFRAME || W->Style & WS_DLGFRAME || W->ExStyle & WS_EX_DLGMODALFRAME) {
     TRect f = r;
@@ -183,7 +183,6 @@ void DefaultNCPaint(TWinControl* C) {
   }
   for (int bar = SB_HORZ; bar <= SB_VERT; ++bar)
     if (W->Bars[bar].Visible) PaintScrollBar(dc, W, bar);
-  ReleaseDC(C, dc);
 }
 
 }  // namespace
@@ -231,6 +230,7 @@ void WmCreateWindow(TWinControl* C, const TCreateParams& P) {
   d->Client = WindowSize(C);
   C->FWindow = d;
   M().Windows.push_back(C);
+  M().Table.insert(C);
   if (!C->Parent()) M().TopLevels.push_back(C);
   WmCalcFrame(C);
   d->FramePending = true;
@@ -244,12 +244,14 @@ void WmDestroyWindow(TWinControl* C) {
   TManager& m = M();
   if (m.Focus == C) m.Focus = nullptr;  // a window that ends gets no focus messages
   if (m.Capture == C) m.Capture = nullptr;
+  if (m.LastDownWnd == C) m.LastDownWnd = nullptr;  // a later window at this address gets no double-click
   if (m.CaptureControl && m.CaptureControl->OwnerWindow() == C) m.CaptureControl = nullptr;
   m.Timers.erase(std::remove_if(m.Timers.begin(), m.Timers.end(), [&](const TTimerRec& t) { return t.Wnd == C; }),
                  m.Timers.end());
   for (TQueued& q : m.Queue)
     if (q.Wnd == C) q.Wnd = nullptr;
   m.Windows.erase(std::remove(m.Windows.begin(), m.Windows.end(), C), m.Windows.end());
+  m.Table.erase(C);
   m.TopLevels.erase(std::remove(m.TopLevels.begin(), m.TopLevels.end(), C), m.TopLevels.end());
   auto& dcs = OpenDCs();
   for (auto it = dcs.begin(); it != dcs.end();) {
@@ -317,7 +319,7 @@ void WmForgetControl(TControl* C) {
 }
 
 HDC WmGetDC(TWinControl* C, bool WholeWindow) {
-  if (!C->HandleAllocated()) return nullptr;
+  if (!Alive(C)) return nullptr;
   TRect w = WindowSize(C);
   TCanvas* surface = WindowHost()->Surface(C, w.Width(), w.Height());
   auto* backend = new TSurfaceBackend(surface);

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct TTimerRec {
 
 struct TManager {
   std::vector<TWinControl*> Windows;    // every window, in creation order
+  std::unordered_set<HWND> Table;       // the same windows, for handle look-ups
   std::vector<TWinControl*> TopLevels;  // parentless windows, last on top
   std::deque<TQueued> Queue;
   std::vector<TTimerRec> Timers;
@@ -52,7 +54,8 @@ struct TManager {
 
 // The window manager's state.
 TManager& M();
-// True when Wnd is a window with a handle.
+// True when Wnd is a live window. Looks the handle up in the window table and never reads the
+// object behind it, so a handle whose control has been freed is simply not a window.
 bool Alive(HWND Wnd);
 // Device contexts handed out for windows, with the window they belong to.
 std::vector<std::pair<HDC, HWND>>& OpenDCs();

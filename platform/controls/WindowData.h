@@ -1,7 +1,10 @@
 // Internal: the state of a window and the window manager's links to the application layer.
 #pragma once
 
+#include <vector>
+
 #include "controls/Controls.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -29,6 +32,11 @@ struct TWindowData {
   bool FramePending = false;
   TScrollBarData Bars[2];
 };
+// Weak references to the objects of List, for a walk during which any of them may end.
+template <class T> std::vector<TWeakRef<T>> WeakCopy(const std::vector<T*>& List) {
+  return std::vector<TWeakRef<T>>(List.begin(), List.end());
+}
+
 // Window manager services for the controls.
 // The system's default handling of a message for a window.
 void DefWindowProc(TWinControl* Control, TMessage& Message);

@@ -623,6 +623,33 @@ int ReleaseDC(HWND Wnd, HDC DC) {
   return 0;
 }
 
+TDCGuard::TDCGuard(HWND Wnd, bool WholeWindow) : FWnd(Wnd), FDC(WholeWindow ? GetWindowDC(Wnd) : GetDC(Wnd)) {}
+
+TDCGuard TDCGuard::Adopt(HWND Wnd, HDC DC) {
+  TDCGuard g;
+  g.FWnd = Wnd;
+  g.FDC = DC;
+  return g;
+}
+
+TDCGuard::TDCGuard(TDCGuard&& Other) noexcept : FWnd(Other.FWnd), FDC(Other.FDC) { Other.FDC.Clear(); }
+
+TDCGuard& TDCGuard::operator=(TDCGuard&& Other) noexcept {
+  if (this != &Other) {
+    Reset();
+    FWnd = Other.FWnd;
+    FDC = Other.FDC;
+    Other.FDC.Clear();
+  }
+  return *this;
+}
+
+void TDCGuard::Reset() noexcept {
+  HDC dc = FDC.Get();
+  FDC.Clear();
+  if (dc) ReleaseDC(FWnd, dc);
+}
+
 void SetWindowDCHooks(TWindowDCHook Get, TReleaseDCHook Release) {
   WindowDCHook() = std::move(Get);
   ReleaseDCHook() = std::move(Release);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics/Graphics.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -272,6 +273,33 @@ using TWindowDCHook = std::function<HDC(HWND Wnd, bool WholeWindow)>;
 using TReleaseDCHook = std::function<int(HWND Wnd, HDC DC)>;
 // The windowing layer installs these; without them GetDC of a window gives a screen context.
 void SetWindowDCHooks(TWindowDCHook Get, TReleaseDCHook Release);
+
+// Holds a device context and gives it back with ReleaseDC when the guard goes, on every path.
+// Move-only. DC() is nullptr when the context could not be had (a window without a handle) and
+// once it has ended with its window; such a context is not released again.
+class [[nodiscard]] TDCGuard {
+public:
+  TDCGuard() = default;
+  // GetDC(Wnd), or GetWindowDC(Wnd) when WholeWindow.
+  explicit TDCGuard(HWND Wnd, bool WholeWindow = false);
+  // Takes over DC, a context of Wnd that was got elsewhere.
+  static TDCGuard Adopt(HWND Wnd, HDC DC);
+  TDCGuard(TDCGuard&& Other) noexcept;
+  TDCGuard& operator=(TDCGuard&& Other) noexcept;
+  TDCGuard(const TDCGuard&) = delete;
+  TDCGuard& operator=(const TDCGuard&) = delete;
+  ~TDCGuard() { Reset(); }
+
+  HDC DC() const { return FDC.Get(); }
+  operator HDC() const { return FDC.Get(); }
+  HDC operator->() const { return FDC.Get(); }
+  // Releases the context now (if any).
+  void Reset() noexcept;
+
+private:
+  HWND FWnd = nullptr;
+  TWeakRef<TCanvas> FDC;
+};
 
 // --- modules ---------------------------------------------------------------------------------
 
