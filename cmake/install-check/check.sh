@@ -21,9 +21,13 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$prefix" > /dev/null
 
-# Headers that serve the implementation only stay out of the tree.
-internal=$(grep -rl '^// Internal' "$prefix/include" || true)
-[ -z "$internal" ] || fail "internal headers installed: $internal"
+# Headers that serve the implementation only (their first line starts with "// Internal") stay
+# out of the tree.
+internal=""
+while IFS= read -r -d '' header; do
+  if head -n 1 "$header" | grep -q '^// Internal'; then internal+=" $header"; fi
+done < <(find "$prefix/include" -name '*.h' -print0)
+[ -z "$internal" ] || fail "internal headers installed:$internal"
 
 # The installed program finds its libraries; with no arguments it has nothing to do. It runs on
 # a throw-away home and Wine prefix.
