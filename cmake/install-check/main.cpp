@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "GVPlanners.h"
-#include "GVVersion.h"
+#include <tembrel/GVPlanners.h>
+#include <tembrel/GVVersion.h>
 
 int main() {
   TGVPlannerSource* source = vcl::New<TGVPlannerSource>(nullptr);

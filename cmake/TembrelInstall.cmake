@@ -1,0 +1,40 @@
+# Installing the public headers and the pkg-config files.
+
+# gv_install_public_headers(<source dir> <destination>): installs the headers below the source
+# dir, keeping their folders, except those whose first line starts with "// Internal": those
+# serve the implementation only and no installed header includes them.
+function(gv_install_public_headers src dest)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${src} ${src}/*.h)
+  foreach(header ${headers})
+    file(READ ${src}/${header} head LIMIT 64)
+    if(head MATCHES "^// Internal")
+      continue()
+    endif()
+    get_filename_component(folder ${header} DIRECTORY)
+    install(FILES ${src}/${header} DESTINATION ${dest}/${folder})
+  endforeach()
+endfunction()
+
+# gv_install_pkg_config(<package version>): installs tembrel-<version>30.pc, which names the
+# package build and the platform library. Its paths are relative to the file itself, so the
+# installed tree can be moved.
+function(gv_install_pkg_config ver)
+  set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
+    set(GV_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+    set(GV_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+  else()
+    file(RELATIVE_PATH up /root/${pc_dir} /root)
+    set(GV_PC_PREFIX "\${pcfiledir}/${up}")
+    set(GV_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  endif()
+  if(IS_ABSOLUTE ${CMAKE_INSTALL_INCLUDEDIR})
+    set(GV_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+  else()
+    set(GV_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+  endif()
+  set(GV_PC_VERSION ${ver})
+  set(pc_file ${PROJECT_BINARY_DIR}/pkgconfig/tembrel-${ver}30.pc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/tembrel.pc.in ${pc_file} @ONLY)
+  install(FILES ${pc_file} DESTINATION ${pc_dir})
+endfunction()
