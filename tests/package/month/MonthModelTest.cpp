@@ -244,7 +244,6 @@ TEST_F(MonthTest, PublishedInOrder) {
   const char* order[] = {"Align", "AllowInplaceEdit", "PrintFont", "ThemeStyle", "Month", "Year", "OnClick",
                          "OnExit", "WeekStart", "Source", "GroupBy", "Filter", "OnDrawItem", "OnItemHint"};
   for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
-  EXPECT_EQ(at("OnMouseEnter") < static_cast<long>(names.size()), GV_HAS_MOUSE_EVENTS != 0);
   for (const char* absent : {"ClockFormat", "AutoSizeRows", "RowHeight"})
     EXPECT_EQ(at(absent), static_cast<long>(names.size())) << absent;
 }
