@@ -60,7 +60,7 @@ void TGVMonthPlanner::SetYear(int Value) { SetDate(EncodeDate(DatePart(Value), D
 void TGVMonthPlanner::SetDate(TDateTime Value) {
   Word y, m, d;
   DecodeDate(Value, y, m, d);
-  if (FItemLists->Count() > 0 && m == Month() && y == Year()) return;
+  if (m == Month() && y == Year()) return;
   FMonthStart = EncodeDate(y, m, 1);
   ApplyViewSettings();
   RequestItems(FFirstVisibleDate, FRangeEnd);

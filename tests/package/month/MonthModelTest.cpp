@@ -204,6 +204,32 @@ TEST_F(MonthTest, HitTestingFollowsWhatThePaintingShows) {
   EXPECT_EQ(edit.Left, t.Left + 1 + 6 * v->CharWidth());
 }
 
+// Right to left the columns run leftwards: bars keep their insets at the mirrored ends and
+// the time strip of a timed bar is at its right.
+TEST_F(MonthTest, RightToLeftBarsAndHitParts) {
+  SetSysLocaleMiddleEast(true);
+  TMonthView* v = View(2021, 8, wsMonday);
+  v->SetBiDiMode(bdRightToLeft);
+  ASSERT_TRUE(v->UseRightToLeftAlignment());
+  TGVPlanItem* across = Add("across", D(8, 6), D(8, 11), true);  // Fri 6 to Tue 10
+  TGVPlanItem* timed = Add("timed", D(8, 10, 9), D(8, 10, 10));
+  TRect r;
+  bool eb = false, ea = false;
+  v->GetItemRect(across, 0, 1, r, eb, ea);
+  EXPECT_TRUE(ea);
+  EXPECT_EQ(r.Right, v->Columns()->Items(4)->Right() - 3);
+  EXPECT_EQ(r.Left, v->Columns()->Items(6)->Left() + 1);
+  const int y = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(v->ItemHitTest(across, TPoint{r.Right - 1, y}), ihRight);  // its start, not continued
+  EXPECT_EQ(v->ItemHitTest(across, TPoint{r.Left + 1, y}), ihContent);  // continues into the next week
+  v->GetItemRect(timed, 1, 2, r, eb, ea);
+  const int yt = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(v->ItemHitTest(timed, TPoint{r.Right - 2, yt}), ihSelect);
+  EXPECT_EQ(v->ItemHitTest(timed, TPoint{r.Left + 2, yt}), ihContent);
+  v->Free();
+  SetSysLocaleMiddleEast(false);
+}
+
 class TMonthTestForm : public TComponent {};
 
 TEST_F(MonthTest, FormFileRoundTrip) {
