@@ -48,6 +48,7 @@ public:
   using TGVMonthPlanner::PrintContent;
   using TGVMonthPlanner::PrintHeader;
   using TGVMonthPlanner::ScalePrintFont;
+  using TGVMonthPlanner::SelectedItemList;
   std::string FailOn;
 };
 

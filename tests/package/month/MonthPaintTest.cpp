@@ -1,11 +1,18 @@
 // Painting and printing of the month planner: bars in lanes, more-items markers, item texts,
 // header and bar names, the print font fitting, and a rendered picture checked by its pixels.
+#include <cstdio>
 #include <cstdlib>
 
 #include "MonthFixture.h"
 
 namespace gvtest {
 namespace {
+
+std::string Hex(uint32_t Value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$%08X", Value);
+  return buf;
+}
 
 // The recorded DrawText calls whose text is Text.
 int TextCalls(TRecordingCanvas* C, const std::string& Text) {
@@ -40,6 +47,40 @@ TEST_F(MonthTest, BarsThatReachTheRowBottomBecomeMarkers) {
   // Day numbers: the previous month's 26th top-left, the next month's 1st after the 31st.
   EXPECT_EQ(TextCalls(rec, "26"), 2);  // 26 July and 26 August
   EXPECT_EQ(TextCalls(rec, "31"), 2);  // 31 July and 31 August
+}
+
+// The selected cells' day numbers are highlighted while the focused view has no selected item;
+// an owner-drawing handler gets the control's canvas.
+TEST_F(MonthTest, SelectedDayNumbersAndOwnerDrawing) {
+  TMonthView* v = View(2021, 8, wsMonday);
+  TGVPlanItem* item = Add("item", D(8, 10), D(8, 11), true);
+  v->SetFocus();
+  v->SetSelection(TRect{2, 1, 3, 1});
+  const TGVPlannerColumn* c = v->Columns()->Items(2);
+  const int top = v->ContentRect().Top + v->RowTops(1);
+  const std::string number = "FillRect(" + std::to_string(c->Left() + 2) + "," + std::to_string(top + 1) + "," +
+                             std::to_string(c->Right() - 2) + "," + std::to_string(top + 1 + v->CharHeight()) + ")";
+  std::vector<TCanvas*> canvases;
+  v->OnDrawItem = [&](TObject*, TGVPlanItem*, TCanvas* C, const TRect&, bool, bool, bool, bool, const TRect&,
+                      bool& Drawn) {
+    canvases.push_back(C);
+    Drawn = false;  // the view draws the bar after all
+  };
+  for (bool itemSelected : {false, true}) {
+    SCOPED_TRACE(itemSelected);
+    if (itemSelected) v->SelectedItemList()->Add(item);
+    TRecordingCanvas* rec = Recorder();
+    v->Onto(rec);
+    v->PaintContent(v->ContentRect());
+    const auto fills = Lines(rec, number);
+    ASSERT_EQ(fills.size(), itemSelected ? 0u : 1u);
+    if (!itemSelected) {
+      EXPECT_NE(fills[0].find(Hex(clHighlight)), std::string::npos) << fills[0];
+    }
+    EXPECT_EQ(TextCalls(rec, "item"), 1);
+  }
+  ASSERT_EQ(canvases.size(), 2u);
+  EXPECT_EQ(canvases[0], v->Canvas());
 }
 
 TEST_F(MonthTest, TimePrefixNeedsMoreThanNineCharacters) {
