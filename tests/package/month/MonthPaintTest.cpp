@@ -2,6 +2,7 @@
 // header and bar names, the print font fitting, and a rendered picture checked by its pixels.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "MonthFixture.h"
 
@@ -205,7 +206,7 @@ TEST_F(MonthTest, RenderedMonthPicture) {
   auto* raster = Own(New<TRasterCanvas>(v->Width(), v->Height()));
   v->PaintOn(raster->Handle());
   const char* dir = std::getenv("GV_BINARY_DIR");
-  raster->SaveToPng(std::string(dir ? dir : ".") + "/month-picture.png");
+  raster->SaveToPng((dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / "month-picture.png");
 
   const TRect& content = v->ContentRect();
   const int rowTop = content.Top + v->RowTops(1), rowBottom = rowTop + v->RowHeights(1);
