@@ -248,7 +248,8 @@ TEST_F(MonthTest, FormFileRoundTrip) {
   EXPECT_NE(text.find("Year = 2019\n"), std::string::npos) << text;
   EXPECT_LT(text.find("Month = 11"), text.find("Year = 2019"));
   EXPECT_EQ(text.find("Width ="), std::string::npos) << text;
-  EXPECT_EQ(text.find("ClockFormat"), std::string::npos) << text;
+  for (const char* absent : {"ClockFormat", "\n    Color =", "TabStop", "Ctl3D", "\n    Height ="})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
 
   TComponent* read = Own(ReadComponentText(text));
   auto* back = dynamic_cast<TGVMonthPlanner*>(read->FindComponent("Month1"));
