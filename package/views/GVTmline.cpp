@@ -30,7 +30,8 @@ void TGVTimelinePlanner::Create(TComponent* AOwner) {
 }
 
 void TGVTimelinePlanner::Destroy() {
-  FItemLists.clear();
+  // The containers go with the object, after the base is done: a change the base still
+  // reports while it shuts down may read items into them.
   TGVBasePlanner::Destroy();
 }
 

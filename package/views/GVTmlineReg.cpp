@@ -8,7 +8,10 @@ void RegisterTimelineClasses() {
   using namespace vcl;
   RegisterEnum<TGVColumnTimeSpan>("TGVColumnTimeSpan", {"ct30Minutes", "ctHour", "ctDay", "ct1Minute"});
   using P = TGVTimelinePlanner;
+  // Left and Top first, as every control keeps its place in the form file.
   DefineClass<TGVTimelinePlanner, TGVBasePlanner>()
+      .Publish("Left")
+      .Publish("Top")
       .Publish("Align")
       .Publish("AllowInplaceEdit")
       .Publish("AllowResize")

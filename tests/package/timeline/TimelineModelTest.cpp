@@ -359,6 +359,7 @@ TEST_F(TimelineTest, FormFileRoundTripKeepsStartTimeZero) {
   v->SetColCount(24);
   const std::string text = WriteComponentText(root);
   root->Free();
+  EXPECT_NE(text.find("Left = 0"), std::string::npos) << text;
   EXPECT_NE(text.find("ColCount = 24"), std::string::npos) << text;
   EXPECT_NE(text.find("ColTimeSpan = ctHour"), std::string::npos) << text;
   EXPECT_NE(text.find("StartTime = 0"), std::string::npos) << text;

@@ -93,6 +93,28 @@ TEST_F(TimelineTest, HeaderShowsHourLabelsAndTheDates) {
   EXPECT_FALSE(Has(t, "09:30"));
 }
 
+// Only the first date band keeps the end of a text wider than itself in sight.
+TEST_F(TimelineTest, FirstDateBandIsRightAlignedWhenItsTextIsWider) {
+  TTimelineView* v = View();
+  v->SetColTimeSpan(ct1Minute);
+  v->SetColCount(60);
+  v->SetStartTime(At(23 + 59.0 / 60));
+  TRecordingCanvas* c = Recorder();
+  v->PaintOn(c);
+  const std::string first = FormatDateTime("dddddd", At(23)), second = FormatDateTime("dddddd", At(0, 1));
+  int seen = 0;
+  for (const TCanvasRecord& r : c->Find("DrawText")) {
+    if (r.Text == first) {
+      ++seen;
+      EXPECT_NE(r.Flags & DT_RIGHT, 0u);
+    } else if (r.Text == second) {
+      ++seen;
+      EXPECT_EQ(r.Flags & DT_RIGHT, 0u);
+    }
+  }
+  EXPECT_EQ(seen, 2);
+}
+
 // Columns narrower than a pixel are labelled each, without dividing by their width.
 TEST_F(TimelineTest, HeaderOfZeroWidthColumnsPaints) {
   TTimelineView* v = View(20, 100);
@@ -117,6 +139,29 @@ TEST_F(TimelineTest, BarsFitTheirRowOrShowTheMoreMarker) {
     EXPECT_EQ(Has(t, list->Items(i)->PlanItem()->Title()), list->Items(i)->Lane() < 2) << i;
   EXPECT_TRUE(Has(t, "Ann"));
   EXPECT_EQ(c->Find("Draw").size(), 1u);  // the more-items marker
+}
+
+// An item going on before the page has no frame end on that side; selected, its frame is wider.
+TEST_F(TimelineTest, ItemFrameLeavesOutTheSideItGoesOnPast) {
+  TTimelineView* v = View();
+  TGVPlanItem* a = AddItem("a", At(8), At(10));
+  const TRect r = v->Rect(v->FindDisplayItem(a, 0, 0), 0);
+  auto strips = [&](int W) {
+    TRecordingCanvas* c = Recorder();
+    v->PaintOn(c);
+    std::vector<TRect> out;
+    for (const TCanvasRecord& f : c->Find("FillRect"))
+      if (f.Args.size() >= 4) out.push_back(TRect{f.Args[0], f.Args[1], f.Args[2], f.Args[3]});
+    auto has = [&](const TRect& R) { return std::find(out.begin(), out.end(), R) != out.end(); };
+    return std::make_pair(has(TRect{r.Left, r.Top, r.Left + W, r.Bottom}),
+                          has(TRect{r.Right - W, r.Top, r.Right, r.Bottom}));
+  };
+  EXPECT_EQ(strips(1), std::make_pair(false, true));
+  v->SetFocus();
+  Host->Click(v, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  Host->ProcessMessages();
+  ASSERT_TRUE(v->IsItemSelected(a));
+  EXPECT_EQ(strips(2), std::make_pair(false, true));
 }
 
 TEST_F(TimelineTest, SelectedCellIsHighlightedOnlyWithTheFocus) {
