@@ -105,6 +105,12 @@ TEST_F(TimelineTest, ResourcesMakeRowsAndTheBar) {
   EXPECT_EQ(v->BarCols(), 24);
   v->Resources()->Items(2)->SetName("Cy");
   EXPECT_EQ(v->BarCols(), 7);
+  v->SetColTimeSpan(ctHour);
+  for (int i = 0; i < v->ItemListCount(); ++i) {
+    EXPECT_EQ(v->GetItemLists(i)->CellStart(), v->StartTime());
+    EXPECT_TIME(v->GetItemLists(i)->CellDuration(), OneHour);
+  }
+  v->SetColTimeSpan(ct30Minutes);
   TGVPlanItem* a = AddItem("a", At(10), At(11), "Bob");
   EXPECT_EQ(v->GetItemLists(1)->Count(), 1);
   EXPECT_EQ(v->GetCellResource(0, 2), v->Resources()->Items(2));
