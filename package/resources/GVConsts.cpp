@@ -23,4 +23,7 @@ const vcl::TResourceString SPrintPage{"SPrintPage", "The requested page is out o
 const vcl::TResourceString SClockAM{"SClockAM", "am"};
 const vcl::TResourceString SClockPM{"SClockPM", "pm"};
 
+// Timeline planner.
+const vcl::TResourceString SInvalidColCount{"SInvalidColCount", "ColCount must be a positive integer"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -24,3 +24,6 @@ extern const vcl::TResourceString SPrintRect;    // "An invalid printing area ha
 extern const vcl::TResourceString SPrintPage;    // "The requested page is out of range"
 extern const vcl::TResourceString SClockAM;      // "am"
 extern const vcl::TResourceString SClockPM;      // "pm"
+
+// Timeline planner.
+extern const vcl::TResourceString SInvalidColCount;  // "ColCount must be a positive integer"

@@ -135,6 +135,8 @@ struct TPropInfo {
   int64_t Default = 0;
   bool StoredConst = true;
   std::function<bool(TPersistent*)> StoredProc;
+  // Written whatever its value (a float or date-time property without a default, 0 included).
+  bool AlwaysStored = false;
 
   // Accessors by kind; the instance must be of the declaring class (EPropertyError otherwise).
   std::function<int64_t(TPersistent*)> GetOrd;
@@ -357,7 +359,7 @@ template <class E> void RegisterEnum(const std::string& Name, std::vector<std::s
 template <class Ev> void RegisterEventType(const std::string& Name) { TypeInfo<Ev>()->Name = Name; }
 
 // Declares the published properties and methods of T (see the file comment). Modifiers
-// (Default, NoDefault, Stored, Type, PublishedWhen) apply to the property declared last.
+// (Default, NoDefault, Stored, AlwaysStored, Type, PublishedWhen) apply to the property declared last.
 template <class T> class TClassBuilder {
 public:
   explicit TClassBuilder(TClassInfo* Info) : FInfo(Info) {}
@@ -406,6 +408,11 @@ public:
   template <class P> TClassBuilder& Stored(P Pred) {
     FLast->StoredConst = true;
     FLast->StoredProc = [Pred](TPersistent* Obj) { return static_cast<bool>(std::invoke(Pred, Cast(Obj, ""))); };
+    return *this;
+  }
+  // The writer stores the property whatever its value (also 0 or its default).
+  TClassBuilder& AlwaysStored() {
+    FLast->AlwaysStored = true;
     return *this;
   }
   // Gives the property an alias type of the same kind (TColor for an integer, TDateTime for a float).

@@ -1,0 +1,238 @@
+// The timeline's painting and printing: header labels and date bands, rows, bars, markers,
+// and the printed rows and bars.
+#include <algorithm>
+
+#include "GVConsts.h"
+#include "TimelineFixture.h"
+
+namespace gvtest {
+namespace {
+
+std::vector<std::string> Texts(TRecordingCanvas* C) {
+  std::vector<std::string> out;
+  for (const TCanvasRecord& r : C->Find("DrawText")) out.push_back(r.Text);
+  return out;
+}
+bool Has(const std::vector<std::string>& V, const std::string& S) { return std::find(V.begin(), V.end(), S) != V.end(); }
+
+TEST_F(TimelineTest, LabelStepFollowsTheTextWidthAndTheSpan) {
+  TTimelineView* v = View();
+  TRecordingCanvas* c = Recorder();
+  c->Font()->Assign(v->Font());
+  const int w = c->TextWidth("00:00"), wd = c->TextWidth("00");
+  struct Case {
+    TGVColumnTimeSpan Span;
+    int W, Want;
+  } cases[] = {
+      {ct30Minutes, (w + 4) / 2 + 1, 2},   // (w + 4) div W + 1 = 2
+      {ct30Minutes, w + 100, 2},           // 1, raised for half hours
+      {ct1Minute, w + 100, 2},             // 1, raised for minutes
+      {ctHour, w + 100, 1},                // 1 stays
+      {ctHour, (w + 4) / 3 + 1, 4},        // 3, odd: raised to 4
+      {ctDay, (wd + 4) / 3 + 1, 3},        // days stay odd
+      {ct30Minutes, 0, 1},                 // no width: every column
+      {ctHour, -5, 1},
+  };
+  for (const Case& k : cases) {
+    v->SetColTimeSpan(k.Span);
+    EXPECT_EQ(v->LabelStep(c, k.W, 4), k.Want) << k.Span << " W " << k.W;
+  }
+}
+
+TEST_F(TimelineTest, TimeLabelsFollowTheClockFormat) {
+  TTimelineView* v = View();
+  v->SetColTimeSpan(ctHour);
+  v->SetStartTime(At(9));
+  v->SetClockFormat(cf24Hours);
+  EXPECT_EQ(v->TimeLabel(0), "09:00");
+  EXPECT_EQ(v->TimeLabel(5), "14:00");
+  v->SetClockFormat(cf12Hours);
+  struct Case {
+    int Col;
+    const char* Want;
+  } hours[] = {{0, "09:00 am"}, {1, "10:00"}, {3, "12:00 pm"}, {4, "01:00"}, {15, "12:00 am"}};
+  for (const Case& c : hours) EXPECT_EQ(v->TimeLabel(c.Col), c.Want) << c.Col;
+  v->SetColTimeSpan(ct1Minute);
+  v->SetStartTime(At(11 + 58.0 / 60));
+  EXPECT_EQ(v->TimeLabel(0), "11:58");
+  EXPECT_EQ(v->TimeLabel(2), "12:00 pm");
+  EXPECT_EQ(v->TimeLabel(4), "12:02");
+  v->SetColTimeSpan(ctDay);
+  EXPECT_EQ(v->TimeLabel(1), "05");
+}
+
+TEST_F(TimelineTest, DateBandsEndAtMidnightOrAtTheMonthsEnd) {
+  TTimelineView* v = View();
+  v->SetColTimeSpan(ctDay);
+  v->SetStartTime(EncodeDate(2024, 3, 20));
+  std::string text;
+  EXPECT_EQ(v->DateBand(0, text), 12);
+  EXPECT_EQ(text, FormatDateTime("mmmm yyyy", EncodeDate(2024, 3, 20)));
+  EXPECT_EQ(v->DateBand(12, text), 30);
+  EXPECT_EQ(v->DateBand(42, text), 31);
+  v->SetColTimeSpan(ct1Minute);
+  v->SetColCount(60);
+  v->SetStartTime(At(23 + 50.0 / 60));
+  EXPECT_EQ(v->DateBand(0, text), 10);
+  EXPECT_EQ(text, FormatDateTime("dddddd", At(23)));
+  v->SetColTimeSpan(ct30Minutes);
+  v->SetStartTime(At(9));
+  EXPECT_EQ(v->DateBand(0, text), 30);
+}
+
+TEST_F(TimelineTest, HeaderShowsHourLabelsAndTheDates) {
+  TTimelineView* v = View();
+  v->SetClockFormat(cf24Hours);
+  TRecordingCanvas* c = Recorder();
+  v->PaintOn(c);
+  const std::vector<std::string> t = Texts(c);
+  EXPECT_TRUE(Has(t, "09:00"));
+  EXPECT_TRUE(Has(t, "10:00"));
+  EXPECT_TRUE(Has(t, FormatDateTime("dddddd", At(9))));
+  EXPECT_TRUE(Has(t, FormatDateTime("dddddd", At(0, 1))));
+  EXPECT_FALSE(Has(t, "09:30"));
+}
+
+// Only the first date band keeps the end of a text wider than itself in sight.
+TEST_F(TimelineTest, FirstDateBandIsRightAlignedWhenItsTextIsWider) {
+  TTimelineView* v = View();
+  v->SetColTimeSpan(ct1Minute);
+  v->SetColCount(60);
+  v->SetStartTime(At(23 + 59.0 / 60));
+  TRecordingCanvas* c = Recorder();
+  v->PaintOn(c);
+  const std::string first = FormatDateTime("dddddd", At(23)), second = FormatDateTime("dddddd", At(0, 1));
+  int seen = 0;
+  for (const TCanvasRecord& r : c->Find("DrawText")) {
+    if (r.Text == first) {
+      ++seen;
+      EXPECT_NE(r.Flags & DT_RIGHT, 0u);
+    } else if (r.Text == second) {
+      ++seen;
+      EXPECT_EQ(r.Flags & DT_RIGHT, 0u);
+    }
+  }
+  EXPECT_EQ(seen, 2);
+}
+
+// Columns narrower than a pixel are labelled each, without dividing by their width.
+TEST_F(TimelineTest, HeaderOfZeroWidthColumnsPaints) {
+  TTimelineView* v = View(20, 100);
+  ASSERT_EQ(v->Columns()->Items(0)->Right() - v->Columns()->Items(0)->Left(), 0);
+  TRecordingCanvas* c = Recorder();
+  v->PaintOn(c);
+  EXPECT_TRUE(Has(Texts(c), "09:00"));
+}
+
+TEST_F(TimelineTest, BarsFitTheirRowOrShowTheMoreMarker) {
+  TTimelineView* v = View(980, 300);
+  v->Resources()->Add()->SetName("Ann");
+  v->SetAutoSizeRows(false);
+  v->SetRowHeight(2 * (v->CharHeight() + 9) + 2);
+  for (const char* title : {"first", "second", "third"}) AddItem(title, At(10), At(12), "Ann");
+  TRecordingCanvas* c = Recorder();
+  v->PaintOn(c);
+  const std::vector<std::string> t = Texts(c);
+  TGVDisplayItems* list = v->GetItemLists(0);
+  ASSERT_EQ(list->Count(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Has(t, list->Items(i)->PlanItem()->Title()), list->Items(i)->Lane() < 2) << i;
+  EXPECT_TRUE(Has(t, "Ann"));
+  EXPECT_EQ(c->Find("Draw").size(), 1u);  // the more-items marker
+}
+
+// An item going on before the page has no frame end on that side; selected, its frame is wider.
+TEST_F(TimelineTest, ItemFrameLeavesOutTheSideItGoesOnPast) {
+  TTimelineView* v = View();
+  TGVPlanItem* a = AddItem("a", At(8), At(10));
+  const TRect r = v->Rect(v->FindDisplayItem(a, 0, 0), 0);
+  auto strips = [&](int W) {
+    TRecordingCanvas* c = Recorder();
+    v->PaintOn(c);
+    std::vector<TRect> out;
+    for (const TCanvasRecord& f : c->Find("FillRect"))
+      if (f.Args.size() >= 4) out.push_back(TRect{f.Args[0], f.Args[1], f.Args[2], f.Args[3]});
+    auto has = [&](const TRect& R) { return std::find(out.begin(), out.end(), R) != out.end(); };
+    return std::make_pair(has(TRect{r.Left, r.Top, r.Left + W, r.Bottom}),
+                          has(TRect{r.Right - W, r.Top, r.Right, r.Bottom}));
+  };
+  EXPECT_EQ(strips(1), std::make_pair(false, true));
+  v->SetFocus();
+  Host->Click(v, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  Host->ProcessMessages();
+  ASSERT_TRUE(v->IsItemSelected(a));
+  EXPECT_EQ(strips(2), std::make_pair(false, true));
+}
+
+TEST_F(TimelineTest, SelectedCellIsHighlightedOnlyWithTheFocus) {
+  TTimelineView* other = View(100, 100, false);
+  TTimelineView* v = View();
+  v->SetSelection(TRect{3, 0, 3, 0});
+  Host->Focus(other);
+  Host->ProcessMessages();
+  auto highlights = [&] {
+    TRecordingCanvas* c = Recorder();
+    v->PaintOn(c);
+    int n = 0;
+    const TGVPlannerColumn* col = v->Columns()->Items(3);
+    for (const TCanvasRecord& r : c->Find("FillRect"))
+      if (r.Args.size() >= 4 && r.Args[0] == col->Left() && r.Args[2] == col->Right() &&
+          r.Args[1] == v->ContentRect().Top)
+        ++n;
+    return n;
+  };
+  EXPECT_EQ(highlights(), 0);
+  Host->Focus(v);
+  Host->ProcessMessages();
+  EXPECT_EQ(highlights(), 1);
+}
+
+// Fixed rows are printed high enough for their lanes, so the bars show.
+TEST_F(TimelineTest, PrintingFixedRowsShowsTheirBars) {
+  for (bool fit : {false, true}) {
+    TTimelineView* v = View();
+    v->Resources()->Add()->SetName("Ann");
+    v->Resources()->Add()->SetName("Bob");
+    v->SetAutoSizeRows(false);
+    AddItem("one", At(10), At(12), "Ann");
+    AddItem("two", At(11), At(13), "Ann");
+    AddItem("three", At(10), At(11), "Bob");
+    TRecordingCanvas* c = Recorder(2000, 1400, 150);
+    v->Print(c, TRect{0, 0, 2000, 1400}, clWhite, clSilver, clBlack, clGray, 1, false, fit);
+    const std::vector<std::string> t = Texts(c);
+    EXPECT_TRUE(Has(t, "one")) << fit;
+    EXPECT_TRUE(Has(t, "two")) << fit;
+    EXPECT_TRUE(Has(t, "three")) << fit;
+    v->Free();
+    Source->Clear();
+  }
+}
+
+TEST_F(TimelineTest, PrintingOntoTooFewPixelsRaises) {
+  TTimelineView* v = View();
+  TRecordingCanvas* c = Recorder();
+  try {
+    v->Print(c, TRect{0, 0, 40, 400}, clWhite, clSilver, clBlack, clGray, 1, false, false);
+    FAIL() << "no exception";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), LoadResString(SPrintRect));
+  }
+}
+
+// Lanes that never fit stop the font at 1 point.
+TEST_F(TimelineTest, ScalePrintFontStopsAtOnePoint) {
+  TTimelineView* v = View();
+  for (int i = 0; i < 60; ++i) AddItem("i" + std::to_string(i), At(10), At(11));
+  TRecordingCanvas* c = Recorder(2000, 300, 150);
+  v->ScalePrintFont(c, TRect{0, 0, 2000, 300});
+  EXPECT_EQ(v->PrintFont()->Size(), 1);
+  v->PrintFont()->SetSize(10);
+  // Lanes that fit keep the font.
+  Source->Clear();
+  AddItem("a", At(10), At(11));
+  v->ScalePrintFont(c, TRect{0, 0, 2000, 300});
+  EXPECT_EQ(v->PrintFont()->Size(), 10);
+}
+
+}  // namespace
+}  // namespace gvtest
