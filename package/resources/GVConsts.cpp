@@ -23,4 +23,8 @@ const vcl::TResourceString SPrintPage{"SPrintPage", "The requested page is out o
 const vcl::TResourceString SClockAM{"SClockAM", "am"};
 const vcl::TResourceString SClockPM{"SClockPM", "pm"};
 
+// Year planner.
+const vcl::TResourceString SInvalidYearError{"SInvalidYearError", "Invalid year value"};
+const vcl::TResourceString SInvalidMonthError{"SInvalidMonthError", "Invalid month value"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -24,3 +24,7 @@ extern const vcl::TResourceString SPrintRect;    // "An invalid printing area ha
 extern const vcl::TResourceString SPrintPage;    // "The requested page is out of range"
 extern const vcl::TResourceString SClockAM;      // "am"
 extern const vcl::TResourceString SClockPM;      // "pm"
+
+// Year planner.
+extern const vcl::TResourceString SInvalidYearError;   // "Invalid year value"
+extern const vcl::TResourceString SInvalidMonthError;  // "Invalid month value"
