@@ -59,11 +59,12 @@ public:
     const int n = static_cast<int>(Floor(Date - EncodeDate(2024, 1, 1)));
     const int day = ((n % 30) + 30) % 30, month = ((n / 30) % 12 + 12) % 12;
     DayName = "d" + std::to_string(day + 1);
-    MonthName = EmptyMonths ? std::string() : "m" + std::to_string(month + 1);
+    MonthName = EmptyMonths || (EmptyFrom > 0 && Date >= EmptyFrom) ? std::string() : "m" + std::to_string(month + 1);
     YearName = "y";
   }
   int Calls = 0;
   bool EmptyMonths = false;
+  TDateTime EmptyFrom = 0;  // no month names from this date on (0: always named)
 };
 
 class YearTest : public TGVTest {

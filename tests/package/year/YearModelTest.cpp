@@ -249,6 +249,8 @@ TEST_F(YearTest, AlternateMonthTitlesAndCellTexts) {
   EXPECT_EQ(v->AltCellTexts(3, 1), "d2");            // 1 February: day 31
   EXPECT_EQ(v->AltCellTexts(2, 1), "");              // before 1 February
   EXPECT_EQ(v->GetAltCellText(2, 1), "");
+  cal->EmptyFrom = EncodeDate(2024, 1, 31);
+  EXPECT_EQ(v->GetAltMonthTitle(1, 2024), "m1");  // one side empty: the other alone
   cal->EmptyMonths = true;
   EXPECT_EQ(v->GetAltMonthTitle(1, 2024), "");
   // The texts are cached: painting asks the provider nothing.

@@ -116,6 +116,13 @@ TEST_F(YearTest, CellFillsAndGridLines) {
   EXPECT_EQ(bottomStrip(CellRect(v, 4, 1)), grey);   // a day cell
   EXPECT_EQ(bottomStrip(CellRect(v, 36, 1)), grey);  // after the month
   EXPECT_EQ(bottomStrip(CellRect(v, 4, 11)), "none");  // the last row has no bottom line
+  // Dithered, they take the day cells' colour and the colour of the cells outside the month.
+  v->SetDitherBackground(true);
+  v->Onto(rec);
+  rec->ClearLog();
+  v->PaintContent(v->ContentRect());
+  EXPECT_NE(bottomStrip(CellRect(v, 4, 1)), bottomStrip(outside));
+  v->SetDitherBackground(false);
   // The focused selection is clHighlight with clHighlightText numbers; with an item selected
   // it looks unselected.
   v->SetFocus();
@@ -204,12 +211,24 @@ TEST_F(YearTest, BarFramesAndMoreMarker) {
             (std::vector<std::vector<int>>{{10, 10, 110, 11}, {10, 29, 110, 30}, {10, 10, 11, 30}, {109, 10, 110, 30}}));
   EXPECT_EQ(strips(true, true, false),
             (std::vector<std::vector<int>>{{10, 10, 110, 12}, {10, 28, 110, 30}, {108, 10, 110, 30}}));
-  // Rows too low for the lanes show the more-items marker instead of the bars.
-  for (int i = 0; i < 6; ++i) AllDay("x" + std::to_string(i), EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6));
+  // Rows too low for the lanes show the more-items marker at the bottom left of the bar's
+  // first day instead of the bars; on paper the bars are missing.
+  for (int i = 0; i < 3; ++i) AllDay("x" + std::to_string(i), EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6));
+  ASSERT_LT(v->RowHeights(2), v->DayNumberHeight() + v->CharHeight() + 4);
   rec->ClearLog();
   v->PaintContent(v->ContentRect());
-  EXPECT_LT(Texts(rec, "x0").size() + Texts(rec, "x5").size(), 2u);
-  EXPECT_FALSE(rec->Log().empty());
+  EXPECT_TRUE(Texts(rec, "x0").empty());
+  const int left = v->Columns()->Items(v->FirstColumns(2) + 4)->Left();
+  const int bottom = v->ContentRect().Top + v->RowTops(2) + v->RowHeights(2);
+  int markers = 0;
+  for (const TCanvasRecord& d : rec->Find("Draw"))
+    if (d.Args == std::vector<int>{left, bottom - 9}) ++markers;
+  EXPECT_EQ(markers, 3);
+  EXPECT_NE(v->FindItemAtPos(left + 5, bottom - 2), nullptr);  // still found inside the row
+  v->PrintFont()->SetSize(30);
+  auto* paper = Own(New<TRecordingCanvas>(1000, 300, 96));
+  v->Print(paper, TRect{0, 0, 1000, 300}, clWhite, clSilver, clBlack, clBlack, 1, false, false);
+  EXPECT_TRUE(Texts(paper, "x0").empty());
 }
 
 TEST_F(YearTest, ScalePrintFont) {
