@@ -43,6 +43,8 @@ public:
   using TGVYearPlanner::PrintRowHeight;
   using TGVYearPlanner::ScalePrintFont;
   using TGVYearPlanner::DoInsertItem;
+  using TGVYearPlanner::DragPlanner;
+  using TGVYearPlanner::DropOffset;
   using TGVYearPlanner::SetHotItem;
   void Select(TGVPlanItem* Item) { SelectedItemList()->Add(Item); }
 
@@ -79,9 +81,9 @@ protected:
   }
 
   // A 2024 planner on the shown form, linked to the source.
-  TTestYear* View(int W = 800, int H = 600) {
+  TTestYear* View(int W = 800, int H = 600, int Top = 0) {
     auto* v = New<TTestYear>(Form);
-    v->SetBounds(0, 0, W, H);
+    v->SetBounds(0, Top, W, H);
     v->SetParent(Form);
     v->SetSource(Source);
     Form->Show();

@@ -275,4 +275,32 @@ TEST_F(YearTest, ResourcesFilterItems) {
   EXPECT_EQ(v->MonthItems(2)->Items(0)->PlanItem()->Title(), "a");
 }
 
+// Items of the same source dragged from another planner leave their places and show shifted.
+TEST_F(YearTest, DragPreviewShowsDraggedItemsShifted) {
+  TTestYear* from = View(880, 330);
+  TTestYear* to = View(880, 330, 340);
+  TGVPlanItem* item = AllDay("a", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6));
+  TRect bar;
+  bool x = false, y = false;
+  from->GetItemRect(item, 0, 2, bar, x, y);
+  const int px = (bar.Left + bar.Right) / 2, py = (bar.Top + bar.Bottom) / 2;
+  THeadlessHost* host = HeadlessHost();
+  host->MouseDown(from, px, py, mbLeft, {});
+  host->MouseMove(from, px, py + 3);
+  host->MouseMove(from, px + 8, py + 8);
+  const TGVPlannerColumn* c = to->Columns()->Items(to->FirstColumns(2) + 7);  // 8 March
+  const int cy = to->ContentRect().Top + to->RowTops(2) + to->RowHeights(2) / 2;
+  host->MouseMove(to, (c->Left() + c->Right()) / 2, cy);
+  ASSERT_EQ(to->DragPlanner(), from);
+  EXPECT_DOUBLE_EQ(to->DropOffset(), 3);
+  ASSERT_EQ(to->MonthItems(2)->Count(), 1);
+  EXPECT_EQ(to->MonthItems(2)->Items(0)->StartCell(), 7);
+  EXPECT_DOUBLE_EQ(to->MonthItems(2)->Items(0)->Offset(), 3);
+  host->MouseUp(to, (c->Left() + c->Right()) / 2, cy, mbLeft, {});
+  EXPECT_EQ(item->StartTime(), EncodeDate(2024, 3, 8));
+  EXPECT_EQ(to->DragPlanner(), nullptr);
+  ASSERT_EQ(to->MonthItems(2)->Count(), 1);
+  EXPECT_EQ(to->MonthItems(2)->Items(0)->Offset(), 0);
+}
+
 }  // namespace gvtest
