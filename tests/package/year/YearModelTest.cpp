@@ -303,4 +303,27 @@ TEST_F(YearTest, DragPreviewShowsDraggedItemsShifted) {
   EXPECT_EQ(to->MonthItems(2)->Items(0)->Offset(), 0);
 }
 
+// Right to left the bars run from the first day's right bound; the clipped ends swap sides.
+TEST_F(YearTest, RightToLeftBarsAreMirrored) {
+  SetSysLocaleMiddleEast(true);
+  TTestYear* v = View();
+  v->SetBiDiMode(bdRightToLeft);
+  HeadlessHost()->ProcessMessages();
+  ASSERT_TRUE(v->UseRightToLeftAlignment());
+  TGVPlanItem* item = AllDay("across", EncodeDate(2024, 1, 30), EncodeDate(2024, 2, 3));
+  TRect jan;
+  bool before = false, after = false;
+  v->GetItemRect(item, 0, 0, jan, before, after);
+  EXPECT_EQ(jan.Right, v->Columns()->Items(29)->Right());
+  EXPECT_EQ(jan.Left, v->Columns()->Items(30)->Left() + 1);
+  const int jy = (jan.Top + jan.Bottom) / 2;
+  EXPECT_EQ(v->ItemHitTest(item, TPoint{jan.Right - 1, jy}), ihRight);   // its first day
+  EXPECT_EQ(v->ItemHitTest(item, TPoint{jan.Left + 1, jy}), ihContent);  // continued in February
+  auto* rec = Target(v);
+  v->DrawItemBorder(rec, TRect{10, 10, 110, 30}, false, false, true);
+  std::vector<std::vector<int>> strips;
+  for (const TCanvasRecord& r : rec->Find("FillRect")) strips.push_back(r.Args);
+  EXPECT_EQ(strips, (std::vector<std::vector<int>>{{10, 10, 110, 11}, {10, 29, 110, 30}, {109, 10, 110, 30}}));
+}
+
 }  // namespace gvtest
