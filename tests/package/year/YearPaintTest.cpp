@@ -264,4 +264,27 @@ TEST_F(YearTest, PrintedBars) {
   EXPECT_EQ(jan.Left, pc.Left + 29 * v->PrintColWidth() + 2 * v->PrintMargin());
 }
 
+// A hot bar glows over its whole height; hot and selected, inside its two-pixel frame.
+TEST_F(YearTest, HotBarsGlow) {
+  TTestYear* v = View();
+  TGVPlanItem* item = AllDay("a", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 8));
+  TRect bar;
+  bool x = false, y = false;
+  v->GetItemRect(item, 0, 2, bar, x, y);
+  const int glow = gv::Drawing().Glow->Height();
+  ASSERT_LE(glow, bar.Height() - 4);
+  auto glows = [&] {
+    auto* rec = Target(v);
+    v->PaintContent(v->ContentRect());
+    std::vector<std::vector<int>> out;
+    for (const TCanvasRecord& r : rec->Find("StretchDraw")) out.push_back(r.Args);
+    return out;
+  };
+  EXPECT_TRUE(glows().empty());
+  v->SetHotItem(item);
+  EXPECT_EQ(glows(), (std::vector<std::vector<int>>{{bar.Left, bar.Bottom - glow, bar.Right, bar.Bottom}}));
+  v->Select(item);
+  EXPECT_EQ(glows(), (std::vector<std::vector<int>>{{bar.Left, bar.Bottom - 2 - glow, bar.Right, bar.Bottom - 2}}));
+}
+
 }  // namespace gvtest
