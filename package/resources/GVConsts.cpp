@@ -26,4 +26,8 @@ const vcl::TResourceString SClockPM{"SClockPM", "pm"};
 // Timeline planner.
 const vcl::TResourceString SInvalidColCount{"SInvalidColCount", "ColCount must be a positive integer"};
 
+// Year planner.
+const vcl::TResourceString SInvalidYearError{"SInvalidYearError", "Invalid year value"};
+const vcl::TResourceString SInvalidMonthError{"SInvalidMonthError", "Invalid month value"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -27,3 +27,7 @@ extern const vcl::TResourceString SClockPM;      // "pm"
 
 // Timeline planner.
 extern const vcl::TResourceString SInvalidColCount;  // "ColCount must be a positive integer"
+
+// Year planner.
+extern const vcl::TResourceString SInvalidYearError;   // "Invalid year value"
+extern const vcl::TResourceString SInvalidMonthError;  // "Invalid month value"

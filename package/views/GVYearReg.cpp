@@ -1,0 +1,90 @@
+// Form-file metadata of the year planner: its published properties and events in their order,
+// with the year planner's own defaults.
+#include "GVYear.h"
+#include "classes/TypInfo.h"
+#include "graphics/Graphics.h"
+
+namespace {
+
+void RegisterYearPlanner() {
+  using namespace vcl;
+  using P = TGVYearPlanner;
+  DefineClass<TGVYearPlanner, TGVBasePlanner>()
+      .Publish("Left")
+      .Publish("Top")
+      .Publish("Align")
+      .Publish("AllowInplaceEdit")
+      .Publish("AllowResize")
+      .Publish("Anchors")
+      .Publish("BackgroundColor")
+      .Publish("Ctl3D")
+      .Default(true)
+      .Publish("BiDiMode")
+      .Publish("BorderStyle")
+      .Publish("Constraints")
+      .Publish("Color")
+      .Default(clWindow)
+      .Publish("CopyOnDrop")
+      .Publish("Enabled")
+      .Publish("Visible")
+      .Publish("Width")
+      .Default(160)
+      .Publish("Height")
+      .Default(120)
+      .Publish("Font")
+      .Publish("ParentBiDiMode")
+      .Publish("ParentColor")
+      .Publish("ParentCtl3D")
+      .Publish("ParentFont")
+      .Publish("PrintFont")
+      .Publish("ReadOnly")
+      .Publish("Resources")
+      .Publish("TabOrder")
+      .Publish("TabStop")
+      .Default(true)
+      .Publish("WeekStart")
+      .Publish("PopupMenu")
+      .Publish("DragMode")
+      .Publish("DragCursor")
+      .Publish("Hint")
+      .Publish("ParentShowHint")
+      .Publish("ShowHint")
+      .Publish("Source")
+      .Publish("Filter")
+      .Default(TGVFilter{flAllDay, flPrivate})
+      .Property("Year", &P::Year, &P::SetYear)
+      .NoDefault()
+      .Property("FirstMonth", &P::FirstMonth, &P::SetFirstMonth)
+      .Default(1)
+      .Publish("ThemeStyle")
+      .Publish("OnClick")
+      .Publish("OnDblClick")
+      .Publish("OnKeyDown")
+      .Publish("OnKeyPress")
+      .Publish("OnKeyUp")
+      .Publish("OnMouseDown")
+      .Publish("OnMouseUp")
+      .Publish("OnMouseMove")
+      .Publish("OnMouseActivate")
+      .PublishedWhen(GV_HAS_MOUSE_EVENTS)
+      .Publish("OnMouseEnter")
+      .PublishedWhen(GV_HAS_MOUSE_EVENTS)
+      .Publish("OnMouseLeave")
+      .PublishedWhen(GV_HAS_MOUSE_EVENTS)
+      .Publish("OnStartDrag")
+      .Publish("OnEndDrag")
+      .Publish("OnDragOver")
+      .Publish("OnDragDrop")
+      .Publish("OnEnter")
+      .Publish("OnExit")
+      .Publish("OnDrawItem")
+      .Publish("OnDrawCell")
+      .Publish("OnInsertItem")
+      .Publish("OnItemHint");
+}
+
+// Published once, when the package is loaded, before any form can be read.
+const struct TRegistrar {
+  TRegistrar() { RegisterYearPlanner(); }
+} Registrar;
+}  // namespace
