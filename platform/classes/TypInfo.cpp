@@ -177,6 +177,7 @@ bool TPropInfo::Writable() const {
 bool TPropInfo::IsStored(TPersistent* Instance) const { return StoredProc ? StoredProc(Instance) : StoredConst; }
 
 bool TPropInfo::IsDefaultValue(TPersistent* Instance) const {
+  if (AlwaysWrite) return false;
   switch (Kind()) {
     case pkBoolean:
     case pkInteger:

@@ -20,6 +20,8 @@
 // Form-file rules: a property is written when its stored rule holds and its value is not the
 // default: ordinal values with a declared default differ from it (without one they are always
 // written), strings are not empty, floats are not zero, references and events are assigned.
+// A property marked AlwaysWrite() is written whenever its stored rule holds, whatever its value
+// (a time of 0:00 that must survive the round trip).
 #pragma once
 
 #include <any>
@@ -135,6 +137,8 @@ struct TPropInfo {
   int64_t Default = 0;
   bool StoredConst = true;
   std::function<bool(TPersistent*)> StoredProc;
+  // Written whenever stored, even at the value the form-file rules would leave out.
+  bool AlwaysWrite = false;
 
   // Accessors by kind; the instance must be of the declaring class (EPropertyError otherwise).
   std::function<int64_t(TPersistent*)> GetOrd;
@@ -396,6 +400,11 @@ public:
   }
   TClassBuilder& NoDefault() {
     FLast->HasDefault = false;
+    return *this;
+  }
+  // The property is written whenever its stored rule holds (see the file comment).
+  TClassBuilder& AlwaysWrite() {
+    FLast->AlwaysWrite = true;
     return *this;
   }
   TClassBuilder& Stored(bool Value) {
