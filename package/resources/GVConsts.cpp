@@ -23,4 +23,8 @@ const vcl::TResourceString SPrintPage{"SPrintPage", "The requested page is out o
 const vcl::TResourceString SClockAM{"SClockAM", "am"};
 const vcl::TResourceString SClockPM{"SClockPM", "pm"};
 
+// Day planner.
+const vcl::TResourceString SActiveDayError{"SActiveDayError", "ActiveDayEnd cannot be smaller than ActiveDayStart"};
+const vcl::TResourceString SDayCountError{"SDayCountError", "DayCount must be 1 or larger"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -24,3 +24,7 @@ extern const vcl::TResourceString SPrintRect;    // "An invalid printing area ha
 extern const vcl::TResourceString SPrintPage;    // "The requested page is out of range"
 extern const vcl::TResourceString SClockAM;      // "am"
 extern const vcl::TResourceString SClockPM;      // "pm"
+
+// Day planner.
+extern const vcl::TResourceString SActiveDayError;  // "ActiveDayEnd cannot be smaller than ActiveDayStart"
+extern const vcl::TResourceString SDayCountError;   // "DayCount must be 1 or larger"
