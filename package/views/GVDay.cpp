@@ -269,7 +269,7 @@ void TGVDayPlanner::ReadItems() {
     TGVCustomSource* source = Source();
     auto walk = [&](auto Add) {
       if (!source) return;
-      for (int i = 0; i < source->Count(); ++i) {
+      for (int i = FirstItemToRead(rangeStart); i < source->Count(); ++i) {
         TGVPlanItem* item = source->Items(i);
         if (item->StartTime() >= rangeEnd) break;
         if (item->EndTime() <= rangeStart) continue;
@@ -309,7 +309,30 @@ void TGVDayPlanner::ReadItems() {
   RefreshContentView();
 }
 
+int TGVDayPlanner::FirstItemToRead(TDateTime RangeStart) {
+  TGVCustomSource* source = Source();
+  const int count = source->Count();
+  if (source != FLongestOf || count != FLongestCount || FLongestItem < 0) {
+    FLongestItem = 0;
+    for (int i = 0; i < count; ++i) FLongestItem = std::max(FLongestItem, source->Items(i)->GetDuration());
+    FLongestOf = source;
+    FLongestCount = count;
+  }
+  // Items that start earlier end before the range (a millisecond to spare for rounding).
+  const TDateTime from = RangeStart - FLongestItem - OneMillisecond;
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (source->Items(mid)->StartTime() < from)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 void TGVDayPlanner::SourceChanged() {
+  FLongestItem = -1;
   TGVBasePlanner::SourceChanged();
   ReadItems();
   RequestItems(Trunc(FDate), Trunc(FDate) + FDayCount);

@@ -105,6 +105,9 @@ private:
   int ColumnOf(int Group, int Day) const;
   // Resource groups shown: the resources when grouping with more than one, else 1.
   int GroupCount() const;
+  // Where the walk over the source's items may begin without missing an item that overlaps
+  // the range: the items before it end before RangeStart. The source must be assigned.
+  int FirstItemToRead(vcl::TDateTime RangeStart);
   void AddDisplayItem(TGVPlanItem* Item, const std::string& ResourceName, vcl::TDateTime Offset,
                       vcl::TDateTime RangeStart);
   // The all-day items of one group over FirstDay .. FirstDay + Days - 1.
@@ -182,4 +185,9 @@ private:
   bool FShowActiveTimeOnly = false;
   int FFirstActiveRow = 0;
   int FActiveRowCount = 0;
+  // The longest duration among the source's items, known while no change has come since it
+  // was measured (-1: to be measured); compared, never followed, to see the source change.
+  vcl::TDateTime FLongestItem = -1;
+  const TGVCustomSource* FLongestOf = nullptr;
+  int FLongestCount = -1;
 };

@@ -208,6 +208,12 @@ TEST_F(DayTest, ItemsReadIntoTheirDaysAndBands) {
   EXPECT_EQ(v->FindDisplayItem(Item("over midnight"), 1, 0)->EndCell(), 1);
   EXPECT_EQ(v->MaxItemStartRow(), 46);
   EXPECT_EQ(v->MinItemEndRow(), 1);
+  // An item that grows into the range from long before shows once it has.
+  TGVPlanItem* grows = AddH("grows", -200, -199);
+  EXPECT_EQ(v->FindDisplayItem(grows, 0, 0), nullptr);
+  grows->SetEndTime(Monday + 3 * OneHour);
+  EXPECT_NE(v->FindDisplayItem(grows, 0, 0), nullptr);
+  grows->Delete();
 
   // Working hours only: 16:00-16:30 shows, 18:00-19:00 does not.
   v->SetDayCount(1);
