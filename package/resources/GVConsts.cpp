@@ -30,4 +30,8 @@ const vcl::TResourceString SInvalidColCount{"SInvalidColCount", "ColCount must b
 const vcl::TResourceString SInvalidYearError{"SInvalidYearError", "Invalid year value"};
 const vcl::TResourceString SInvalidMonthError{"SInvalidMonthError", "Invalid month value"};
 
+// Day planner.
+const vcl::TResourceString SActiveDayError{"SActiveDayError", "ActiveDayEnd cannot be smaller than ActiveDayStart"};
+const vcl::TResourceString SDayCountError{"SDayCountError", "DayCount must be 1 or larger"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -31,3 +31,7 @@ extern const vcl::TResourceString SInvalidColCount;  // "ColCount must be a posi
 // Year planner.
 extern const vcl::TResourceString SInvalidYearError;   // "Invalid year value"
 extern const vcl::TResourceString SInvalidMonthError;  // "Invalid month value"
+
+// Day planner.
+extern const vcl::TResourceString SActiveDayError;  // "ActiveDayEnd cannot be smaller than ActiveDayStart"
+extern const vcl::TResourceString SDayCountError;   // "DayCount must be 1 or larger"

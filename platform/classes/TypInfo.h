@@ -20,6 +20,8 @@
 // Form-file rules: a property is written when its stored rule holds and its value is not the
 // default: ordinal values with a declared default differ from it (without one they are always
 // written), strings are not empty, floats are not zero, references and events are assigned.
+// A property marked AlwaysStored() is written whenever its stored rule holds, whatever its value
+// (a time of 0:00 that must survive the round trip).
 #pragma once
 
 #include <any>
@@ -410,7 +412,8 @@ public:
     FLast->StoredProc = [Pred](TPersistent* Obj) { return static_cast<bool>(std::invoke(Pred, Cast(Obj, ""))); };
     return *this;
   }
-  // The writer stores the property whatever its value (also 0 or its default).
+  // The property is written whenever its stored rule holds, whatever its value (also 0 or its
+  // default).
   TClassBuilder& AlwaysStored() {
     FLast->AlwaysStored = true;
     return *this;
