@@ -210,7 +210,30 @@ TEST_F(PaintTest, RightToLeftMirrorsHeaderImagesAndSubHeaderLinesNotTheGradient)
 }
 
 TEST_F(PaintTest, SelectedSubHeaderCellsTurnWhite) {
-  GTEST_SKIP() << "needs the cell selection";
+  TPaintView* v = View(4);
+  v->SetSubHeaderRows(1);
+  const TRect s = v->SubHeaderRect();
+  auto whiteFills = [&] {
+    auto* rec = Target(v);
+    v->PaintSubHeader(s);
+    std::vector<std::vector<int>> r;
+    for (const auto& f : rec->Find("FillRect"))
+      if (f.ToString().find("brush=bsSolid,$00FFFFFF") != std::string::npos) r.push_back(f.Args);
+    return r;
+  };
+  auto cell = [&](int i) {
+    const TGVPlannerColumn* c = v->Columns()->Items(i);
+    return std::vector<int>{c->Left(), s.Top, c->Right(), s.Bottom - 1};
+  };
+  // Subheader cells 1..2 selected: those two turn white, nothing else does.
+  v->SetSelection(TRect{1, -1, 2, -1});
+  EXPECT_EQ(whiteFills(), (std::vector<std::vector<int>>{cell(1), cell(2)}));
+  // A selection in the content rows leaves the subheader alone.
+  v->SetSelection(TRect{1, 0, 2, 0});
+  EXPECT_TRUE(whiteFills().empty());
+  // A run starting before the first column paints from the first; one past the last stops there.
+  v->SetSelection(TRect{-1, -1, 9, -1});
+  EXPECT_EQ(whiteFills(), (std::vector<std::vector<int>>{cell(0), cell(1), cell(2), cell(3)}));
 }
 
 // ---------------------------------------------------------------------------------------------
