@@ -1,11 +1,14 @@
 // Form-file metadata of the base planner and its collections. The planner's properties are
 // declared here; each view publishes those it shows, in its own order.
 #include "GVPlanners.h"
+#include "GVInternal.h"
 #include "classes/TypInfo.h"
 
-namespace {
-
-void RegisterBasePlannerClasses() {
+void gv::RegisterBasePlannerMetadata() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterPlannerSourceMetadata();
   using namespace vcl;
   RegisterEnum<TGVWeekStart>("TGVWeekStart", {"wsSunday", "wsMonday"});
   RegisterEnum<TGVGroupBy>("TGVGroupBy", {"grNone", "grDate", "grResource"});
@@ -66,8 +69,9 @@ void RegisterBasePlannerClasses() {
       .Field("OnItemHint", &P::OnItemHint).PublishedWhen(false);
 }
 
+namespace {
 // Published once, when the package is loaded, before any form can be read.
 const struct TRegistrar {
-  TRegistrar() { RegisterBasePlannerClasses(); }
+  TRegistrar() { gv::RegisterBasePlannerMetadata(); }
 } Registrar;
 }  // namespace

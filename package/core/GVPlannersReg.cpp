@@ -1,11 +1,13 @@
 // Form-file metadata of the sources of unit GVPlanners: what TGVPlannerSource publishes.
 // Items are never stored; an application supplies them at run time.
 #include "GVPlanners.h"
+#include "GVInternal.h"
 #include "classes/TypInfo.h"
 
-namespace {
-
-void RegisterPlannerSourceClasses() {
+void gv::RegisterPlannerSourceMetadata() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   using namespace vcl;
   RegisterEventType<TNotifyEvent>("TNotifyEvent");
   RegisterEventType<TGVPlanItemEvent>("TGVPlanItemEvent");
@@ -22,8 +24,9 @@ void RegisterPlannerSourceClasses() {
       .Field("OnRequestItems", &TGVCustomSource::OnRequestItems);
 }
 
+namespace {
 // Published once, when the package is loaded, before any form can be read.
 const struct TRegistrar {
-  TRegistrar() { RegisterPlannerSourceClasses(); }
+  TRegistrar() { gv::RegisterPlannerSourceMetadata(); }
 } Registrar;
 }  // namespace

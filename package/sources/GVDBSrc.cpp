@@ -4,6 +4,7 @@
 
 #include "GVConsts.h"
 #include "GVVersion.h"
+#include "GVInternal.h"
 #include "classes/TypInfo.h"
 #include "rtl/Lifetime.h"
 
@@ -144,7 +145,7 @@ void TGVDBSource::Create(TComponent* AOwner) {
   FResourceFields = vcl::New<TGVResourceFields>(this);
 }
 
-void TGVDBSource::Destroy() {
+void TGVDBSource::Destroy() noexcept {
   SetActive(false);
   vcl::FreeAndNil(FResourcesLink);
   vcl::FreeAndNil(FDataLink);
@@ -427,6 +428,7 @@ void TGVDBSource::ItemDelete(TGVPlanItem* Item) {
 namespace {
 
 void RegisterDBSourceClasses() {
+  gv::RegisterPlannerSourceMetadata();  // the classes these derive from come first
   using namespace vcl;
   DefineClass<TGVFieldMappings, TPersistent>()
       .Property("AllDayEventField", &TGVFieldMappings::AllDayEventField, &TGVFieldMappings::SetAllDayEventField)

@@ -2,11 +2,13 @@
 // in their declared order.
 #include "GVDay.h"
 #include "GVVersion.h"
+#include "GVInternal.h"
 #include "classes/TypInfo.h"
 
 namespace {
 
 void RegisterDayPlannerClasses() {
+  gv::RegisterBasePlannerMetadata();  // the classes these derive from come first
   using namespace vcl;
   RegisterEnum<TGVDayViewMode>("TGVDayViewMode", {"vmDays", "vmOneDay", "vmWorkWeek", "vmLongWorkWeek", "vmWeek"});
   RegisterEnum<TGVTimeScale>("TGVTimeScale",

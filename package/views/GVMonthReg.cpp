@@ -1,10 +1,12 @@
 // Form-file metadata of the month planner: its published properties and events, in order.
 #include "GVMonth.h"
+#include "GVInternal.h"
 #include "classes/TypInfo.h"
 
 namespace {
 
 void RegisterMonthPlanner() {
+  gv::RegisterBasePlannerMetadata();  // the classes these derive from come first
   using namespace vcl;
   using P = TGVMonthPlanner;
   DefineClass<TGVMonthPlanner, TGVBasePlanner>()

@@ -1,10 +1,12 @@
 // Form-file metadata of the timeline planner: its properties and events, in published order.
 #include "GVTmline.h"
+#include "GVInternal.h"
 #include "classes/TypInfo.h"
 
 namespace {
 
 void RegisterTimelineClasses() {
+  gv::RegisterBasePlannerMetadata();  // the classes these derive from come first
   using namespace vcl;
   RegisterEnum<TGVColumnTimeSpan>("TGVColumnTimeSpan", {"ct30Minutes", "ctHour", "ctDay", "ct1Minute"});
   using P = TGVTimelinePlanner;

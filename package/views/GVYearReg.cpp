@@ -1,12 +1,14 @@
 // Form-file metadata of the year planner: its published properties and events in their order,
 // with the year planner's own defaults.
 #include "GVYear.h"
+#include "GVInternal.h"
 #include "classes/TypInfo.h"
 #include "graphics/Graphics.h"
 
 namespace {
 
 void RegisterYearPlanner() {
+  gv::RegisterBasePlannerMetadata();  // the classes these derive from come first
   using namespace vcl;
   using P = TGVYearPlanner;
   DefineClass<TGVYearPlanner, TGVBasePlanner>()
