@@ -137,7 +137,7 @@ void TMainForm::Create(TComponent* AOwner) {
   FXMLDocument = StoredComponent<TXMLDocument>(this, "XMLDocument");
 }
 
-void TMainForm::Destroy() {
+void TMainForm::Destroy() noexcept {
   // The stored components are freed with the form.
   FRegisteringLabel = nullptr;
   FStarter = nullptr;

@@ -57,7 +57,7 @@ class TMainForm : public TForm {
 public:
   // Made from the program's stored form (FormText).
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TLabel* RegisteringLabel() const { return FRegisteringLabel; }
   TTimer* Starter() const { return FStarter; }

@@ -42,7 +42,7 @@ void TGVBasePlanner::Create(TComponent* AOwner) {
   CalcAreaSizes();
 }
 
-void TGVBasePlanner::Destroy() {
+void TGVBasePlanner::Destroy() noexcept {
   if (FSelectedItems) FSelectedItems->Clear();
   FreeAndNil(FLink);
   FreeAndNil(FColumns);

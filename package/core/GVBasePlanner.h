@@ -123,7 +123,7 @@ protected:
 class TGVBasePlanner : public vcl::TCustomControl {
 public:
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   // --- virtual operations, in slot order after Paint ---
   // The hooks through which the base and the views work are protected; the cell and item

@@ -46,7 +46,7 @@ void TGVDisplayItem::Create(TGVDisplayItems* AOwner, TGVPlanItem* APlanItem, TDa
   Change();
 }
 
-void TGVDisplayItem::Destroy() {
+void TGVDisplayItem::Destroy() noexcept {
   if (FOwner) {
     auto& list = FOwner->FItems;
     auto rit = std::find(list.rbegin(), list.rend(), this);
@@ -68,7 +68,7 @@ void TGVDisplayItems::Create() {
   FCellDuration = 1.0;
 }
 
-void TGVDisplayItems::Destroy() {
+void TGVDisplayItems::Destroy() noexcept {
   Clear();
   TObject::Destroy();
 }

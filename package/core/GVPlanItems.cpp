@@ -90,7 +90,7 @@ void TGVPlanItem::Create() {
   FBusyStatus = bsBusy;
 }
 
-void TGVPlanItem::Destroy() {
+void TGVPlanItem::Destroy() noexcept {
   if (TGVCustomSource* source = FSource) {
     source->Detach(this);
     source->ItemGone();

@@ -96,7 +96,7 @@ private:
 class TGVPlanItem : public vcl::TObject {
 public:
   virtual void Create();
-  void Destroy() override;
+  void Destroy() noexcept override;
   virtual void Assign(TGVPlanItem* Item);
 
   // Deletes the item through its source (OnItemDelete first); a detached item is left alone.
@@ -182,7 +182,7 @@ int ComparePlanItems(const TGVPlanItem* A, const TGVPlanItem* B);
 class TGVPlannerLink : public vcl::TObject {
 public:
   void Create() {}
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TGVCustomSource* Source() const { return FSource; }
   // Calls OnChange with the source as sender.
@@ -204,7 +204,7 @@ private:
 class TGVCustomSource : public vcl::TComponent {
 public:
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   virtual bool CanModify() { return !FReadOnly; }
 
@@ -331,7 +331,7 @@ class TGVPlannerSource : public TGVCustomSource {};
 class TGVDisplayItem : public vcl::TObject {
 public:
   void Create(TGVDisplayItems* AOwner, TGVPlanItem* APlanItem, vcl::TDateTime AOffset);
-  void Destroy() override;
+  void Destroy() noexcept override;
   void Change();
 
   TGVDisplayItems* Owner() const { return FOwner; }
@@ -367,7 +367,7 @@ int CompareDisplayItems(const TGVDisplayItem* A, const TGVDisplayItem* B);
 class TGVDisplayItems : public vcl::TObject {
 public:
   void Create();
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TGVDisplayItem* Items(int Index) const;

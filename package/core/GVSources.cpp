@@ -22,7 +22,7 @@ constexpr int MaxSingleMoves = 8;
 // ---------------------------------------------------------------------------------------------
 // TGVPlannerLink
 
-void TGVPlannerLink::Destroy() {
+void TGVPlannerLink::Destroy() noexcept {
   if (FSource) FSource->UnRegisterChanges(this);
   TObject::Destroy();
 }
@@ -41,7 +41,7 @@ void TGVCustomSource::Create(TComponent* AOwner) {
   FItemClass = TGVPlanItemClass::Of<TGVPlanItem>();
 }
 
-void TGVCustomSource::Destroy() {
+void TGVCustomSource::Destroy() noexcept {
   FLinksClosed = true;
   for (TGVPlannerLink* link : FLinks.Snapshot()) link->FSource = nullptr;
   FLinks.Clear();

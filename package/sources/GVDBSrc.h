@@ -132,7 +132,7 @@ private:
 class TGVDBSource : public TGVCustomSource {
 public:
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   // True only while active, not read-only, with a modifiable dataset and a bound key field.
   bool CanModify() override;

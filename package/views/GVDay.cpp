@@ -42,7 +42,7 @@ void TGVDayPlanner::Create(TComponent* AOwner) {
   SetWholeDayDrop(true);
 }
 
-void TGVDayPlanner::Destroy() {
+void TGVDayPlanner::Destroy() noexcept {
   FItemLists.clear();
   FDayItemLists.clear();
   FPaintBuffer.Reset();

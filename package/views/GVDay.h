@@ -19,7 +19,7 @@ extern const int ViewModeDays[5];
 class TGVDayPlanner : public TGVBasePlanner {
 public:
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   // --- geometry and hit testing ---
   TGVDisplayItem* FindDisplayItem(TGVPlanItem* Item, int ACol, int ARow) override;

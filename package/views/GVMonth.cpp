@@ -25,7 +25,7 @@ void TGVMonthPlanner::Create(TComponent* AOwner) {
   SetDate(Now());
 }
 
-void TGVMonthPlanner::Destroy() {
+void TGVMonthPlanner::Destroy() noexcept {
   if (FItemLists) {
     for (int i = 0; i < FItemLists->Count(); ++i) FItemLists->Get(i)->Free();
     FItemLists->Free();

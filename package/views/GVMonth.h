@@ -8,7 +8,7 @@
 class TGVMonthPlanner : public TGVBasePlanner {
 public:
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   // Shows the month that holds Value; within the shown month nothing changes and nothing is
   // requested.

@@ -29,7 +29,7 @@ void TGVTimelinePlanner::Create(TComponent* AOwner) {
   SetDoubleBuffered(true);
 }
 
-void TGVTimelinePlanner::Destroy() {
+void TGVTimelinePlanner::Destroy() noexcept {
   // The containers go with the object, after the base is done: a change the base still
   // reports while it shuts down may read items into them.
   TGVBasePlanner::Destroy();

@@ -13,7 +13,7 @@ enum TGVColumnTimeSpan { ct30Minutes, ctHour, ctDay, ct1Minute };
 class TGVTimelinePlanner : public TGVBasePlanner {
 public:
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   int ColCount() const { return FColCount; }
   // Raises SInvalidColCount below 1 and changes nothing.

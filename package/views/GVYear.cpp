@@ -44,7 +44,7 @@ void TGVYearPlanner::Create(TComponent* AOwner) {
   SetDoubleBuffered(true);
 }
 
-void TGVYearPlanner::Destroy() {
+void TGVYearPlanner::Destroy() noexcept {
   for (auto& items : FMonthItems) FreeAndNil(items);
   TGVBasePlanner::Destroy();
 }

@@ -16,7 +16,7 @@ public:
   static constexpr int DayColumns = 37;
 
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   int Year() const { return FYear; }
   // Raises SInvalidYearError outside 1900 .. 2100 and changes nothing.

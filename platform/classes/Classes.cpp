@@ -34,7 +34,7 @@ void TComponent::BeforeDestruction() {
   if (!FComponentState.Contains(csDestroying)) Destroying();
 }
 
-void TComponent::Destroy() {
+void TComponent::Destroy() noexcept {
   Destroying();
   // Tell everyone who asked; each side forgets the other first.
   while (!FFreeNotifies.empty()) {

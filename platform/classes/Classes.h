@@ -57,7 +57,7 @@ class TComponent : public TPersistent {
 public:
   // The constructor body: takes its place among the owner's components.
   virtual void Create(TComponent* AOwner);
-  void Destroy() override;
+  void Destroy() noexcept override;
   void BeforeDestruction() override;
 
   TComponent* Owner() const { return FOwner; }

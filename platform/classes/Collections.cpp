@@ -12,7 +12,7 @@ namespace vcl {
 
 void TCollectionItem::Create(TCollection* Collection) { SetCollection(Collection); }
 
-void TCollectionItem::Destroy() {
+void TCollectionItem::Destroy() noexcept {
   SetCollection(nullptr);
   TPersistent::Destroy();
 }
@@ -60,7 +60,7 @@ void TCollectionItem::Changed(bool AllItems) {
 
 void TCollection::Create(TCollectionItemClass ItemClass) { FItemClass = ItemClass; }
 
-void TCollection::Destroy() {
+void TCollection::Destroy() noexcept {
   // No Update while the collection ends.
   FUpdateCount = 1;
   Clear();

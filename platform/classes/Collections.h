@@ -19,7 +19,7 @@ class TCollectionItem : public TPersistent {
 public:
   // Joins Collection (when given).
   virtual void Create(TCollection* Collection);
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TCollection* Collection() const { return FCollection; }
   // Leaves the current collection and joins Value.
@@ -54,7 +54,7 @@ enum TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
 class TCollection : public TPersistent {
 public:
   virtual void Create(TCollectionItemClass ItemClass);
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TCollectionItem* Add();
   TCollectionItem* Insert(int Index);

@@ -6,7 +6,7 @@
 
 namespace vcl {
 
-void TContainedAction::Destroy() {
+void TContainedAction::Destroy() noexcept {
   SetActionList(nullptr);
   TBasicAction::Destroy();
 }
@@ -21,7 +21,7 @@ void TContainedAction::SetActionList(TCustomActionList* Value) {
   if (Value) Value->FActions.push_back(this);
 }
 
-void TCustomActionList::Destroy() {
+void TCustomActionList::Destroy() noexcept {
   while (!FActions.empty()) FActions.back()->SetActionList(nullptr);
   TComponent::Destroy();
 }

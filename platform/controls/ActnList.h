@@ -14,7 +14,7 @@ class TCustomActionList;
 
 class TContainedAction : public TBasicAction {
 public:
-  void Destroy() override;
+  void Destroy() noexcept override;
   TCustomActionList* ActionList() const { return FActionList; }
   void SetActionList(TCustomActionList* Value);
 
@@ -47,7 +47,7 @@ class TAction : public TCustomAction {};
 
 class TCustomActionList : public TComponent {
 public:
-  void Destroy() override;
+  void Destroy() noexcept override;
   int ActionCount() const { return static_cast<int>(FActions.size()); }
   TContainedAction* Actions(int Index) const { return FActions.at(static_cast<std::size_t>(Index)); }
   // Updates every action of the list (OnUpdate).

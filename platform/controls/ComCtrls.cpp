@@ -11,7 +11,7 @@ void TTreeNode::Create(TTreeNodes* AOwner, TTreeNode* AParent) {
   FParent = AParent;
 }
 
-void TTreeNode::Destroy() {
+void TTreeNode::Destroy() noexcept {
   while (!FChildren.empty()) FChildren.back()->Free();
   auto& list = FParent ? FParent->FChildren : FOwner->FRoots;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -75,7 +75,7 @@ void TTreeNode::AlphaSort(bool Recurse) {
 
 // --- TTreeNodes --------------------------------------------------------------------------------
 
-void TTreeNodes::Destroy() {
+void TTreeNodes::Destroy() noexcept {
   Clear();
   TPersistent::Destroy();
 }
@@ -140,7 +140,7 @@ void TCustomTreeView::Create(TComponent* AOwner) {
   SetColor(clWindow);
 }
 
-void TCustomTreeView::Destroy() {
+void TCustomTreeView::Destroy() noexcept {
   FItems->Clear();
   FSelected = nullptr;
   FTopItem = nullptr;

@@ -16,7 +16,7 @@ class TTreeNode : public TObject {
 public:
   virtual void Create(TTreeNodes* AOwner, TTreeNode* AParent);
   // Frees the children, leaves the parent's list and the selection.
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   const std::string& Text() const { return FText; }
   void SetText(const std::string& Value);
@@ -58,7 +58,7 @@ private:
 class TTreeNodes : public TPersistent {
 public:
   virtual void Create(TCustomTreeView* AOwner) { FOwner = AOwner; }
-  void Destroy() override;
+  void Destroy() noexcept override;
   // All nodes, parents before their children.
   int Count() const;
   TTreeNode* Item(int Index) const;
@@ -85,7 +85,7 @@ using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
 class TCustomTreeView : public TCustomControl {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   TTreeNodes* Items() const { return FItems; }
   TTreeNode* Selected() const { return FSelected; }
   void SetSelected(TTreeNode* Value);

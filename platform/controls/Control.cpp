@@ -39,7 +39,7 @@ void TControl::BeforeDestruction() {
   Application()->ControlDestroyed(this);
 }
 
-void TControl::Destroy() {
+void TControl::Destroy() noexcept {
   SetAction(nullptr);
   if (FParent) SetParent(nullptr);
   FreeAndNil(FConstraints);

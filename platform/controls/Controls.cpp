@@ -115,7 +115,7 @@ void TSizeConstraints::Changed() {
 }
 
 void TBasicAction::Create(TComponent* AOwner) { TComponent::Create(AOwner); }
-void TBasicAction::Destroy() {
+void TBasicAction::Destroy() noexcept {
   FClients.ForEach([](TControl* C) { C->SetAction(nullptr); });
   TComponent::Destroy();
 }

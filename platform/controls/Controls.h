@@ -158,7 +158,7 @@ class TPopupMenu : public TComponent {};
 class TBasicAction : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   // Fires OnExecute; true when it was assigned.
   virtual bool Execute();
   // Fires OnUpdate; true when it was assigned.
@@ -239,7 +239,7 @@ class TControlCanvas;
 class TControl : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   void BeforeDestruction() override;
 
   // Hierarchy
@@ -531,7 +531,7 @@ void WmDestroyWindow(TWinControl* Control);
 class TWinControl : public TControl {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   // Children
   int ControlCount() const { return static_cast<int>(FControls.size()); }
@@ -679,7 +679,7 @@ private:
 class TControlCanvas : public TCanvas {
 public:
   virtual void Create(TControl* AControl);
-  void Destroy() override;
+  void Destroy() noexcept override;
   TControl* Control() const { return FControl; }
   // Draws into DC from now on (its device, window origin and clip); nullptr: the screen context.
   void SetDC(HDC DC);
@@ -696,7 +696,7 @@ private:
 class TCustomControl : public TWinControl {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   TCanvas* Canvas() const { return FCanvas; }
 
 protected:
@@ -711,7 +711,7 @@ private:
 class TGraphicControl : public TControl {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   TCanvas* Canvas() const { return FCanvas; }
   // Paints into DC, whose origin is the control's top-left corner (the parent calls this).
   void PaintOn(HDC DC);

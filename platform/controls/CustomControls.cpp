@@ -35,7 +35,7 @@ void TControlCanvas::Create(TControl* AControl) {
   TCanvas::Create(FForward);
 }
 
-void TControlCanvas::Destroy() {
+void TControlCanvas::Destroy() noexcept {
   TCanvas::Destroy();
   FScreen.Reset();
 }
@@ -56,7 +56,7 @@ void TCustomControl::Create(TComponent* AOwner) {
   FCanvas = New<TControlCanvas>(this);
 }
 
-void TCustomControl::Destroy() {
+void TCustomControl::Destroy() noexcept {
   TWinControl::Destroy();
   FreeAndNil(FCanvas);
 }
@@ -82,7 +82,7 @@ void TGraphicControl::Create(TComponent* AOwner) {
   FCanvas = New<TControlCanvas>(this);
 }
 
-void TGraphicControl::Destroy() {
+void TGraphicControl::Destroy() noexcept {
   TControl::Destroy();
   FreeAndNil(FCanvas);
 }

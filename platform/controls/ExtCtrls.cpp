@@ -7,7 +7,7 @@ void TTimer::Create(TComponent* AOwner) {
   UpdateTimer();
 }
 
-void TTimer::Destroy() {
+void TTimer::Destroy() noexcept {
   FEnabled = false;
   UpdateTimer();
   TComponent::Destroy();

@@ -9,7 +9,7 @@ namespace vcl {
 class TTimer : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool Value);
   UINT Interval() const { return FInterval; }

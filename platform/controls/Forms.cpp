@@ -44,7 +44,7 @@ void TCustomForm::BeforeDestruction() {
   TWinControl::BeforeDestruction();
 }
 
-void TCustomForm::Destroy() {
+void TCustomForm::Destroy() noexcept {
   auto& forms = Screen()->FForms;
   forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
   if (Application()->MainForm() == this) Application()->Terminate();
@@ -410,7 +410,7 @@ void TApplication::Create(TComponent* AOwner) {
   FHintWindow = New<THintWindow>(this);
 }
 
-void TApplication::Destroy() {
+void TApplication::Destroy() noexcept {
   StopHintTimer();
   TComponent::Destroy();
 }

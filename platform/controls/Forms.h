@@ -40,7 +40,7 @@ class TCustomForm : public TWinControl {
 public:
   // Made in code, without a form resource.
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   void AfterConstruction() override;
   void BeforeDestruction() override;
 
@@ -158,7 +158,7 @@ using TIdleEvent = TEvent<void(TObject* Sender, bool& Done)>;
 class TApplication : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   void Initialize() {}
   const std::string& Title() const { return FTitle; }

@@ -15,7 +15,7 @@ namespace vcl {
 
 void TWinControl::Create(TComponent* AOwner) { TControl::Create(AOwner); }
 
-void TWinControl::Destroy() {
+void TWinControl::Destroy() noexcept {
   if (FParent) {
     if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(this, true);
   }

@@ -61,7 +61,7 @@ int TFieldDefs::IndexOf(const std::string& Name) const {
 // ---------------------------------------------------------------------------------------------
 // TFields
 
-void TFields::Destroy() {
+void TFields::Destroy() noexcept {
   Clear();
   TObject::Destroy();
 }
@@ -126,7 +126,7 @@ void TDataSet::Create(TComponent* AOwner) {
   FFields = New<TFields>(this);
 }
 
-void TDataSet::Destroy() {
+void TDataSet::Destroy() noexcept {
   CloseCursor();
   while (TDataSource* s = FDataSources.Last()) s->SetDataSet(nullptr);
   FreeAndNil(FFields);
@@ -478,7 +478,7 @@ void TDataSet::RemoveDataSource(TDataSource* Source) { FDataSources.Remove(Sourc
 
 void TDataSource::Create(TComponent* AOwner) { TComponent::Create(AOwner); }
 
-void TDataSource::Destroy() {
+void TDataSource::Destroy() noexcept {
   SetDataSet(nullptr);
   while (TDataLink* l = FLinks.Last()) l->SetDataSource(nullptr);
   TComponent::Destroy();
@@ -523,7 +523,7 @@ void TDataSource::DataEvent(TDataEvent Event, intptr_t Info) {
 // ---------------------------------------------------------------------------------------------
 // TDataLink
 
-void TDataLink::Destroy() {
+void TDataLink::Destroy() noexcept {
   // Going quietly: no ActiveChanged from a link being destroyed.
   FActive = false;
   FEditing = false;

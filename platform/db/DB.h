@@ -98,7 +98,7 @@ using TRecordValues = std::vector<Variant>;
 class TField : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   const std::string& FieldName() const { return FFieldName; }
   void SetFieldName(const std::string& Value);  // only while the dataset is closed
@@ -237,7 +237,7 @@ public:
 class TFields : public TObject {
 public:
   void Create(TDataSet* ADataSet) { FDataSet = ADataSet; }
-  void Destroy() override;
+  void Destroy() noexcept override;
   int Count() const { return static_cast<int>(FList.size()); }
   TField* operator[](int Index) const { return Fields(Index); }
   TField* Fields(int Index) const;
@@ -261,7 +261,7 @@ private:
 class TDataSet : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   // Opening an open dataset does nothing, and so does closing a closed one.
   void Open();
@@ -382,7 +382,7 @@ private:
 class TDataSource : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
   TDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TDataSet* Value);
   bool Enabled() const { return FEnabled; }
@@ -407,7 +407,7 @@ private:
 class TDataLink : public TPersistent {
 public:
   virtual void Create() {}
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TDataSource* DataSource() const { return FDataSource; }
   void SetDataSource(TDataSource* Value);

@@ -9,7 +9,7 @@ namespace vcl {
 
 void TField::Create(TComponent* AOwner) { TComponent::Create(AOwner); }
 
-void TField::Destroy() {
+void TField::Destroy() noexcept {
   if (FDataSet) {
     FDataSet->FFields->Remove(this);
     FDataSet = nullptr;

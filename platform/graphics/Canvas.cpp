@@ -258,7 +258,7 @@ void TCanvas::Create(TCanvasBackend* Backend) {
   FBrush->OnChange = [this](TObject* s) { BrushChanged(s); };
 }
 
-void TCanvas::Destroy() {
+void TCanvas::Destroy() noexcept {
   FreeAndNil(FFont);
   FreeAndNil(FPen);
   FreeAndNil(FBrush);

@@ -136,7 +136,7 @@ void TPdfCanvas::Create(const std::string& FileName, int WidthPx, int HeightPx, 
   SetTextEngine(DefaultTextEngine());
 }
 
-void TPdfCanvas::Destroy() {
+void TPdfCanvas::Destroy() noexcept {
   EndDoc();
   TCanvas::Destroy();
 }

@@ -81,7 +81,7 @@ class TPdfCanvas : public TCanvas {
 public:
   // A PDF document whose pages are WidthPx x HeightPx device pixels at PixelsPerInch.
   virtual void Create(const std::string& FileName, int WidthPx, int HeightPx, int PixelsPerInch);
-  void Destroy() override;
+  void Destroy() noexcept override;
   void NewPage();
   // Finishes the file; drawing afterwards does nothing.
   void EndDoc();

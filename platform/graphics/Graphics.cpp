@@ -164,7 +164,7 @@ void TFont::Create() {
   FCharset = DEFAULT_CHARSET;
 }
 
-void TFont::Destroy() {
+void TFont::Destroy() noexcept {
   delete FHandle;
   FHandle = nullptr;
   TGraphicsObject::Destroy();
@@ -282,7 +282,7 @@ void TFont::SetHandle(HFONT Value) {
 
 void TPen::Create() {}
 
-void TPen::Destroy() {
+void TPen::Destroy() noexcept {
   delete FHandle;
   FHandle = nullptr;
   TGraphicsObject::Destroy();
@@ -337,7 +337,7 @@ HPEN TPen::Handle() {
 
 void TBrush::Create() {}
 
-void TBrush::Destroy() {
+void TBrush::Destroy() noexcept {
   delete FHandle;
   FHandle = nullptr;
   TGraphicsObject::Destroy();
@@ -447,7 +447,7 @@ void TBitmap::Create() {
   FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
 }
 
-void TBitmap::Destroy() {
+void TBitmap::Destroy() noexcept {
   FreeAndNil(FCanvas);
   if (FSurface) cairo_surface_destroy(FSurface);
   FSurface = nullptr;

@@ -260,7 +260,7 @@ protected:
 class TFont : public TGraphicsObject {
 public:
   virtual void Create();
-  void Destroy() override;
+  void Destroy() noexcept override;
   // Copies name, height (the point size when the resolutions differ), style, colour, charset,
   // pitch and rotation.
   void Assign(TPersistent* Source) override;
@@ -317,7 +317,7 @@ enum TPenMode { pmCopy };
 class TPen : public TGraphicsObject {
 public:
   virtual void Create();
-  void Destroy() override;
+  void Destroy() noexcept override;
   void Assign(TPersistent* Source) override;
 
   TColor Color() const { return FColor; }
@@ -343,7 +343,7 @@ enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBD
 class TBrush : public TGraphicsObject {
 public:
   virtual void Create();
-  void Destroy() override;
+  void Destroy() noexcept override;
   void Assign(TPersistent* Source) override;
 
   TColor Color() const { return FColor; }
@@ -438,7 +438,7 @@ class TCanvas : public TPersistent {
 public:
   // Takes ownership of the back end.
   virtual void Create(TCanvasBackend* Backend);
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TFont* Font() const { return FFont; }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
@@ -626,7 +626,7 @@ using HMODULE = HINSTANCE;
 class TBitmap : public TGraphic {
 public:
   virtual void Create();
-  void Destroy() override;
+  void Destroy() noexcept override;
   void Assign(TPersistent* Source) override;
 
   int Width() const override { return FWidth; }

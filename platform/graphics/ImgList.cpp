@@ -8,7 +8,7 @@
 
 namespace vcl {
 
-void TChangeLink::Destroy() {
+void TChangeLink::Destroy() noexcept {
   if (FSender) FSender->UnRegisterChanges(this);
   TObject::Destroy();
 }
@@ -19,7 +19,7 @@ void TChangeLink::Change() {
 
 void TCustomImageList::Create(TComponent* AOwner) { TComponent::Create(AOwner); }
 
-void TCustomImageList::Destroy() {
+void TCustomImageList::Destroy() noexcept {
   while (TChangeLink* link = FClients.Last()) UnRegisterChanges(link);
   TComponent::Destroy();
 }

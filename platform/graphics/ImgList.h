@@ -40,7 +40,7 @@ enum TImageType { itImage, itMask };
 class TChangeLink : public TObject {
 public:
   void Create() {}
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TCustomImageList* Sender() const { return FSender; }
   void SetSender(TCustomImageList* Value) { FSender = Value; }
@@ -55,7 +55,7 @@ private:
 class TCustomImageList : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   int Width() const { return FWidth; }
   void SetWidth(int Value);

@@ -31,7 +31,7 @@ void Walk(TComponent* C, const std::function<void(TComponent*)>& Proc) {
 
 void TInspector::Create(TComponent* Root) { FRoot = Root; }
 
-void TInspector::Destroy() {
+void TInspector::Destroy() noexcept {
   FreeEditors();
   TObject::Destroy();
 }

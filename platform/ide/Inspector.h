@@ -20,7 +20,7 @@ class TInspector : public TObject {
 public:
   // Root: the form being designed (component names and event handlers come from it).
   virtual void Create(TComponent* Root);
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   TComponent* Root() const { return FRoot; }
   void Select(const std::vector<TPersistent*>& Selection);

@@ -12,7 +12,7 @@ namespace vcl {
 
 void ListIndexError(int Index) { throw EListError(Format(rtlconsts::SListIndexError, {Index})); }
 
-void TStringList::Destroy() {
+void TStringList::Destroy() noexcept {
   FItems.clear();
   TObject::Destroy();
 }

@@ -19,7 +19,7 @@ enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 template <class T> class TList : public TObject {
 public:
   void Create() {}
-  void Destroy() override {
+  void Destroy() noexcept override {
     FItems.clear();
     TObject::Destroy();
   }
@@ -117,7 +117,7 @@ protected:
 template <class T> class TObjectList : public TList<T> {
 public:
   void Create(bool OwnsObjects = true) { FOwnsObjects = OwnsObjects; }
-  void Destroy() override {
+  void Destroy() noexcept override {
     this->Clear();
     TList<T>::Destroy();
   }
@@ -139,7 +139,7 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 class TStringList : public TObject {
 public:
   void Create() {}
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   const std::string& operator[](int Index) const { return Get(Index); }

@@ -42,7 +42,7 @@ public:
   virtual ~TObject();
 
   // The destructor body chain. Each override calls the base's Destroy last.
-  virtual void Destroy() {}
+  virtual void Destroy() noexcept {}
   // Runs before Destroy; TComponent marks itself as being destroyed here.
   virtual void BeforeDestruction() {}
   // Runs after New's Create has completed.

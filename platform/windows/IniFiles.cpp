@@ -36,7 +36,7 @@ void TMemIniFile::Create(const std::string& FileName) {
   }
 }
 
-void TMemIniFile::Destroy() {
+void TMemIniFile::Destroy() noexcept {
   FSections.clear();
   TObject::Destroy();
 }

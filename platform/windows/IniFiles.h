@@ -15,7 +15,7 @@ class TMemIniFile : public TObject {
 public:
   // Reads the file; a missing file gives an empty INI file. EFOpenError when it cannot be read.
   void Create(const std::string& FileName);
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   const std::string& FileName() const { return FFileName; }
   bool SectionExists(const std::string& Section) const;

@@ -494,7 +494,7 @@ void TRegistry::Create(REGSAM AAccess) {
   FAccess = AAccess;
 }
 
-void TRegistry::Destroy() {
+void TRegistry::Destroy() noexcept {
   CloseKey();
   TObject::Destroy();
 }

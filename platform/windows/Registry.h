@@ -64,7 +64,7 @@ public:
   ~TRegistry() override;
   void Create();                  // KEY_ALL_ACCESS
   void Create(REGSAM AAccess);
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   HKEY RootKey() const { return FRootKey; }
   void SetRootKey(HKEY Value);

@@ -256,7 +256,7 @@ void TXMLDocument::Create(TComponent* AOwner) {
   FParseOptions = TParseOptions{};
 }
 
-void TXMLDocument::Destroy() {
+void TXMLDocument::Destroy() noexcept {
   Release();
   TComponent::Destroy();
 }

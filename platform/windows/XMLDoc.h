@@ -89,7 +89,7 @@ private:
 class TXMLDocument : public TComponent {
 public:
   void Create(TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   const std::string& FileName() const { return FFileName; }
   // Deactivates the document: it is read from the file when activated next.

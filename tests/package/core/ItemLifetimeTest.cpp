@@ -22,7 +22,7 @@ public:
     FShown = New<TGVDisplayItems>();
     TGVBasePlanner::Create(AOwner);
   }
-  void Destroy() override {
+  void Destroy() noexcept override {
     FreeAndNil(FShown);
     TGVBasePlanner::Destroy();
   }

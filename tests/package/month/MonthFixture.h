@@ -28,7 +28,7 @@ public:
   // Painting goes to DC (nullptr: the window again).
   void Onto(HDC DC) { static_cast<TControlCanvas*>(Canvas())->SetDC(DC); }
   void PaintOn(HDC DC) { PaintWindow(DC); }
-  void Destroy() override {
+  void Destroy() noexcept override {
     Onto(nullptr);
     TGVMonthPlanner::Destroy();
   }

@@ -39,7 +39,7 @@ public:
   void PaintOn(HDC DC) { PaintWindow(DC); }
   // The painters called directly draw onto DC (nullptr: the window again).
   void Onto(HDC DC) { static_cast<TControlCanvas*>(Canvas())->SetDC(DC); }
-  void Destroy() override {
+  void Destroy() noexcept override {
     Onto(nullptr);
     TGVBasePlanner::Destroy();
   }

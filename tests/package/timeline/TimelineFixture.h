@@ -34,7 +34,7 @@ public:
 
   // Paints the whole view onto DC the way the window does.
   void PaintOn(HDC DC) { PaintWindow(DC); }
-  void Destroy() override {
+  void Destroy() noexcept override {
     static_cast<TControlCanvas*>(Canvas())->SetDC(nullptr);
     TGVTimelinePlanner::Destroy();
   }

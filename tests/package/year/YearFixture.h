@@ -24,7 +24,7 @@ class TTestYear : public TGVYearPlanner {
 public:
   // The painters called directly draw onto DC (nullptr: the window again).
   void Onto(HDC DC) { static_cast<TControlCanvas*>(Canvas())->SetDC(DC); }
-  void Destroy() override {
+  void Destroy() noexcept override {
     Onto(nullptr);
     TGVYearPlanner::Destroy();
   }

@@ -14,7 +14,7 @@ std::vector<std::string> Log;
 class TProbe : public TComponent {
 public:
   void Create(TComponent* AOwner) override { TComponent::Create(AOwner); }
-  void Destroy() override {
+  void Destroy() noexcept override {
     Log.push_back(Name() + ".Destroy");
     TComponent::Destroy();
   }

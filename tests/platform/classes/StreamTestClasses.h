@@ -128,7 +128,7 @@ public:
     FColor = clNone;
     FStyles = {stBold};
   }
-  void Destroy() override {
+  void Destroy() noexcept override {
     FreeAndNil(FItems);
     FreeAndNil(FFont);
     TComponent::Destroy();

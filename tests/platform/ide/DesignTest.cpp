@@ -36,7 +36,7 @@ public:
     TWidget::Create(AOwner);
     FMappings = New<TMappings>(this);
   }
-  void Destroy() override {
+  void Destroy() noexcept override {
     FreeAndNil(FMappings);
     TWidget::Destroy();
   }

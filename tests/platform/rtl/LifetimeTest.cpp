@@ -19,7 +19,7 @@ namespace {
 struct TProbe : TObject {
   int* Freed = nullptr;
   void Create(int* Counter) { Freed = Counter; }
-  void Destroy() override { ++*Freed; }
+  void Destroy() noexcept override { ++*Freed; }
 };
 
 struct TBracketed {
@@ -101,7 +101,7 @@ TEST(LifetimeTest, WeakReferenceClearsWhenTheObjectIsFreed) {
   struct TWatcher : TProbe {
     TWeakRef<TProbe>* Ref = nullptr;
     bool* Seen = nullptr;
-    void Destroy() override { *Seen = Ref->Get() != nullptr; }
+    void Destroy() noexcept override { *Seen = Ref->Get() != nullptr; }
   };
   p->Free();
   EXPECT_EQ(a.Get(), nullptr);

@@ -20,7 +20,7 @@ public:
     Hook();
     FValue = Value;
   }
-  void Destroy() override {
+  void Destroy() noexcept override {
     Log.push_back("Base.Destroy");
     TObject::Destroy();
   }
@@ -35,7 +35,7 @@ public:
     TBase::Create(Value);
     if (Value < 0) throw EConvertError("negative");
   }
-  void Destroy() override {
+  void Destroy() noexcept override {
     Log.push_back("Derived.Destroy");
     TBase::Destroy();
   }

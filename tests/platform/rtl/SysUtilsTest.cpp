@@ -136,7 +136,7 @@ namespace {
 int FreedCount = 0;
 struct TCounted : TObject {
   void Create() {}
-  void Destroy() override {
+  void Destroy() noexcept override {
     ++FreedCount;
     TObject::Destroy();
   }
