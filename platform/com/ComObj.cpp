@@ -602,8 +602,11 @@ HRESULT RegisterActiveObject(IUnknown* Obj, const CLSID& Clsid) {
   if (!Obj) return E_POINTER;
   auto it = Classes().find(Clsid);
   if (it == Classes().end()) return REGDB_E_CLASSNOTREG;
+  // The object's identity: the IUnknown that QueryInterface gives.
+  TComPtr<IUnknown> identity = TComPtr<IUnknown>(Obj).As<IUnknown>();
+  if (!identity) return E_NOINTERFACE;
   TComPtr<IUnknown> old = std::move(it->second.Active);
-  it->second.Active = TComPtr<IUnknown>(Obj);
+  it->second.Active = std::move(identity);
   return S_OK;
 }
 
