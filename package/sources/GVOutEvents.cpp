@@ -60,7 +60,7 @@ void TGVOulookItemsEvents::Create(TComponent* AOwner) {
   FIntfIID = ItemsEvents::Id;
 }
 
-void TGVOulookItemsEvents::Destroy() {
+void TGVOulookItemsEvents::Destroy() noexcept {
   Disconnect();
   DropStub();
   TComponent::Destroy();

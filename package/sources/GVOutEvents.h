@@ -21,7 +21,7 @@ class TGVItemsEventsStub;
 class TGVOulookItemsEvents : public vcl::TComponent {
 public:
   void Create(vcl::TComponent* AOwner) override;
-  void Destroy() override;
+  void Destroy() noexcept override;
 
   // Disconnects, then advises Source's ItemsEvents connection point. Raises Exception
   // "Unable to connect <Name>.\r<reason>" and stays not connected on failure; a nil Source is
