@@ -639,7 +639,7 @@ void TCanvas::FillPolygonDevice(cairo_t* cr, const std::vector<double>& XY, COLO
 
 void TCanvas::MoveTo(int X, int Y) {
   Changing();
-  Record({"MoveTo", {X, Y}});
+  if (Recording()) Record({"MoveTo", {X, Y}});
   FPenPos = {X, Y};
 }
 
@@ -915,7 +915,7 @@ void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
 
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect) {
   Changing();
-  Record({"CopyRect", {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, SourceRect.Left, SourceRect.Top,
+  if (Recording()) Record({"CopyRect", {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, SourceRect.Left, SourceRect.Top,
                        SourceRect.Right, SourceRect.Bottom}});
   if (!Source) return;
   Source->FBackend->BeforeDraw();
@@ -942,7 +942,7 @@ TColor TCanvas::Pixels(int X, int Y) {
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
   Changing();
   COLORREF c = ColorToRGB(Value);
-  Record({"SetPixel", {X, Y}, "", c});
+  if (Recording()) Record({"SetPixel", {X, Y}, "", c});
   if (cairo_t* cr = Prepare()) {
     TPoint d = ToDevice(TPoint{X, Y});
     SetSource(cr, c);
