@@ -903,7 +903,8 @@ cairo_surface_t* Unstretched(cairo_surface_t* Source, const TRect& Src, int DW, 
   }
   // The copy lives in one buffer kept for the next call: it is only read while it is painted.
   static thread_local std::vector<uint32_t> pixels;
-  pixels.resize(static_cast<std::size_t>(DW) * static_cast<std::size_t>(DH));
+  const std::size_t size = static_cast<std::size_t>(DW) * static_cast<std::size_t>(DH);
+  if (pixels.size() < size) pixels.resize(size);  // never shrunk: growing again would clear it
   for (int y = 0; y < DH; ++y) {
     uint32_t* o = pixels.data() + static_cast<std::ptrdiff_t>(y) * DW;
     if (wider)
