@@ -34,4 +34,9 @@ const vcl::TResourceString SInvalidMonthError{"SInvalidMonthError", "Invalid mon
 const vcl::TResourceString SActiveDayError{"SActiveDayError", "ActiveDayEnd cannot be smaller than ActiveDayStart"};
 const vcl::TResourceString SDayCountError{"SDayCountError", "DayCount must be 1 or larger"};
 
+// Outlook event sink.
+const vcl::TResourceString SOutlookConnectError{"SOutlookConnectError", "Unable to connect %s.\r%s"};
+const vcl::TResourceString SOutlookMethodsOnly{"SOutlookMethodsOnly", "%s only supports sinking of method calls!"};
+const vcl::TResourceString SOutlookNoEventSource{"SOutlookNoEventSource", "No event source was given"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }

@@ -35,3 +35,8 @@ extern const vcl::TResourceString SInvalidMonthError;  // "Invalid month value"
 // Day planner.
 extern const vcl::TResourceString SActiveDayError;  // "ActiveDayEnd cannot be smaller than ActiveDayStart"
 extern const vcl::TResourceString SDayCountError;   // "DayCount must be 1 or larger"
+
+// Outlook event sink.
+extern const vcl::TResourceString SOutlookConnectError;   // "Unable to connect %s.\r%s"
+extern const vcl::TResourceString SOutlookMethodsOnly;    // "%s only supports sinking of method calls!"
+extern const vcl::TResourceString SOutlookNoEventSource;  // "No event source was given"

@@ -639,7 +639,7 @@ void TCanvas::FillPolygonDevice(cairo_t* cr, const std::vector<double>& XY, COLO
 
 void TCanvas::MoveTo(int X, int Y) {
   Changing();
-  Record({"MoveTo", {X, Y}});
+  if (Recording()) Record({"MoveTo", {X, Y}});
   FPenPos = {X, Y};
 }
 
@@ -868,6 +868,56 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
 
 // --- images ----------------------------------------------------------------------------------
 
+namespace {
+
+// Nearest sampling of a source stretched to at most this many pixels along an axis stays on
+// the source's pixels.
+constexpr int ExactStretch = 256;
+
+// A source stretched along one axis only whose rows (stretched taller) or columns (stretched
+// wider) within Src are all alike draws the same pixels as those rows or columns repeated to
+// the destination size and drawn unstretched, which is far cheaper to composite. Returns that
+// repeated copy (the caller's), or nullptr when the source has to be stretched.
+cairo_surface_t* Unstretched(cairo_surface_t* Source, const TRect& Src, int DW, int DH) {
+  const bool wider = DW != Src.Width() && DH == Src.Height() && DW <= ExactStretch;
+  const bool taller = DH != Src.Height() && DW == Src.Width() && DH <= ExactStretch;
+  if (!wider && !taller) return nullptr;
+  if (cairo_surface_get_type(Source) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+  const cairo_format_t format = cairo_image_surface_get_format(Source);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
+  if (Src.Left < 0 || Src.Top < 0 || Src.Right > cairo_image_surface_get_width(Source) ||
+      Src.Bottom > cairo_image_surface_get_height(Source))
+    return nullptr;
+  cairo_surface_flush(Source);
+  const unsigned char* data = cairo_image_surface_get_data(Source);
+  const int stride = cairo_image_surface_get_stride(Source);
+  auto row = [data, stride, &Src](int Y) {
+    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride) + Src.Left;
+  };
+  const int w = Src.Width(), h = Src.Height();
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* r = row(y);
+    if (wider ? std::find_if(r, r + w, [r](uint32_t P) { return P != r[0]; }) != r + w
+              : !std::equal(r, r + w, row(0)))
+      return nullptr;
+  }
+  // The copy lives in one buffer kept for the next call: it is only read while it is painted.
+  static thread_local std::vector<uint32_t> pixels;
+  const std::size_t size = static_cast<std::size_t>(DW) * static_cast<std::size_t>(DH);
+  if (pixels.size() < size) pixels.resize(size);  // never shrunk: growing again would clear it
+  for (int y = 0; y < DH; ++y) {
+    uint32_t* o = pixels.data() + static_cast<std::ptrdiff_t>(y) * DW;
+    if (wider)
+      std::fill_n(o, DW, row(y)[0]);
+    else
+      std::copy_n(row(0), DW, o);
+  }
+  return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), format, DW, DH,
+                                             DW * 4);
+}
+
+}  // namespace
+
 void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRect& SourceRect, TImageMode Mode,
                           int ConstAlpha) {
   if (!Source || Dest.Width() <= 0 || Dest.Height() <= 0 || SourceRect.Width() <= 0 || SourceRect.Height() <= 0)
@@ -875,12 +925,24 @@ void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRec
   cairo_t* cr = Prepare();
   if (!cr) return;
   TRect d = ToDevice(Dest);
+  TRect src = SourceRect;
+  cairo_surface_t* flat = nullptr;
+  // Only on raster targets: a vector target keeps the image as it was given.
+  if ((Mode == imOpaque || ConstAlpha >= 255) && cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE)
+    flat = Unstretched(Source, SourceRect, d.Width(), d.Height());
+  auto release = ScopeExit([flat] {
+    if (flat) cairo_surface_destroy(flat);
+  });
+  if (flat) {
+    Source = flat;
+    src = {0, 0, d.Width(), d.Height()};
+  }
   cairo_save(cr);
   cairo_rectangle(cr, d.Left, d.Top, d.Width(), d.Height());
   cairo_clip(cr);
   cairo_translate(cr, d.Left, d.Top);
-  cairo_scale(cr, double(d.Width()) / SourceRect.Width(), double(d.Height()) / SourceRect.Height());
-  cairo_set_source_surface(cr, Source, -SourceRect.Left, -SourceRect.Top);
+  cairo_scale(cr, double(d.Width()) / src.Width(), double(d.Height()) / src.Height());
+  cairo_set_source_surface(cr, Source, -src.Left, -src.Top);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
   if (Mode == imOpaque) {
@@ -915,7 +977,7 @@ void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
 
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect) {
   Changing();
-  Record({"CopyRect", {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, SourceRect.Left, SourceRect.Top,
+  if (Recording()) Record({"CopyRect", {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, SourceRect.Left, SourceRect.Top,
                        SourceRect.Right, SourceRect.Bottom}});
   if (!Source) return;
   Source->FBackend->BeforeDraw();
@@ -942,7 +1004,7 @@ TColor TCanvas::Pixels(int X, int Y) {
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
   Changing();
   COLORREF c = ColorToRGB(Value);
-  Record({"SetPixel", {X, Y}, "", c});
+  if (Recording()) Record({"SetPixel", {X, Y}, "", c});
   if (cairo_t* cr = Prepare()) {
     TPoint d = ToDevice(TPoint{X, Y});
     SetSource(cr, c);

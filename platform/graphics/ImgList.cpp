@@ -196,6 +196,14 @@ cairo_surface_t* TCustomImageList::ImageSurface(int Index) {
   return s;
 }
 
+void TCustomImageList::TSurfaceRelease::operator()(cairo_surface_t* S) const { cairo_surface_destroy(S); }
+
+cairo_surface_t* TCustomImageList::SharedSurface(int Index) {
+  TImage& img = FImages[static_cast<std::size_t>(Index)];
+  if (!img.Surface) img.Surface.reset(ImageSurface(Index));
+  return img.Surface.get();
+}
+
 void TCustomImageList::DrawEx(int Index, TCanvas* Canvas, int X, int Y, int DX, int DY, COLORREF Background,
                               COLORREF Foreground, UINT Style) {
   if (!Canvas) return;
@@ -208,17 +216,24 @@ void TCustomImageList::DrawEx(int Index, TCanvas* Canvas, int X, int Y, int DX, 
   int w = DX <= 0 ? FWidth : std::min(DX, FWidth);
   int h = DY <= 0 ? FHeight : std::min(DY, FHeight);
   if (DX == 0 && DY == 0) w = FWidth, h = FHeight;
-  cairo_surface_t* s = ImageSurface(Index);
-  auto* px = const_cast<uint32_t*>(Row(s, 0));
-  std::size_t n = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight);
-  if (Style & ILD_MASK) {
-    for (std::size_t i = 0; i < n; ++i) px[i] = (px[i] >> 24) >= 128 ? 0xFF000000u : 0xFFFFFFFFu;
-  } else if (Style & (ILD_BLEND25 | ILD_BLEND50)) {
-    COLORREF fg = Foreground == CLR_DEFAULT || Foreground == CLR_NONE ? ColorToRGB(clHighlight) : Foreground;
-    int pct = Style & ILD_BLEND50 ? 50 : 25;
-    for (std::size_t i = 0; i < n; ++i) px[i] = Blend(px[i], fg, pct);
+  // A plain draw paints the image's own surface; a mask or blend works on a copy.
+  const bool plain = !(Style & (ILD_MASK | ILD_BLEND25 | ILD_BLEND50));
+  cairo_surface_t* s = plain ? SharedSurface(Index) : ImageSurface(Index);
+  auto release = ScopeExit([s, plain] {
+    if (!plain) cairo_surface_destroy(s);
+  });
+  if (!plain) {
+    auto* px = const_cast<uint32_t*>(Row(s, 0));
+    std::size_t n = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight);
+    if (Style & ILD_MASK) {
+      for (std::size_t i = 0; i < n; ++i) px[i] = (px[i] >> 24) >= 128 ? 0xFF000000u : 0xFFFFFFFFu;
+    } else {
+      COLORREF fg = Foreground == CLR_DEFAULT || Foreground == CLR_NONE ? ColorToRGB(clHighlight) : Foreground;
+      int pct = Style & ILD_BLEND50 ? 50 : 25;
+      for (std::size_t i = 0; i < n; ++i) px[i] = Blend(px[i], fg, pct);
+    }
+    cairo_surface_mark_dirty(s);
   }
-  cairo_surface_mark_dirty(s);
   COLORREF bk = Background == CLR_DEFAULT ? (FBkColor == clNone ? CLR_NONE : ColorToRGB(FBkColor)) : Background;
   if ((Style & ILD_TRANSPARENT) || (Style & ILD_MASK)) bk = CLR_NONE;
   TRect dest = Bounds(X, Y, w, h);
@@ -228,7 +243,6 @@ void TCustomImageList::DrawEx(int Index, TCanvas* Canvas, int X, int Y, int DX, 
     Canvas->FillRectWith(dest, &b);
   }
   Canvas->DrawSurface(dest, s, {0, 0, w, h}, TCanvas::imAlpha);
-  cairo_surface_destroy(s);
 }
 
 void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) {

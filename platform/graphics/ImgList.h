@@ -110,11 +110,17 @@ protected:
   void SetCount(int Value) { FCount = Value; }
 
 private:
+  struct TSurfaceRelease {
+    void operator()(cairo_surface_t* S) const;
+  };
   struct TImage {
     std::vector<uint32_t> Pixels;   // premultiplied ARGB, Width x Height
+    // The pixels as a surface, made on the first plain draw; it goes with the image.
+    std::unique_ptr<cairo_surface_t, TSurfaceRelease> Surface;
   };
   int AddPieces(TBitmap* Image, TBitmap* Mask, bool UseMaskColor, TColor MaskColor);
   cairo_surface_t* ImageSurface(int Index);   // owned by the caller
+  cairo_surface_t* SharedSurface(int Index);  // owned by the image
 
   std::vector<TImage> FImages;
   TColor FBkColor = clNone;

@@ -217,7 +217,7 @@ BOOL GetTextMetricsA(HDC DC, TEXTMETRICA& Metrics) {
 
 UINT SetTextAlign(HDC DC, UINT Align) {
   if (!DC) return GDI_ERROR;
-  DC->Record({"SetTextAlign", {}, "", Align});
+  if (DC->Recording()) DC->Record({"SetTextAlign", {}, "", Align});
   return DC->SetTextAlign(Align);
 }
 UINT GetTextAlign(HDC DC) { return DC ? DC->TextAlign() : GDI_ERROR; }
@@ -225,7 +225,7 @@ UINT GetTextAlign(HDC DC) { return DC ? DC->TextAlign() : GDI_ERROR; }
 COLORREF SetTextColor(HDC DC, COLORREF Color) {
   if (!DC) return CLR_INVALID;
   DC->RequiredState(AllTools);
-  DC->Record({"SetTextColor", {}, "", Color});
+  if (DC->Recording()) DC->Record({"SetTextColor", {}, "", Color});
   return DC->SetTextColor(Color);
 }
 COLORREF GetTextColor(HDC DC) { return DC ? DC->TextColor() : CLR_INVALID; }
@@ -233,7 +233,7 @@ COLORREF GetTextColor(HDC DC) { return DC ? DC->TextColor() : CLR_INVALID; }
 COLORREF SetBkColor(HDC DC, COLORREF Color) {
   if (!DC) return CLR_INVALID;
   DC->RequiredState(AllTools);
-  DC->Record({"SetBkColor", {}, "", Color});
+  if (DC->Recording()) DC->Record({"SetBkColor", {}, "", Color});
   return DC->SetBkColor(Color);
 }
 COLORREF GetBkColor(HDC DC) { return DC ? DC->BkColor() : CLR_INVALID; }
@@ -241,7 +241,7 @@ COLORREF GetBkColor(HDC DC) { return DC ? DC->BkColor() : CLR_INVALID; }
 int SetBkMode(HDC DC, int Mode) {
   if (!DC) return 0;
   DC->RequiredState(AllTools);
-  DC->Record({"SetBkMode", {Mode}});
+  if (DC->Recording()) DC->Record({"SetBkMode", {Mode}});
   return DC->SetBkMode(Mode);
 }
 int GetBkMode(HDC DC) { return DC ? DC->BkMode() : 0; }
@@ -251,7 +251,7 @@ int GetBkMode(HDC DC) { return DC ? DC->BkMode() : 0; }
 BOOL DrawEdge(HDC DC, RECT& Rect, UINT Edge, UINT Flags) {
   if (!DC) return 0;
   DC->RequiredState(AllTools);
-  DC->Record({"DrawEdge", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, static_cast<int>(Edge)}, "", Flags});
+  if (DC->Recording()) DC->Record({"DrawEdge", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, static_cast<int>(Edge)}, "", Flags});
   TCanvas::TRecordScope scope(DC);
   if (Flags & BF_DIAGONAL) return 0;
   struct TRing {
@@ -374,7 +374,7 @@ BOOL GdiGradientFill(HDC DC, PTRIVERTEX Vertices, ULONG VertexCount, void* Mesh,
     bool h = Mode == GRADIENT_FILL_RECT_H;
     bool aFirst = h ? a.x <= b.x : a.y <= b.y;
     COLORREF from = colour(aFirst ? a : b), to = colour(aFirst ? b : a);
-    DC->Record({"GradientFill", {r.Left, r.Top, r.Right, r.Bottom}, "", Mode, "", "", "",
+    if (DC->Recording()) DC->Record({"GradientFill", {r.Left, r.Top, r.Right, r.Bottom}, "", Mode, "", "", "",
                 "from=" + Hex(from) + " to=" + Hex(to)});
     DC->GradientRect(r, from, to, h);
   }
@@ -562,21 +562,21 @@ static int RegionKind(HDC DC) {
 
 int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
   if (!DC) return 0;
-  DC->Record({"IntersectClipRect", {Left, Top, Right, Bottom}});
+  if (DC->Recording()) DC->Record({"IntersectClipRect", {Left, Top, Right, Bottom}});
   DC->IntersectClip({Left, Top, Right, Bottom});
   return RegionKind(DC);
 }
 
 int ExcludeClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
   if (!DC) return 0;
-  DC->Record({"ExcludeClipRect", {Left, Top, Right, Bottom}});
+  if (DC->Recording()) DC->Record({"ExcludeClipRect", {Left, Top, Right, Bottom}});
   DC->ExcludeClip({Left, Top, Right, Bottom});
   return RegionKind(DC);
 }
 
 int SelectClipRgn(HDC DC, HRGN Region) {
   if (!DC || Region) return 0;
-  DC->Record({"SelectClipRgn"});
+  if (DC->Recording()) DC->Record({"SelectClipRgn"});
   DC->ResetClip();
   return SIMPLEREGION;
 }

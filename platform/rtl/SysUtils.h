@@ -85,6 +85,7 @@ VCL_EXCEPTION(EReadError, Exception);
 VCL_EXCEPTION(EWriteError, Exception);
 VCL_EXCEPTION(EOSError, Exception);
 VCL_EXCEPTION(EAssertionFailed, Exception);
+VCL_EXCEPTION(EInvalidCast, Exception);
 
 // Raises EAbstractError, the class library's error for calling an abstract method.
 [[noreturn]] void AbstractError();

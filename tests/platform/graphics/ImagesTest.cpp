@@ -92,6 +92,30 @@ TEST_F(RasterTest, ImageListBlendsThirtyTwoBitAlpha) {
   b->Free();
 }
 
+TEST_F(RasterTest, ImageListDrawsTheImageThatReplacedADeletedOne) {
+  auto solid = [](TColor Colour) {
+    TBitmap* b = New<TBitmap>();
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(16, 16);
+    b->Canvas()->Brush()->SetColor(Colour);
+    b->Canvas()->FillRect(TRect{0, 0, 16, 16});
+    return b;
+  };
+  TOwned<TBitmap> red(solid(clRed)), green(solid(clLime));
+  TOwned<TImageList> list(New<TImageList>(nullptr));
+  list->Add(red.Get(), nullptr);
+  list->Draw(C, 0, 0, 0);
+  EXPECT_EQ(Px(5, 5), 0x0000FFu);
+  list->Delete(0);
+  list->Add(green.Get(), nullptr);
+  list->Draw(C, 0, 0, 0);
+  EXPECT_EQ(Px(5, 5), 0x00FF00u);
+  list->Clear();
+  list->Add(red.Get(), nullptr);
+  list->Draw(C, 0, 0, 0);
+  EXPECT_EQ(Px(5, 5), 0x0000FFu);
+}
+
 TEST_F(RasterTest, ImageListLinksFreedDuringAChangeHearNoMore) {
   TImageList* list = Own(New<TImageList>(nullptr));
   std::vector<std::string> heard;
