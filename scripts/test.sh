@@ -19,6 +19,9 @@ cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGV_BUILD_TE
   -DGV_PACKAGE_VERSIONS=101
 cmake --build "$release" --parallel "$jobs"
 "$release/examples/planner_demo" > /dev/null
+# The day planner example writes its calendar, picture and print into a folder of its own.
+rm -rf "$release/day_planner_demo" && mkdir -p "$release/day_planner_demo"
+"$release/examples/day_planner_demo" "$release/day_planner_demo" > /dev/null
 # Installed to a fresh prefix, the tree works on its own: the programs run, and a program outside
 # the tree builds with find_package(Tembrel) and with pkg-config.
 "$root/cmake/install-check/check.sh" "$release" "$release-install-check"
