@@ -69,9 +69,11 @@ std::u16string Utf16Units(const std::string& D, std::size_t From, bool BigEndian
 
 std::string Utf16Bytes(const std::u16string& U, bool BigEndian) {
   std::string d;
+  d.reserve(U.size() * 2);
   for (char16_t c : U) {
     char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-    d += BigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    d.push_back(BigEndian ? hi : lo);
+    d.push_back(BigEndian ? lo : hi);
   }
   return d;
 }
