@@ -52,6 +52,7 @@ TEST_F(DateRange, OnlyTheCalendarsDateTimesAreValid) {
   }
   try {
     CheckDateTime(1e300);
+    ADD_FAILURE() << "CheckDateTime(1e300) did not throw";
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), FloatToStr(1e300) + " is not a date-time between 0001-01-01 and 9999-12-31");
   }
