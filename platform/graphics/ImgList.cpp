@@ -258,6 +258,7 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabl
   }
   // Disabled: the image's shape in the highlight colour, offset by a pixel, under the shadow.
   cairo_surface_t* s = ImageSurface(Index);
+  auto release = ScopeExit([s] { cairo_surface_destroy(s); });
   auto* px = const_cast<uint32_t*>(Row(s, 0));
   std::size_t n = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight);
   for (COLORREF c : {ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow)}) {
@@ -268,7 +269,6 @@ void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabl
     Canvas->DrawSurface(Bounds(X + off, Y + off, FWidth, FHeight), s, {0, 0, FWidth, FHeight}, TCanvas::imAlpha);
     std::copy(keep.begin(), keep.end(), px);
   }
-  cairo_surface_destroy(s);
 }
 
 void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyle ADrawingStyle,
