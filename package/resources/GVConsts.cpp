@@ -14,7 +14,6 @@ const vcl::TResourceString SDBResourceNotFound{
 const vcl::TResourceString SDBSourceInactive{"SDBSourceInactive", "The dataset source is not active"};
 
 const vcl::TResourceString SPositiveValueError{"SPositiveValueError", "Value must be 0 or larger"};
-const vcl::TResourceString SNotAvailableYet{"SNotAvailableYet", "%s is not available yet"};
 
 // Painting and printing.
 const vcl::TResourceString SPrintCanvas{"SPrintCanvas", "A Canvas is required for printing"};

@@ -16,7 +16,6 @@ extern const vcl::TResourceString SDBSourceInactive;     // "The dataset source 
 
 // Planners.
 extern const vcl::TResourceString SPositiveValueError;  // "Value must be 0 or larger"
-extern const vcl::TResourceString SNotAvailableYet;     // "%s is not available yet"
 
 // Painting and printing.
 extern const vcl::TResourceString SPrintCanvas;  // "A Canvas is required for printing"
