@@ -130,15 +130,13 @@ void TGVMonthPlanner::ApplyViewSettings() {
 void TGVMonthPlanner::ReadItems() {
   if (!FItemLists) return;
   const int count = FItemLists->Count();
-  for (int i = 0; i < count; ++i) {
-    FItemLists->Get(i)->BeginUpdate();
-    FItemLists->Get(i)->Clear();
-  }
+  for (int i = 0; i < count; ++i) FItemLists->Get(i)->BeginUpdate();
   {
-    // Every container's bracket closes, also when reading fails.
+    // Every container's bracket closes, also when clearing or reading fails.
     auto close = ScopeExit([this, count] {
       for (int i = 0; i < count; ++i) FItemLists->Get(i)->EndUpdate();
     });
+    for (int i = 0; i < count; ++i) FItemLists->Get(i)->Clear();
     const bool grouped = Grouped();
     auto addDisplayItem = [&](TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset) {
       if (!CanShowItem(Item)) return;
