@@ -68,7 +68,18 @@ void StopTimer(TBarTrack& T) {
   T.Timer = 0;
 }
 
-void RepeatTick(uintptr_t);
+// Ends the work: no more messages, the thumb back to the position.
+void Finish(TBarTrack& T) {
+  StopTimer(T);
+  HWND w = T.Wnd;
+  T.Wnd = nullptr;
+  T.Part = bpNone;
+  if (Alive(w)) {
+    w->WindowData()->Bars[T.Bar].Tracking = false;
+    Redraw(w);
+    if (M().Capture == w) ReleaseCapture();
+  }
+}
 
 // The held arrow or page area acts again when the mouse is still over it (a page area only
 // until the thumb reaches the mouse).
@@ -82,21 +93,12 @@ void Repeat(TBarTrack& T) {
 void RepeatTick(uintptr_t) {
   TBarTrack& t = Track();
   if (!t.Wnd || !t.Timer) return;
+  if (M().Capture != t.Wnd) {
+    Finish(t);  // the capture went elsewhere: the work ends without a word
+    return;
+  }
   t.Timer = SetTimer(nullptr, t.Timer, RepeatInterval, RepeatTick);
   Repeat(t);
-}
-
-// Ends the work: no more messages, the thumb back to the position.
-void Finish(TBarTrack& T) {
-  StopTimer(T);
-  HWND w = T.Wnd;
-  T.Wnd = nullptr;
-  T.Part = bpNone;
-  if (Alive(w)) {
-    w->WindowData()->Bars[T.Bar].Tracking = false;
-    Redraw(w);
-    if (M().Capture == w) ReleaseCapture();
-  }
 }
 
 }  // namespace

@@ -219,5 +219,18 @@ TEST_F(NcScrollBarTest, AWindowFreedDuringTheWorkEndsItQuietly) {
   EXPECT_EQ(Count(Take(), "P:Click"), 1);
 }
 
+TEST_F(NcScrollBarTest, ACaptureTakenElsewhereEndsTheWorkQuietly) {
+  TBarred* b = Make();
+  Press(b, 90, 75);
+  EXPECT_EQ(Scrolls().size(), 1u);
+  ReleaseCapture();
+  Host->Advance(500);
+  HostMouseMove(Screen(b, 90, 70));
+  Release(b, 90, 70);
+  EXPECT_EQ(Scrolls().size(), 0u);
+  Host->Click(b, 5, 5);
+  EXPECT_EQ(Count(Take(), "B:Click"), 1);
+}
+
 }  // namespace
 }  // namespace gvtest
