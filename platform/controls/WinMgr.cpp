@@ -371,8 +371,8 @@ void DefWindowProc(TWinControl* C, TMessage& Msg) {
         Msg.Result = 1;
         break;
       }
-      if (static_cast<SmallInt>(LOWORD(static_cast<uintptr_t>(Msg.LParam))) == HTCLIENT)
-        SetCursor(Screen()->Cursors(crArrow));
+      int hit = static_cast<SmallInt>(LOWORD(static_cast<uintptr_t>(Msg.LParam)));
+      if (hit == HTCLIENT || hit == HTVSCROLL || hit == HTHSCROLL) SetCursor(Screen()->Cursors(crArrow));
       Msg.Result = 0;
       break;
     }

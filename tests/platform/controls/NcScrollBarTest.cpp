@@ -101,6 +101,12 @@ TEST_F(NcScrollBarTest, HitTestingFindsTheBarsOfTheFrame) {
     TPoint p = Screen(b, c.X, c.Y);
     EXPECT_EQ(SendMessage(b, WM_NCHITTEST, 0, PointToLParam(p.X, p.Y)), c.Hit) << c.X << "," << c.Y;
   }
+  // Over a bar the arrow shows, whatever the control's own cursor.
+  b->SetCursor(crHandPoint);
+  HostMouseMove(Screen(b, 40, 30));
+  EXPECT_EQ(Host->CursorId(), crHandPoint);
+  HostMouseMove(Screen(b, 90, 30));
+  EXPECT_EQ(Host->CursorId(), crArrow);
   // A press on the bar is no client press.
   Press(b, 90, 30);
   Release(b, 90, 30);
