@@ -170,17 +170,10 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
     case WM_LBUTTONDOWN:
       if (CanFocus()) SetFocus();
       return;
-    case WM_SETFOCUS: {
-      TDCGuard dc(this);
-      SelectObject(dc, Font()->Handle());
-      TEXTMETRICA tm;
-      GetTextMetricsA(dc, tm);
-      CreateCaret(this, nullptr, 1, tm.tmHeight);
-      UpdateCaret();
-      ShowCaret(this);
+    case WM_SETFOCUS:
+      MakeCaret();
       TWinControl::DefaultHandler(Message);
       return;
-    }
     case WM_KILLFOCUS:
       HideCaret(this);
       DestroyCaret();
@@ -307,6 +300,21 @@ TPoint TCustomEdit::CaretPoint() {
     y += p.empty() ? tm.tmHeight : DrawTextA(dc, p, calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   }
   return {r.Left, y};
+}
+
+void TCustomEdit::MakeCaret() {
+  TDCGuard dc(this);
+  SelectObject(dc, Font()->Handle());
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, tm);
+  CreateCaret(this, nullptr, 1, tm.tmHeight);
+  UpdateCaret();
+  ShowCaret(this);
+}
+
+void TCustomEdit::CMFontChanged(TMessage& Message) {
+  TWinControl::CMFontChanged(Message);
+  if (HandleAllocated() && GetFocus() == this) MakeCaret();
 }
 
 void TCustomEdit::UpdateCaret() {

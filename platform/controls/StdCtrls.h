@@ -41,12 +41,15 @@ protected:
   void PaintWindow(HDC DC) override;
   void CMTextChanged(TMessage& Message) override;
   void CMCtl3DChanged(TMessage& Message) override;
+  void CMFontChanged(TMessage& Message) override;
   virtual void Change();
 
 private:
   void Insert(const std::string& S);
   // The caret's place in the client area: at the end of the selection, on its line.
   TPoint CaretPoint();
+  // Makes the caret, a line of the font high, at the insertion point and shows it.
+  void MakeCaret();
   // Moves the caret to the insertion point when this edit has it.
   void UpdateCaret();
   TBorderStyle FBorderStyle = bsSingle;

@@ -73,9 +73,14 @@ TEST_F(CaretTest, TheCaretShowsAtTheInsertionPointBlinksAndGoesWithTheFocus) {
   EXPECT_TRUE(CaretAt(a, Width(a, "ab "), 1));
   Host->Advance(GetCaretBlinkTime());
   EXPECT_TRUE(CaretAt(a, Width(a, "ab "), 1));
+  // A larger font makes a taller caret.
+  a->Font()->SetSize(a->Font()->Size() * 2);
+  int tall = LineHeight(a);
+  ASSERT_GT(tall, h);
+  EXPECT_TRUE(CaretAt(a, Width(a, "ab "), tall - 1));
   // The focus goes to the other edit, and the caret with it.
   b->SetFocus();
-  EXPECT_FALSE(CaretAt(a, Width(a, "ab "), 1));
+  EXPECT_FALSE(CaretAt(a, Width(a, "ab "), tall - 1));
   EXPECT_TRUE(CaretAt(b, 0, 1));
   SetFocus(Form);
   EXPECT_FALSE(CaretAt(b, 0, 1));
