@@ -130,6 +130,11 @@ TEST_F(OutlookTest, AddSaveDeleteAndFindById) {
   EXPECT_TRUE(a.As<_AppointmentItem>());
   EXPECT_EQ(DispGet(a.Get(), "EntryID").AsString(), "");
   EXPECT_EQ(DispGet(Items(calendar.Get()).Get(), "Count").AsInteger(), 0);  // not saved yet
+  // A new appointment starts at the next half hour, busy, with its reminder on.
+  EXPECT_EQ(DispGet(a.Get(), "Start").AsDate(), StartTime());
+  EXPECT_EQ(DispGet(a.Get(), "BusyStatus").AsInteger(), 2);
+  EXPECT_EQ(DispGet(a.Get(), "Sensitivity").AsInteger(), 0);
+  EXPECT_TRUE(DispGet(a.Get(), "ReminderSet").AsBoolean());
   DispPut(a.Get(), "Subject", "Review");
   DispPut(a.Get(), "Start", TOleVariant::Date(At(2024, 3, 4, 10)));
   DispPut(a.Get(), "End", TOleVariant::Date(At(2024, 3, 4, 11, 30)));
@@ -315,6 +320,10 @@ TEST_F(OutlookTest, EventsReachASecondClientThroughTheMessageLoop) {
   HostProcessMessages();
   EXPECT_EQ(log, (std::vector<std::string>{"add Lunch"}));
   EXPECT_EQ(own, log);  // the writer's own collection hears it too
+  // The change watch sees the server's own write and finds nothing new in it.
+  HeadlessHost()->Advance(OutlookPollInterval + 1);
+  HostProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"add Lunch"}));
 
   DispPut(a.Get(), "Subject", "Long lunch");
   DispCall(a.Get(), "Save");
