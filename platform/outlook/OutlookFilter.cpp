@@ -11,7 +11,8 @@ namespace {
 
 bool StartsNoCase(const std::string& S, std::size_t Pos, const char* Prefix) {
   for (std::size_t i = 0; Prefix[i]; ++i)
-    if (Pos + i >= S.size() || std::tolower(static_cast<unsigned char>(S[Pos + i])) != Prefix[i]) return false;
+    if (Pos + i >= S.size() || std::tolower(static_cast<unsigned char>(S[Pos + i])) != Prefix[i])
+      return false;
   return true;
 }
 
@@ -60,7 +61,8 @@ private:
     std::size_t best = 0;
     Index = -1;
     for (std::size_t i = 0; i < N; ++i)
-      if (!Names[i].empty() && Names[i].size() > best && FText.compare(FPos, Names[i].size(), Names[i]) == 0) {
+      if (!Names[i].empty() && Names[i].size() > best &&
+          FText.compare(FPos, Names[i].size(), Names[i]) == 0) {
         best = Names[i].size();
         Index = static_cast<int>(i);
       }
@@ -188,7 +190,8 @@ private:
           } else if (k <= 4) {
             // The weekday follows from the date; formatting again checks it.
             if (!Name(k == 3 ? FSettings.ShortDayNames : FSettings.LongDayNames, v)) return false;
-          } else if (Depth < 2 && !ReadFormat(k == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat, P, Depth + 1)) {
+          } else if (Depth < 2 && !ReadFormat(k == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat,
+                                              P, Depth + 1)) {
             return false;
           }
           i += k;
@@ -221,7 +224,8 @@ private:
         }
         case 't': {
           std::size_t k = run('t');
-          if (Depth < 2 && !ReadFormat(k == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat, P, Depth + 1))
+          if (Depth < 2 &&
+              !ReadFormat(k == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat, P, Depth + 1))
             return false;
           i += k;
           break;
@@ -253,7 +257,8 @@ bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
 class TFilterParser {
 public:
-  TFilterParser(const std::string& Text, const TFormatSettings& Settings) : FText(Text), FSettings(Settings) {}
+  TFilterParser(const std::string& Text, const TFormatSettings& Settings)
+      : FText(Text), FSettings(Settings) {}
 
   bool Parse(TFilter& Filter, std::string& Error) {
     TFilter result;
@@ -287,7 +292,8 @@ private:
   bool And() {
     std::size_t save = FPos;
     SkipBlanks();
-    if (FPos > save && StartsNoCase(FText, FPos, "and") && FPos + 3 < FText.size() && IsBlank(FText[FPos + 3])) {
+    if (FPos > save && StartsNoCase(FText, FPos, "and") && FPos + 3 < FText.size() &&
+        IsBlank(FText[FPos + 3])) {
       FPos += 3;
       SkipBlanks();
       return true;
@@ -361,7 +367,8 @@ bool ParseDateTimeText(const std::string& Text, const TFormatSettings& Settings,
     hour = hour % 12 + (p.Pm == 1 ? 12 : 0);
   }
   TDateTime date, time;
-  if (!TryEncodeDate(static_cast<Word>(p.Year), static_cast<Word>(p.Month), static_cast<Word>(p.Day), date)) return false;
+  if (!TryEncodeDate(static_cast<Word>(p.Year), static_cast<Word>(p.Month), static_cast<Word>(p.Day), date))
+    return false;
   if (!TryEncodeTime(static_cast<Word>(hour), static_cast<Word>(p.Minute), static_cast<Word>(p.Second),
                      static_cast<Word>(p.MSec), time))
     return false;
@@ -373,7 +380,8 @@ bool ParseDateTimeText(const std::string& Text, const TFormatSettings& Settings,
   return true;
 }
 
-bool ParseFilter(const std::string& Text, const TFormatSettings& Settings, TFilter& Filter, std::string& Error) {
+bool ParseFilter(const std::string& Text, const TFormatSettings& Settings, TFilter& Filter,
+                 std::string& Error) {
   return TFilterParser(Text, Settings).Parse(Filter, Error);
 }
 

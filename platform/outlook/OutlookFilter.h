@@ -40,7 +40,8 @@ struct TFilter {
 
 // Parses Text. True with the filter in Filter; false with the reason in Error otherwise
 // (Filter is then left as it was).
-bool ParseFilter(const std::string& Text, const vcl::TFormatSettings& Settings, TFilter& Filter, std::string& Error);
+bool ParseFilter(const std::string& Text, const vcl::TFormatSettings& Settings, TFilter& Filter,
+                 std::string& Error);
 
 // Reads a date-time written by FormatDateTime("c", Value, Settings). True with the value;
 // false for any text that conversion would not give.

@@ -34,7 +34,9 @@ bool IsOmitted(const TOleVariant& V) {
   return V.VarType() == VT_EMPTY || (V.VarType() == VT_ERROR && V.Raw().scode == DISP_E_PARAMNOTFOUND);
 }
 // Argument I, or an omitted one when the call passed fewer.
-TOleVariant Arg(const TArgs& Args, std::size_t I) { return I < Args.size() ? Args[I] : TOleVariant::Omitted(); }
+TOleVariant Arg(const TArgs& Args, std::size_t I) {
+  return I < Args.size() ? Args[I] : TOleVariant::Omitted();
+}
 void CheckArgs(const TArgs& Args, std::size_t Min, std::size_t Max) {
   if (Args.size() < Min || Args.size() > Max) Fail(DISP_E_BADPARAMCOUNT, "Wrong number of arguments");
   for (std::size_t i = 0; i < Min; ++i)
@@ -70,7 +72,8 @@ bool FromHex(const std::string& H, std::string& S) {
 // Compares without stopping at the first difference, so the time taken tells nothing.
 bool SameSecret(const std::string& A, const std::string& B) {
   unsigned char diff = A.size() == B.size() ? 0 : 1;
-  for (std::size_t i = 0; i < A.size(); ++i) diff |= static_cast<unsigned char>(A[i] ^ (i < B.size() ? B[i] : 0));
+  for (std::size_t i = 0; i < A.size(); ++i)
+    diff |= static_cast<unsigned char>(A[i] ^ (i < B.size() ? B[i] : 0));
   return diff == 0;
 }
 
@@ -170,7 +173,8 @@ public:
   }
   void SessionLoggedOff() {
     GV_ASSERT(FSessions > 0);
-    if (--FSessions == 0 && Window && Window->HandleAllocated()) KillTimer(Window.Get(), TEventWindow::PollTimer);
+    if (--FSessions == 0 && Window && Window->HandleAllocated())
+      KillTimer(Window.Get(), TEventWindow::PollTimer);
   }
 
   void AddListener(TItemsObj* Items) { FListeners.Add(Items); }
@@ -326,14 +330,19 @@ private:
 
 // ---- appointments -------------------------------------------------------------------------
 
-std::string ItemEntryID(TFolder* F, const std::string& Uid) { return Uid.empty() ? "" : F->EntryID + HexOf(Uid); }
+std::string ItemEntryID(TFolder* F, const std::string& Uid) {
+  return Uid.empty() ? "" : F->EntryID + HexOf(Uid);
+}
 
 class TAppointmentObj : public TSessionObject {
 public:
   // Data.Uid empty: a new appointment, stored by its first Save. Occurrence: one occurrence
   // of a series (it shares the series' EntryID and cannot be saved or deleted on its own).
   TAppointmentObj(TNameSpaceObj* NS, TFolder* F, TAppointmentData Data, bool Occurrence)
-      : TSessionObject(NS, _AppointmentItem::Id), FFolder(F), FData(std::move(Data)), FOccurrence(Occurrence) {
+      : TSessionObject(NS, _AppointmentItem::Id),
+        FFolder(F),
+        FData(std::move(Data)),
+        FOccurrence(Occurrence) {
     SessionMember("EntryID", [this](const TArgs&) { return TOleVariant(ItemEntryID(FFolder, FData.Uid)); });
     SessionMember("Parent", [this](const TArgs&) { return FolderVariant(NameSpace(), FFolder); });
     SessionMember(
@@ -390,7 +399,8 @@ private:
         });
   }
   void Save() {
-    if (FOccurrence) Fail(OL_E_NOSUPPORT, "An occurrence of a recurring appointment cannot be saved on its own");
+    if (FOccurrence)
+      Fail(OL_E_NOSUPPORT, "An occurrence of a recurring appointment cannot be saved on its own");
     if (FDeleted) Fail(OL_E_NOTFOUND, "The appointment was deleted");
     if (FData.End < FData.Start) Fail(E_INVALIDARG, "The end of the appointment lies before its start");
     std::string uid = Store().SaveItem(FFolder, FData);
@@ -398,7 +408,8 @@ private:
     if (const TAppointmentData* stored = Store().FindItem(FFolder, uid)) FData = *stored;
   }
   void Delete() {
-    if (FOccurrence) Fail(OL_E_NOSUPPORT, "An occurrence of a recurring appointment cannot be deleted on its own");
+    if (FOccurrence)
+      Fail(OL_E_NOSUPPORT, "An occurrence of a recurring appointment cannot be deleted on its own");
     if (FDeleted || FData.Uid.empty()) Fail(OL_E_NOTFOUND, "The appointment was not found");
     Store().DeleteItem(FFolder, FData.Uid);
     FDeleted = true;
@@ -410,7 +421,8 @@ private:
   bool FDeleted = false;
 };
 
-TComPtr<IDispatch> NewAppointment(TNameSpaceObj* NS, TFolder* F, const TAppointmentData& Data, bool Occurrence) {
+TComPtr<IDispatch> NewAppointment(TNameSpaceObj* NS, TFolder* F, const TAppointmentData& Data,
+                                  bool Occurrence) {
   return TComPtr<IDispatch>(new TAppointmentObj(NS, F, Data, Occurrence));
 }
 
@@ -462,7 +474,8 @@ public:
       auto* r = new TItemsObj(NameSpace(), FFolder);
       TComPtr<IDispatch> hold(static_cast<IDispatch*>(r));
       r->FFilter = FFilter;
-      r->FFilter.Conditions.insert(r->FFilter.Conditions.end(), filter.Conditions.begin(), filter.Conditions.end());
+      r->FFilter.Conditions.insert(r->FFilter.Conditions.end(), filter.Conditions.begin(),
+                                   filter.Conditions.end());
       r->FSortKey = FSortKey;
       r->FDescending = FDescending;
       r->FIncludeRecurrences = FIncludeRecurrences;
@@ -473,7 +486,8 @@ public:
     SessionMember("Add", [this](const TArgs& A) {
       CheckArgs(A, 0, 1);
       TOleVariant type = Arg(A, 0);
-      if (FFolder->ItemType != olAppointmentItem || (!IsOmitted(type) && type.AsInteger() != olAppointmentItem))
+      if (FFolder->ItemType != olAppointmentItem ||
+          (!IsOmitted(type) && type.AsInteger() != olAppointmentItem))
         Fail(OL_E_NOSUPPORT, "This folder cannot hold items of that type");
       TAppointmentData d;
       d.Start = std::ceil(Now() * 48.0 - 1e-9) / 48.0;
@@ -485,7 +499,9 @@ public:
   ~TItemsObj() override { FNS->State().RemoveListener(this); }
 
   // IUnknown through the automation object; IConnectionPointContainer answers below.
-  HRESULT QueryInterface(const IID& Iid, void** Obj) override { return TOutlookObject::QueryInterface(Iid, Obj); }
+  HRESULT QueryInterface(const IID& Iid, void** Obj) override {
+    return TOutlookObject::QueryInterface(Iid, Obj);
+  }
   ULONG AddRef() override { return TOutlookObject::AddRef(); }
   ULONG Release() override { return TOutlookObject::Release(); }
   HRESULT FindConnectionPoint(const IID& Iid, IConnectionPoint** Point) override {
@@ -570,7 +586,8 @@ public:
     SessionMember("Items", [this](const TArgs&) {
       // A calendar that cannot be read fails here, naming its file.
       Store().Items(FFolder);
-      return DispatchVariant(TComPtr<IDispatch>(static_cast<IDispatch*>(new TItemsObj(NameSpace(), FFolder))).Get());
+      return DispatchVariant(
+          TComPtr<IDispatch>(static_cast<IDispatch*>(new TItemsObj(NameSpace(), FFolder))).Get());
     });
     SessionMember("StoreID", [this](const TArgs&) { return TOleVariant(FFolder->Store->StoreID); });
     SessionMember("EntryID", [this](const TArgs&) { return TOleVariant(FFolder->EntryID); });
@@ -628,7 +645,8 @@ TOleVariant TNameSpaceObj::Logon(const TArgs& A) {
   if (FLoggedOn) return TOleVariant();
   bool profileOk = SameText(profile, FSettings.Profile);
   bool passwordOk = SameSecret(password, FSettings.Password);
-  if (!profileOk || !passwordOk) Fail(OL_E_LOGONFAILED, "The logon failed: the profile or the password is wrong");
+  if (!profileOk || !passwordOk)
+    Fail(OL_E_LOGONFAILED, "The logon failed: the profile or the password is wrong");
   FState->SessionLoggedOn();
   FLoggedOn = true;
   return TOleVariant();
@@ -646,7 +664,8 @@ TOleVariant TNameSpaceObj::GetItemFromID(const TArgs& A) {
     if (!storeId.empty() && s->StoreID != storeId) continue;
     for (auto& f : s->Folders) {
       std::string uid;
-      if (!f->Calendar || entry.size() <= f->EntryID.size() || entry.compare(0, f->EntryID.size(), f->EntryID) != 0 ||
+      if (!f->Calendar || entry.size() <= f->EntryID.size() ||
+          entry.compare(0, f->EntryID.size(), f->EntryID) != 0 ||
           !FromHex(entry.substr(f->EntryID.size()), uid))
         continue;
       if (const TAppointmentData* a = FState->Store.FindItem(f.get(), uid))

@@ -187,8 +187,8 @@ void TManifest::Write(const std::string& Path) const {
   std::string out = std::string(ManifestHeader) + "\n";
   out += "store\t" + StoreID + "\t" + TopEntryID + "\t" + (IsDefault ? "1" : "0") + "\t" + Name + "\n";
   for (const TManifestFolder& f : Folders)
-    out += "folder\t" + f.EntryID + "\t" + std::to_string(f.ItemType) + "\t" + std::to_string(f.DefaultKind) + "\t" +
-           (f.File.empty() ? "-" : f.File) + "\t" + f.Path + "\n";
+    out += "folder\t" + f.EntryID + "\t" + std::to_string(f.ItemType) + "\t" + std::to_string(f.DefaultKind) +
+           "\t" + (f.File.empty() ? "-" : f.File) + "\t" + f.Path + "\n";
   AtomicWriteFile(Path, out);
 }
 
@@ -201,7 +201,8 @@ std::vector<std::pair<std::string, TManifest>> ReadManifests(const std::string& 
   for (const auto& e : fs::directory_iterator(StoreDir, ec))
     if (e.is_directory(ec) && fs::exists(e.path() / ManifestName, ec)) dirs.push_back(e.path().string());
   std::sort(dirs.begin(), dirs.end());
-  for (const std::string& d : dirs) result.emplace_back(d, TManifest::Read((fs::path(d) / ManifestName).string()));
+  for (const std::string& d : dirs)
+    result.emplace_back(d, TManifest::Read((fs::path(d) / ManifestName).string()));
   return result;
 }
 
@@ -269,7 +270,8 @@ bool FromIcal(icaltimetype T, TDateTime& Value) {
     s = lt.tm_sec;
   }
   TDateTime date, time;
-  if (y < 1 || y > 9999 || !TryEncodeDate(static_cast<Word>(y), static_cast<Word>(mo), static_cast<Word>(d), date))
+  if (y < 1 || y > 9999 ||
+      !TryEncodeDate(static_cast<Word>(y), static_cast<Word>(mo), static_cast<Word>(d), date))
     return false;
   if (!TryEncodeTime(static_cast<Word>(h), static_cast<Word>(n), static_cast<Word>(std::min(s, 59)), 0, time))
     return false;
@@ -287,7 +289,9 @@ icalproperty* FindX(icalcomponent* Ev, const char* Name) {
   return nullptr;
 }
 
-bool IsOverride(icalcomponent* Ev) { return icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY) != nullptr; }
+bool IsOverride(icalcomponent* Ev) {
+  return icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
 
 // One VEVENT as appointment fields; false with the reason when it cannot be read.
 bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
@@ -356,14 +360,16 @@ void RemoveAll(icalcomponent* Ev, icalproperty_kind Kind) {
 
 // Writes the fields this server owns into a VEVENT; everything else in it stays.
 void WriteEvent(icalcomponent* Ev, const TAppointmentData& A) {
-  for (icalproperty_kind k : {ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY, ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
-                              ICAL_DURATION_PROPERTY, ICAL_TRANSP_PROPERTY, ICAL_CLASS_PROPERTY})
+  for (icalproperty_kind k :
+       {ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY, ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
+        ICAL_DURATION_PROPERTY, ICAL_TRANSP_PROPERTY, ICAL_CLASS_PROPERTY})
     RemoveAll(Ev, k);
   while (icalproperty* b = FindX(Ev, BusyProp)) {
     icalcomponent_remove_property(Ev, b);
     icalproperty_free(b);
   }
-  icalcomponent_add_property(Ev, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
+  icalcomponent_add_property(
+      Ev, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
   icalcomponent_add_property(Ev, icalproperty_new_summary(A.Subject.c_str()));
   if (A.AllDayEvent) {
     // Whole days: the end date is the day after the last one.
@@ -376,11 +382,13 @@ void WriteEvent(icalcomponent* Ev, const TAppointmentData& A) {
     icalcomponent_add_property(Ev, icalproperty_new_dtstart(ToIcal(A.Start, false)));
     icalcomponent_add_property(Ev, icalproperty_new_dtend(ToIcal(A.End, false)));
   }
-  icalcomponent_add_property(Ev, icalproperty_new_transp(A.BusyStatus == 0 ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
+  icalcomponent_add_property(
+      Ev, icalproperty_new_transp(A.BusyStatus == 0 ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
   icalproperty* busy = icalproperty_new_x(BusyNames[A.BusyStatus]);
   icalproperty_set_x_name(busy, BusyProp);
   icalcomponent_add_property(Ev, busy);
-  static const char* const classes[] = {"CLASS:PUBLIC", "CLASS:X-PERSONAL", "CLASS:PRIVATE", "CLASS:CONFIDENTIAL"};
+  static const char* const classes[] = {"CLASS:PUBLIC", "CLASS:X-PERSONAL", "CLASS:PRIVATE",
+                                        "CLASS:CONFIDENTIAL"};
   icalcomponent_add_property(Ev, icalproperty_new_from_string(classes[A.Sensitivity]));
   if (!A.ReminderSet) {
     while (icalcomponent* a = icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT)) {
@@ -472,7 +480,8 @@ public:
     if (!Error.empty()) Fail(OL_E_CORRUPTDATA, Error);
   }
 
-  static bool Parse(const std::string& Text, TIcal& Root, std::vector<TAppointmentData>& Items, std::string& Why) {
+  static bool Parse(const std::string& Text, TIcal& Root, std::vector<TAppointmentData>& Items,
+                    std::string& Why) {
     if (Text.find_first_not_of(" \t\r\n") == std::string::npos) {
       Root = TIcal(NewCalendar());
       return true;
@@ -540,7 +549,8 @@ void TStoreSet::Watch(const std::string& Dir) {
   if (FWatch < 0) return;
   for (const auto& w : FWatched)
     if (w.second == Dir) return;
-  int wd = inotify_add_watch(FWatch, Dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE);
+  int wd = inotify_add_watch(FWatch, Dir.c_str(),
+                             IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE);
   if (wd >= 0) FWatched.emplace_back(wd, Dir);
 }
 
@@ -569,8 +579,9 @@ void TStoreSet::Rescan() {
       if (std::any_of(store->Folders.begin(), store->Folders.end(), same)) continue;
       std::size_t cut = mf.Path.rfind('\\');
       std::string parentPath = cut == std::string::npos ? "" : mf.Path.substr(0, cut);
-      auto parent = std::find_if(store->Folders.begin(), store->Folders.end(),
-                                 [&](const std::unique_ptr<TFolder>& f) { return SameText(f->Path, parentPath); });
+      auto parent =
+          std::find_if(store->Folders.begin(), store->Folders.end(),
+                       [&](const std::unique_ptr<TFolder>& f) { return SameText(f->Path, parentPath); });
       if (parent == store->Folders.end()) continue;  // its parent went from the manifest; keep what we have
       auto f = std::make_unique<TFolder>();
       f->Name = cut == std::string::npos ? mf.Path : mf.Path.substr(cut + 1);
@@ -591,7 +602,8 @@ void TStoreSet::Rescan() {
   }
   FOrder.clear();
   for (auto& s : FStores) FOrder.push_back(s.get());
-  std::stable_sort(FOrder.begin(), FOrder.end(), [](TStore* a, TStore* b) { return CompareText(a->Name, b->Name) < 0; });
+  std::stable_sort(FOrder.begin(), FOrder.end(),
+                   [](TStore* a, TStore* b) { return CompareText(a->Name, b->Name) < 0; });
 }
 
 void TStoreSet::ReloadAll() {
@@ -695,7 +707,8 @@ void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
     const char* u = icalcomponent_get_uid(e);
     if (u && Uid == u) gone.push_back(e);
   }
-  if (Uid.empty() || !FindEvent(copy.C, Uid)) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+  if (Uid.empty() || !FindEvent(copy.C, Uid))
+    Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
   for (icalcomponent* e : gone) {
     icalcomponent_remove_component(copy.C, e);
     icalcomponent_free(e);
@@ -705,7 +718,8 @@ void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
   Fire(Folder, TChangeKind::Removed, Uid);
 }
 
-std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, TDateTime Low, TDateTime High) {
+std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, TDateTime Low,
+                                                TDateTime High) {
   InitLibical();
   std::vector<TAppointmentData> out;
   icalrecurrencetype rule = icalrecurrencetype_from_string(Series.RRule.c_str());
@@ -723,9 +737,11 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
   // Jump close to the window when the rule allows it (not for COUNT rules, which must count
   // from the first occurrence); every rule stops at High or at the step limit.
   TDateTime from = DateOf(Low - length) - 1;
-  if (rule.count == 0 && from > Series.Start) icalrecur_iterator_set_start(it, ToIcal(from, Series.AllDayEvent));
+  if (rule.count == 0 && from > Series.Start)
+    icalrecur_iterator_set_start(it, ToIcal(from, Series.AllDayEvent));
   int steps = 0;
-  for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t); t = icalrecur_iterator_next(it)) {
+  for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
+       t = icalrecur_iterator_next(it)) {
     TDateTime start;
     if (!FromIcal(t, start) || start > High || ++steps > 100 * MaxOccurrences) break;
     if (start + length < Low) continue;
@@ -774,7 +790,8 @@ void TStoreSet::Poll() {
     for (auto& f : s->Folders) {
       if (!f->Calendar || !f->Calendar->Loaded) continue;
       // Without a change watch every file is compared; a full look follows a lost event too.
-      if (FWatch < 0 || rescan || dirty.count(s->Dir + "/" + f->Calendar->FileName)) ReadCalendar(f.get(), true);
+      if (FWatch < 0 || rescan || dirty.count(s->Dir + "/" + f->Calendar->FileName))
+        ReadCalendar(f.get(), true);
     }
 }
 
@@ -790,7 +807,8 @@ void TStoreSet::CreateStoreFiles(const std::string& StoreDir, const std::string&
   std::error_code ec;
   fs::create_directories(StoreDir, ec);
   if (!fs::create_directory(dir, ec))
-    throw Exception("Cannot create the store folder \"" + dir.string() + "\"" + (ec ? ": " + ec.message() : ""));
+    throw Exception("Cannot create the store folder \"" + dir.string() + "\"" +
+                    (ec ? ": " + ec.message() : ""));
   TManifest m;
   m.StoreID = RandomId();
   m.TopEntryID = RandomId();
@@ -799,11 +817,12 @@ void TStoreSet::CreateStoreFiles(const std::string& StoreDir, const std::string&
   static const struct {
     const char* Name;
     int ItemType, Kind;
-  } defaults[] = {{"Inbox", 0, 6},    {"Outbox", 0, 4},    {"Sent Items", 0, 5}, {"Deleted Items", 0, 3},
-                  {"Drafts", 0, 16},  {"Calendar", 1, 9},  {"Contacts", 2, 10},  {"Tasks", 3, 13},
-                  {"Notes", 5, 12},   {"Journal", 4, 11}};
+  } defaults[] = {{"Inbox", 0, 6},   {"Outbox", 0, 4},   {"Sent Items", 0, 5}, {"Deleted Items", 0, 3},
+                  {"Drafts", 0, 16}, {"Calendar", 1, 9}, {"Contacts", 2, 10},  {"Tasks", 3, 13},
+                  {"Notes", 5, 12},  {"Journal", 4, 11}};
   for (const auto& d : defaults) {
-    TManifestFolder f{RandomId(), d.ItemType, d.Kind, d.ItemType == 1 ? FileNameOf(d.Name) + ".ics" : "", d.Name};
+    TManifestFolder f{RandomId(), d.ItemType, d.Kind, d.ItemType == 1 ? FileNameOf(d.Name) + ".ics" : "",
+                      d.Name};
     if (!f.File.empty()) AtomicWriteFile((dir / f.File).string(), IcalText(TIcal(NewCalendar()).C));
     m.Folders.push_back(f);
   }
@@ -833,7 +852,8 @@ std::pair<std::string, TManifest> ManifestOf(const std::string& StoreDir, const 
 }  // namespace
 
 void TStoreSet::CreateFolderFiles(const std::string& StoreDir, const std::string& FolderPath, int ItemType) {
-  if (ItemType < 0 || ItemType > 7) throw Exception("The item type " + std::to_string(ItemType) + " is not 0 to 7");
+  if (ItemType < 0 || ItemType > 7)
+    throw Exception("The item type " + std::to_string(ItemType) + " is not 0 to 7");
   for (const std::string& name : Split(FolderPath, '\\')) CheckName(name);
   std::string rest;
   auto [dir, m] = ManifestOf(StoreDir, FolderPath, rest);
@@ -841,7 +861,8 @@ void TStoreSet::CreateFolderFiles(const std::string& StoreDir, const std::string
   std::size_t cut = rest.rfind('\\');
   if (cut != std::string::npos) {
     std::string parent = rest.substr(0, cut);
-    if (std::none_of(m.Folders.begin(), m.Folders.end(), [&](const TManifestFolder& f) { return SameText(f.Path, parent); }))
+    if (std::none_of(m.Folders.begin(), m.Folders.end(),
+                     [&](const TManifestFolder& f) { return SameText(f.Path, parent); }))
       throw Exception("There is no folder \"" + parent + "\" in the store \"" + m.Name + "\"");
   }
   for (const TManifestFolder& f : m.Folders)
@@ -850,7 +871,9 @@ void TStoreSet::CreateFolderFiles(const std::string& StoreDir, const std::string
   if (ItemType == 1) {
     std::string base = FileNameOf(rest);
     f.File = base + ".ics";
-    for (int i = 2; std::any_of(m.Folders.begin(), m.Folders.end(), [&](const TManifestFolder& o) { return o.File == f.File; }); ++i)
+    for (int i = 2; std::any_of(m.Folders.begin(), m.Folders.end(),
+                                [&](const TManifestFolder& o) { return o.File == f.File; });
+         ++i)
       f.File = base + "-" + std::to_string(i) + ".ics";
     AtomicWriteFile((fs::path(dir) / f.File).string(), IcalText(TIcal(NewCalendar()).C));
   }

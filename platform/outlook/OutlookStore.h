@@ -34,7 +34,7 @@ struct TAppointmentData {
   int BusyStatus = 2;   // 0 free, 1 tentative, 2 busy, 3 out of office
   int Sensitivity = 0;  // 0 normal, 1 personal, 2 private, 3 confidential
   bool ReminderSet = false;
-  std::string RRule;  // the recurrence rule's text; empty for a single appointment
+  std::string RRule;                    // the recurrence rule's text; empty for a single appointment
   std::vector<vcl::TDateTime> ExDates;  // occurrences the series leaves out (read only)
 
   bool operator==(const TAppointmentData&) const = default;
@@ -54,7 +54,7 @@ public:
   TFolder* Parent = nullptr;  // nullptr for the store's top folder
   std::vector<TFolder*> Children;
   std::unique_ptr<TCalendarFile> Calendar;  // calendar folders only
-  unsigned Version = 0;  // counts the changes to the folder's items
+  unsigned Version = 0;                     // counts the changes to the folder's items
 
   TFolder();
   ~TFolder();
@@ -67,7 +67,7 @@ public:
   std::string Name;
   std::string StoreID;
   bool IsDefault = false;
-  std::string Dir;  // the store's directory
+  std::string Dir;                                // the store's directory
   std::vector<std::unique_ptr<TFolder>> Folders;  // [0] is the top folder
 
   TFolder* Top() const { return Folders.front().get(); }
@@ -114,7 +114,8 @@ public:
 
   // Occurrences of a series that overlap [Low, High], each with the series' UID, at most
   // MaxOccurrences of them. Rules libical cannot read give the series itself.
-  static std::vector<TAppointmentData> Expand(const TAppointmentData& Series, vcl::TDateTime Low, vcl::TDateTime High);
+  static std::vector<TAppointmentData> Expand(const TAppointmentData& Series, vcl::TDateTime Low,
+                                              vcl::TDateTime High);
   static constexpr int MaxOccurrences = 10000;
 
   // Takes what the change watch saw since the last call and reads the changed files again,
@@ -136,7 +137,7 @@ private:
   std::string FStoreDir;
   std::vector<std::unique_ptr<TStore>> FStores;
   std::vector<TStore*> FOrder;
-  int FWatch = -1;  // the inotify descriptor, -1 when it could not be made
+  int FWatch = -1;                                    // the inotify descriptor, -1 when it could not be made
   std::vector<std::pair<int, std::string>> FWatched;  // watch descriptor, directory
 };
 

@@ -96,14 +96,15 @@ TEST_F(OutlookTest, TheCalendarFileCarriesEveryField) {
 
 TEST_F(OutlookTest, ASaveKeepsWhatAnotherProgramWrote) {
   std::string path = CalendarFile(Dir, Store + "\\Calendar");
-  WriteFile(path,
-            "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\nX-WR-CALNAME:Team\r\n"
-            "BEGIN:VEVENT\r\nUID:series-1\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Standup\r\n"
-            "DTSTART:20240101T093000\r\nDTEND:20240101T094500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\n"
-            "EXDATE:20240306T093000\r\nLOCATION:Room 4\r\nX-OTHER-PROGRAM:kept\r\n"
-            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Standup\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
-            "BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:Not an appointment\r\nEND:VTODO\r\n"
-            "END:VCALENDAR\r\n");
+  WriteFile(
+      path,
+      "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\nX-WR-CALNAME:Team\r\n"
+      "BEGIN:VEVENT\r\nUID:series-1\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Standup\r\n"
+      "DTSTART:20240101T093000\r\nDTEND:20240101T094500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\n"
+      "EXDATE:20240306T093000\r\nLOCATION:Room 4\r\nX-OTHER-PROGRAM:kept\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Standup\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+      "BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:Not an appointment\r\nEND:VTODO\r\n"
+      "END:VCALENDAR\r\n");
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
   ASSERT_EQ(DispGet(items.Get(), "Count").AsInteger(), 1);

@@ -12,7 +12,8 @@ namespace {
 
 class OutlookFilterTest : public TGVTest {};
 
-TFormatSettings Locale(char DateSep, const std::string& ShortDate, const std::string& LongTime, char TimeSep = ':') {
+TFormatSettings Locale(char DateSep, const std::string& ShortDate, const std::string& LongTime,
+                       char TimeSep = ':') {
   TFormatSettings s;
   s.DateSeparator = DateSep;
   s.ShortDateFormat = ShortDate;
@@ -30,7 +31,7 @@ TEST_F(OutlookFilterTest, EveryTextDateTimeToStrWritesReadsBack) {
       Locale('/', "dddd, MMMM d, yyyy", "h.mm.ss a/p", '.'),
   };
   const TDateTime values[] = {
-      EncodeDateTime(2024, 3, 4, 0, 0, 0, 0),   EncodeDateTime(2024, 3, 4, 9, 5, 7, 0),
+      EncodeDateTime(2024, 3, 4, 0, 0, 0, 0),    EncodeDateTime(2024, 3, 4, 9, 5, 7, 0),
       EncodeDateTime(2024, 12, 31, 12, 0, 0, 0), EncodeDateTime(2000, 2, 29, 0, 30, 0, 0),
       EncodeDateTime(1999, 1, 1, 23, 59, 59, 0), EncodeDateTime(2030, 7, 15, 12, 30, 0, 0),
   };
@@ -46,7 +47,8 @@ TEST_F(OutlookFilterTest, EveryTextDateTimeToStrWritesReadsBack) {
 TEST_F(OutlookFilterTest, ConditionsAndTheirWindow) {
   TFilter f;
   std::string why;
-  ASSERT_TRUE(ParseFilter("[End] > \"3/4/2024\" and [Start] <= \"3/5/2024 12:00:00 PM\"", TFormatSettings(), f, why));
+  ASSERT_TRUE(
+      ParseFilter("[End] > \"3/4/2024\" and [Start] <= \"3/5/2024 12:00:00 PM\"", TFormatSettings(), f, why));
   TDateTime day = EncodeDate(2024, 3, 4);
   struct Case {
     double Start, End;

@@ -35,11 +35,14 @@ TComPtr<IDispatch> OutlookTest::LogOn() {
   return ns;
 }
 
-TComPtr<IDispatch> OutlookTest::Calendar(IDispatch* NS) { return Obj(NS, "GetDefaultFolder", {olFolderCalendar}); }
+TComPtr<IDispatch> OutlookTest::Calendar(IDispatch* NS) {
+  return Obj(NS, "GetDefaultFolder", {olFolderCalendar});
+}
 
 TComPtr<IDispatch> OutlookTest::Items(IDispatch* Folder) { return Obj(Folder, "Items"); }
 
-TComPtr<IDispatch> OutlookTest::AddSaved(IDispatch* Folder, const std::string& Subject, TDateTime Start, TDateTime End) {
+TComPtr<IDispatch> OutlookTest::AddSaved(IDispatch* Folder, const std::string& Subject, TDateTime Start,
+                                         TDateTime End) {
   TComPtr<IDispatch> a = Obj(Items(Folder).Get(), "Add", {olAppointmentItem});
   DispPut(a.Get(), "Subject", Subject);
   DispPut(a.Get(), "Start", TOleVariant::Date(Start));
@@ -67,7 +70,9 @@ HRESULT OutlookTest::CodeOf(const std::function<void()>& Action, std::string* Me
 
 TGVOulookItemsEvents* OutlookTest::Listen(IDispatch* Items, std::vector<std::string>& Log) {
   auto* sink = Own(New<TGVOulookItemsEvents>(nullptr));
-  sink->OnItemAdd = [&Log](TObject*, IDispatch* Item) { Log.push_back("add " + DispGet(Item, "Subject").AsString()); };
+  sink->OnItemAdd = [&Log](TObject*, IDispatch* Item) {
+    Log.push_back("add " + DispGet(Item, "Subject").AsString());
+  };
   sink->OnItemChange = [&Log](TObject*, IDispatch* Item) {
     Log.push_back("change " + DispGet(Item, "Subject").AsString());
   };

@@ -25,8 +25,8 @@ protected:
   vcl::TComPtr<vcl::IDispatch> Calendar(vcl::IDispatch* NS);
   vcl::TComPtr<vcl::IDispatch> Items(vcl::IDispatch* Folder);
   // Adds and saves an appointment; returns it.
-  vcl::TComPtr<vcl::IDispatch> AddSaved(vcl::IDispatch* Folder, const std::string& Subject, vcl::TDateTime Start,
-                                        vcl::TDateTime End);
+  vcl::TComPtr<vcl::IDispatch> AddSaved(vcl::IDispatch* Folder, const std::string& Subject,
+                                        vcl::TDateTime Start, vcl::TDateTime End);
   // The subjects of a collection's items, in its order.
   static std::vector<std::string> Subjects(vcl::IDispatch* Items);
 

@@ -37,7 +37,11 @@ TEST_F(OutlookTest, LogonChecksProfileAndPasswordAndGuardsTheNamespace) {
   };
   for (const Case& c : cases) {
     std::string msg;
-    HRESULT r = CodeOf([&] { DispCall(ns.Get(), "Logon", {c.Profile, c.Password, false, TOleVariant::Omitted()}); }, &msg);
+    HRESULT r = CodeOf(
+        [&] {
+          DispCall(ns.Get(), "Logon", {c.Profile, c.Password, false, TOleVariant::Omitted()});
+        },
+        &msg);
     EXPECT_EQ(r, c.Code) << c.Profile << "/" << c.Password;
     if (!c.Password.empty()) {
       EXPECT_EQ(msg.find(c.Password), std::string::npos) << msg;
@@ -74,16 +78,17 @@ TEST_F(OutlookTest, FolderTreeAndDefaultFolders) {
     EXPECT_EQ(DispGet(f.Get(), "StoreID").AsString(), DispGet(top.Get(), "StoreID").AsString());
   }
   EXPECT_EQ(tree, (std::vector<std::pair<std::string, int>>{{"Inbox", 0},
-                                                           {"Outbox", 0},
-                                                           {"Sent Items", 0},
-                                                           {"Deleted Items", 0},
-                                                           {"Drafts", 0},
-                                                           {"Calendar", 1},
-                                                           {"Contacts", 2},
-                                                           {"Tasks", 3},
-                                                           {"Notes", 5},
-                                                           {"Journal", 4}}));
-  TComPtr<IDispatch> team = Obj(Obj(Obj(folders.Get(), "Item", {"Calendar"}).Get(), "Folders").Get(), "Item", {"Team"});
+                                                            {"Outbox", 0},
+                                                            {"Sent Items", 0},
+                                                            {"Deleted Items", 0},
+                                                            {"Drafts", 0},
+                                                            {"Calendar", 1},
+                                                            {"Contacts", 2},
+                                                            {"Tasks", 3},
+                                                            {"Notes", 5},
+                                                            {"Journal", 4}}));
+  TComPtr<IDispatch> team =
+      Obj(Obj(Obj(folders.Get(), "Item", {"Calendar"}).Get(), "Folders").Get(), "Item", {"Team"});
   EXPECT_EQ(DispGet(Obj(team.Get(), "Parent").Get(), "Name").AsString(), "Calendar");
 
   struct Kind {
@@ -95,7 +100,8 @@ TEST_F(OutlookTest, FolderTreeAndDefaultFolders) {
                         Kind{olFolderDrafts, "Drafts"}, Kind{olFolderCalendar, "Calendar"}}) {
     TComPtr<IDispatch> f = Obj(ns.Get(), "GetDefaultFolder", {k.Kind});
     EXPECT_EQ(DispGet(f.Get(), "Name").AsString(), k.Name);
-    EXPECT_EQ(DispGet(Obj(f.Get(), "Parent").Get(), "EntryID").AsString(), DispGet(top.Get(), "EntryID").AsString());
+    EXPECT_EQ(DispGet(Obj(f.Get(), "Parent").Get(), "EntryID").AsString(),
+              DispGet(top.Get(), "EntryID").AsString());
   }
   EXPECT_EQ(CodeOf([&] { Obj(ns.Get(), "GetDefaultFolder", {99}); }), OL_E_NOTFOUND);
   EXPECT_EQ(CodeOf([&] { Obj(folders.Get(), "Item", {"Nothing"}); }), OL_E_NOTFOUND);
@@ -104,7 +110,8 @@ TEST_F(OutlookTest, FolderTreeAndDefaultFolders) {
 
   // A new default store takes over; the first one keeps its folders.
   CreateStore(Dir, "Shared", true);
-  EXPECT_EQ(DispGet(Obj(Obj(ns.Get(), "GetDefaultFolder", {olFolderInbox}).Get(), "Parent").Get(), "Name").AsString(),
+  EXPECT_EQ(DispGet(Obj(Obj(ns.Get(), "GetDefaultFolder", {olFolderInbox}).Get(), "Parent").Get(), "Name")
+                .AsString(),
             "Shared");
   EXPECT_EQ(DispGet(Obj(ns.Get(), "Folders").Get(), "Count").AsInteger(), 3);
 }
@@ -162,7 +169,8 @@ TEST_F(OutlookTest, AddSaveDeleteAndFindById) {
   EXPECT_EQ(DispGet(b.Get(), "BusyStatus").AsInteger(), 3);
   EXPECT_EQ(DispGet(b.Get(), "Sensitivity").AsInteger(), olPrivate);
   EXPECT_FALSE(DispGet(b.Get(), "ReminderSet").AsBoolean());
-  EXPECT_EQ(DispGet(Obj(b.Get(), "Parent").Get(), "EntryID").AsString(), DispGet(calendar.Get(), "EntryID").AsString());
+  EXPECT_EQ(DispGet(Obj(b.Get(), "Parent").Get(), "EntryID").AsString(),
+            DispGet(calendar.Get(), "EntryID").AsString());
   EXPECT_EQ(CodeOf([&] { Obj(other.Get(), "GetItemFromID", {id, std::string("0123")}); }), OL_E_NOTFOUND);
 
   DispCall(b.Get(), "Delete");
@@ -211,11 +219,13 @@ TEST_F(OutlookTest, SortAndRestrictOnTheSourcesFilterTexts) {
 
   // The texts are the source's: DateTimeToStr, so midnight has no time part.
   auto restrict = [&](TDateTime From, TDateTime To) {
-    std::string filter = "[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\"";
+    std::string filter =
+        "[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\"";
     return Subjects(Obj(items.Get(), "Restrict", {filter}).Get());
   };
   EXPECT_EQ(restrict(At(2024, 3, 4), At(2024, 3, 5)), (std::vector<std::string>{"early", "noon"}));
-  EXPECT_EQ(restrict(At(2024, 3, 4, 8, 30), At(2024, 3, 6)), (std::vector<std::string>{"early", "noon", "late"}));
+  EXPECT_EQ(restrict(At(2024, 3, 4, 8, 30), At(2024, 3, 6)),
+            (std::vector<std::string>{"early", "noon", "late"}));
   EXPECT_EQ(restrict(At(2024, 3, 6), At(2024, 3, 7)), (std::vector<std::string>{}));
   // The same texts under another locale, written the way it writes them.
   TFormatSettings de;
@@ -224,8 +234,9 @@ TEST_F(OutlookTest, SortAndRestrictOnTheSourcesFilterTexts) {
   de.LongTimeFormat = "HH:mm:ss";
   SetFormatSettings(de);
   EXPECT_EQ(restrict(At(2024, 3, 4), At(2024, 3, 5)), (std::vector<std::string>{"early", "noon"}));
-  EXPECT_EQ(CodeOf([&] { Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/5/2024\""}); }),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      CodeOf([&] { Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/5/2024\""}); }),
+      E_INVALIDARG);
 }
 
 TEST_F(OutlookTest, RestrictRefusesEveryOtherText) {
@@ -252,7 +263,10 @@ TEST_F(OutlookTest, RestrictRefusesEveryOtherText) {
   for (const char* text : refused)
     EXPECT_EQ(CodeOf([&] { Obj(items.Get(), "Restrict", {std::string(text)}); }), E_INVALIDARG) << text;
   // What the grammar takes besides: other comparisons and letter cases, and blanks.
-  EXPECT_EQ(CodeOf([&] { Obj(items.Get(), "Restrict", {"  [start] >= \"3/4/2024\"  AND  [END] <> \"3/4/2024 9:30:15 PM\" "}); }),
+  EXPECT_EQ(CodeOf([&] {
+              Obj(items.Get(), "Restrict",
+                  {"  [start] >= \"3/4/2024\"  AND  [END] <> \"3/4/2024 9:30:15 PM\" "});
+            }),
             S_OK);
 }
 
@@ -272,14 +286,17 @@ TEST_F(OutlookTest, RecurringSeriesExpandWithinTheWindowAndShareTheirEntryID) {
   DispCall(items.Get(), "Sort", {"[Start]"});
   DispPut(items.Get(), "IncludeRecurrences", true);
   // An endless daily rule over one week: six occurrences (one is excluded), and one Monday.
-  TComPtr<IDispatch> week = Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/11/2024\""});
+  TComPtr<IDispatch> week =
+      Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/11/2024\""});
   DispCall(week.Get(), "Sort", {"[Start]"});
   std::vector<std::string> starts;
   std::set<std::string> ids;
   for (int i = 1; i <= DispGet(week.Get(), "Count").AsInteger(); ++i) {
     TComPtr<IDispatch> occ = Obj(week.Get(), "Item", {i});
-    starts.push_back(DispGet(occ.Get(), "Subject").AsString() + " " + DateTimeToStr(DispGet(occ.Get(), "Start").AsDate()));
-    if (DispGet(occ.Get(), "Subject").AsString() == "Standup") ids.insert(DispGet(occ.Get(), "EntryID").AsString());
+    starts.push_back(DispGet(occ.Get(), "Subject").AsString() + " " +
+                     DateTimeToStr(DispGet(occ.Get(), "Start").AsDate()));
+    if (DispGet(occ.Get(), "Subject").AsString() == "Standup")
+      ids.insert(DispGet(occ.Get(), "EntryID").AsString());
   }
   EXPECT_EQ(starts, (std::vector<std::string>{"Planning 3/4/2024", "Standup 3/4/2024 9:30:00 AM",
                                               "Standup 3/5/2024 9:30:00 AM", "Standup 3/7/2024 9:30:00 AM",
@@ -287,16 +304,19 @@ TEST_F(OutlookTest, RecurringSeriesExpandWithinTheWindowAndShareTheirEntryID) {
                                               "Standup 3/10/2024 9:30:00 AM"}));
   ASSERT_EQ(ids.size(), 1u);
   // The shared EntryID finds the series, which an occurrence cannot be saved in place of.
-  TComPtr<IDispatch> series = Obj(ns.Get(), "GetItemFromID", {*ids.begin(), DispGet(Calendar(ns.Get()).Get(), "StoreID")});
+  TComPtr<IDispatch> series =
+      Obj(ns.Get(), "GetItemFromID", {*ids.begin(), DispGet(Calendar(ns.Get()).Get(), "StoreID")});
   EXPECT_EQ(DispGet(series.Get(), "Start").AsDate(), At(2024, 1, 1, 9, 30));
   EXPECT_EQ(CodeOf([&] { DispCall(Obj(week.Get(), "Item", {2}).Get(), "Save"); }), OL_E_NOSUPPORT);
   EXPECT_EQ(CodeOf([&] { DispCall(Obj(week.Get(), "Item", {2}).Get(), "Delete"); }), OL_E_NOSUPPORT);
   // Past the COUNT nothing more; without IncludeRecurrences each series shows once if it matches.
-  EXPECT_EQ(Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/12/2024\" and [Start] < \"3/13/2024\""}).Get()),
-            (std::vector<std::string>{"Standup"}));
+  EXPECT_EQ(
+      Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/12/2024\" and [Start] < \"3/13/2024\""}).Get()),
+      (std::vector<std::string>{"Standup"}));
   DispPut(items.Get(), "IncludeRecurrences", false);
-  EXPECT_EQ(Subjects(Obj(items.Get(), "Restrict", {"[End] > \"1/1/2024\" and [Start] < \"3/13/2024\""}).Get()),
-            (std::vector<std::string>{"Standup", "Planning"}));
+  EXPECT_EQ(
+      Subjects(Obj(items.Get(), "Restrict", {"[End] > \"1/1/2024\" and [Start] < \"3/13/2024\""}).Get()),
+      (std::vector<std::string>{"Standup", "Planning"}));
   // An unbounded window does not expand an endless rule.
   DispPut(items.Get(), "IncludeRecurrences", true);
   EXPECT_EQ(Subjects(Obj(items.Get(), "Restrict", {"[End] > \"1/1/2024\""}).Get()),
@@ -315,7 +335,8 @@ TEST_F(OutlookTest, EventsReachASecondClientThroughTheMessageLoop) {
   TComPtr<IDispatch> writerItems = Items(Calendar(writer.Get()).Get());
   Listen(writerItems.Get(), own);
 
-  TComPtr<IDispatch> a = AddSaved(Calendar(writer.Get()).Get(), "Lunch", At(2024, 3, 4, 12), At(2024, 3, 4, 13));
+  TComPtr<IDispatch> a =
+      AddSaved(Calendar(writer.Get()).Get(), "Lunch", At(2024, 3, 4, 12), At(2024, 3, 4, 13));
   EXPECT_TRUE(log.empty());  // not inside the writer's Save
   HostProcessMessages();
   EXPECT_EQ(log, (std::vector<std::string>{"add Lunch"}));
@@ -387,9 +408,11 @@ TEST_F(OutlookTest, AMalformedCalendarIsAClearErrorAndStaysUntouched) {
   std::string file = CalendarFile(Dir, Store + "\\Calendar");
   const char* texts[] = {
       "this is not a calendar\r\n",
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:no uid\r\nDTSTART:20240304T090000\r\nEND:VEVENT\r\n"
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:no "
+      "uid\r\nDTSTART:20240304T090000\r\nEND:VEVENT\r\n"
       "END:VCALENDAR\r\n",
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:tomorrow\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:tomorrow\r\nEND:VEVENT\r\nEND:"
+      "VCALENDAR\r\n",
   };
   for (const char* text : texts) {
     WriteFile(file, text);
