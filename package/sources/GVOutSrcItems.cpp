@@ -155,6 +155,8 @@ void TGVOutlookCalendar::RegisterEvents(MAPIFolder* Folder) {
   if (!FSource || !FSource->FActive || !Folder) return;
   FSource->FreeRetiredSinks();
   vcl::TOwned<TGVOulookItemsEvents> sink(vcl::New<TGVOulookItemsEvents>(FSource));
+  // The source's own machinery: never written to a form file with it.
+  sink->SetSubComponent(true);
   sink->Connect(DispGet(Folder, "Items").AsDispatch().Get());
   const vcl::TWeakRef<TGVOutlookCalendar> self(this);
   sink->OnItemAdd = [self](vcl::TObject* Sender, vcl::IDispatch* Item) {
