@@ -64,6 +64,28 @@ TEST_F(OutlookEventsTest, SecondClientReachesThePlanner) {
   EXPECT_EQ(Source->ComponentCount(), 1);  // the calendar's one sink
 }
 
+// The removal event's re-read drops the very sink whose callback is running: the sink stays
+// alive until that callback has returned.
+TEST_F(OutlookEventsTest, SinkOutlivesItsOwnRemovalCallback) {
+  AddAppointment("Call", Day(14), Day(15));
+  Source->SetActive(true);
+  Source->RequestItems(Day(0), Day(0, 1));
+  ASSERT_EQ(Source->ComponentCount(), 1);
+  auto* sink = dynamic_cast<TGVOulookItemsEvents*>(Source->Components(0));
+  ASSERT_NE(sink, nullptr);
+  bool aliveAfter = false;
+  sink->OnItemRemove = [inner = sink->OnItemRemove, held = TWeakRef<TGVOulookItemsEvents>(sink),
+                        &aliveAfter](TObject* Sender) {
+    inner(Sender);
+    aliveAfter = static_cast<bool>(held);
+  };
+  DispCall(Appointments("Call")[0].Get(), "Delete");
+  Deliver();
+  EXPECT_TRUE(aliveAfter);
+  EXPECT_EQ(Source->Count(), 0);
+  EXPECT_TRUE(Events->EventsRegistered());
+}
+
 // With RefreshOnDelete False a removed appointment stays until the calendar reads again.
 TEST_F(OutlookEventsTest, RemovalWithoutRefreshKeepsTheItem) {
   AddAppointment("Call", Day(14), Day(15));
