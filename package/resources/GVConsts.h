@@ -39,3 +39,7 @@ extern const vcl::TResourceString SDayCountError;   // "DayCount must be 1 or la
 extern const vcl::TResourceString SOutlookConnectError;   // "Unable to connect %s.\r%s"
 extern const vcl::TResourceString SOutlookMethodsOnly;    // "%s only supports sinking of method calls!"
 extern const vcl::TResourceString SOutlookNoEventSource;  // "No event source was given"
+
+// Outlook source.
+extern const vcl::TResourceString SItemFolderError;  // "Could not find a calendar folder for the item"
+extern const vcl::TResourceString SOpenFolderError;  // "Could not open the calendar folder"
