@@ -22,6 +22,7 @@ cmake --build "$release" --parallel "$jobs"
 # The day planner example writes its calendar, picture and print into a folder of its own.
 rm -rf "$release/day_planner_demo" && mkdir -p "$release/day_planner_demo"
 "$release/examples/day_planner_demo" "$release/day_planner_demo" > /dev/null
+rm -rf "$release/planner_app" && mkdir -p "$release/planner_app" && "$release/examples/planner_app/planner_app" --headless --out "$release/planner_app" > /dev/null
 # Installed to a fresh prefix, the tree works on its own: the programs run, and a program outside
 # the tree builds with find_package(Tembrel) and with pkg-config.
 "$root/cmake/install-check/check.sh" "$release" "$release-install-check"
