@@ -31,6 +31,13 @@ TEST_F(PlannerAppTest, FormFileMakesFourPlannersOnOneCalendarAndBindsItsHandlers
   EXPECT_EQ(form->Navigator()->Source(), form->Calendar());
   EXPECT_EQ(form->DayView()->Resources()->Count(), 3);
   EXPECT_EQ(form->Calendar()->Count(), 1);
+  // The item hint handler adds the room.
+  const TPoint p = HitPoint(form->DayView(), FindItem(form, "Kickoff"), ihContent);
+  Host->MouseMove(form->DayView(), p.X, p.Y);
+  Host->MouseMove(form->DayView(), p.X + 1, p.Y);
+  Host->Advance(Application()->HintPause() + 10);
+  EXPECT_EQ(Application()->HintWindow()->Caption(),
+            "Kickoff\r\n" + TimeToStr(At(0, 10)) + "-" + TimeToStr(At(0, 11)) + "\r\nHarbour");
   // The view buttons switch the planner shown through the handler the form file names.
   struct Case {
     const char* Button;
