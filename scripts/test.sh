@@ -35,4 +35,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 # Build the font cache once, so parallel test programs don't race to make it.
 fc-cache >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+# The tests of real windows need an X server: a virtual one, where the tests must not skip.
+if command -v xvfb-run >/dev/null 2>&1; then
+  GV_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1200x24" \
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+else
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+fi
