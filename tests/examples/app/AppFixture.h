@@ -86,6 +86,8 @@ protected:
     ASSERT_TRUE(planner_app::CreateCalendar(Database));
     planner_app::AddAppointments(Database, {{"Kickoff", "Harbour", At(0, 10), At(0, 11)}});
     ASSERT_EQ(sqlite3_open(Database.c_str(), &DB), SQLITE_OK);
+    // The application may be writing the file while the test looks into it.
+    sqlite3_busy_timeout(DB, 5000);
   }
   void TearDown() override {
     TGVTest::TearDown();
