@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -219,7 +218,7 @@ TEST_F(PlannerAppWindowTest, DragResizeAndTypingAreStoredAndShownAfterARestart) 
     SCOPED_TRACE(title);
     EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(Bounds(Twin->DayView(), title)) > 10; }));
   }
-  if (const char* bin = std::getenv("GV_BINARY_DIR")) Shot().SavePng(std::string(bin) + "/planner_app_window.png");
+  Shot().SavePng(PLANNER_APP_SHOT);
   Stop();
 
   // After a restart the month view shows the moved appointment on its new day.
