@@ -22,6 +22,7 @@ cmake --build "$release" --parallel "$jobs"
 # The day planner example writes its calendar, picture and print into a folder of its own.
 rm -rf "$release/day_planner_demo" && mkdir -p "$release/day_planner_demo"
 "$release/examples/day_planner_demo" "$release/day_planner_demo" > /dev/null
+rm -rf "$release/planner_app" && mkdir -p "$release/planner_app" && "$release/examples/planner_app/planner_app" --headless --out "$release/planner_app" > /dev/null
 # Installed to a fresh prefix, the tree works on its own: the programs run, and a program outside
 # the tree builds with find_package(Tembrel) and with pkg-config.
 "$root/cmake/install-check/check.sh" "$release" "$release-install-check"
@@ -34,4 +35,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 # Build the font cache once, so parallel test programs don't race to make it.
 fc-cache >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+# The tests of real windows need an X server: a virtual one, where the tests must not skip.
+if command -v xvfb-run >/dev/null 2>&1; then
+  GV_REQUIRE_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1200x24" \
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+else
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+fi

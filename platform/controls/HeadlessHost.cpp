@@ -45,8 +45,8 @@ THeadlessHost::~THeadlessHost() {
   for (auto& [w, s] : FSurfaces) s->Free();
 }
 
-TCanvas* THeadlessHost::Surface(HWND Wnd, int Width, int Height) {
-  TRasterCanvas*& s = FSurfaces[Wnd];
+TRasterCanvas* WindowSurface(std::map<HWND, TRasterCanvas*>& Surfaces, HWND Wnd, int Width, int Height) {
+  TRasterCanvas*& s = Surfaces[Wnd];
   Width = std::max(1, Width);
   Height = std::max(1, Height);
   if (s && (s->Width() != Width || s->Height() != Height)) {
@@ -56,6 +56,8 @@ TCanvas* THeadlessHost::Surface(HWND Wnd, int Width, int Height) {
   if (!s) s = New<TRasterCanvas>(Width, Height);
   return s;
 }
+
+TCanvas* THeadlessHost::Surface(HWND Wnd, int Width, int Height) { return WindowSurface(FSurfaces, Wnd, Width, Height); }
 
 void THeadlessHost::WindowDestroyed(HWND Wnd) {
   auto it = FSurfaces.find(Wnd);

@@ -36,6 +36,10 @@ public:
   virtual TRect ScreenRect() { return {0, 0, 1024, 768}; }
 };
 
+// A host's surface of a window in its table of surfaces, made or made again at the size asked
+// (at least 1 x 1); the host frees what the table holds.
+TRasterCanvas* WindowSurface(std::map<HWND, TRasterCanvas*>& Surfaces, HWND Wnd, int Width, int Height);
+
 // The host in use; a headless host is made on first use when none was set.
 TWindowHost* WindowHost();
 void SetWindowHost(TWindowHost* Host);

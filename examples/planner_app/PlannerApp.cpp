@@ -1,0 +1,279 @@
+#include "PlannerApp.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "classes/Streaming.h"
+#include "controls/Host.h"
+#include "graphics/Canvases.h"
+
+using namespace vcl;
+
+namespace planner_app {
+
+const char* const Rooms[3] = {"Harbour", "Garden", "Tower"};
+
+namespace {
+
+// Opens the database file for writing (made when missing); raises with SQLite's message.
+sqlite3* OpenDatabase(const std::string& Path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw Exception("Cannot open " + Path + ": " + why);
+  }
+  return db;
+}
+
+void Exec(sqlite3* Db, const char* SQL) {
+  if (sqlite3_exec(Db, SQL, nullptr, nullptr, nullptr) != SQLITE_OK) throw Exception(sqlite3_errmsg(Db));
+}
+
+}  // namespace
+
+bool CreateCalendar(const std::string& Path) {
+  sqlite3* db = OpenDatabase(Path);
+  auto close = ScopeExit([db] { sqlite3_close(db); });
+  sqlite3_stmt* probe = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'appt'", -1, &probe,
+                         nullptr) != SQLITE_OK)
+    throw Exception(sqlite3_errmsg(db));
+  const bool exists = sqlite3_step(probe) == SQLITE_ROW;
+  sqlite3_finalize(probe);
+  if (exists) return false;
+  Exec(db,
+       "CREATE TABLE appt (id INTEGER PRIMARY KEY, title TEXT NOT NULL DEFAULT '', starts DATETIME NOT NULL,"
+       " ends DATETIME NOT NULL, allday BOOLEAN NOT NULL DEFAULT 0, private BOOLEAN NOT NULL DEFAULT 0,"
+       " busy INTEGER NOT NULL DEFAULT 2, color INTEGER, room TEXT NOT NULL DEFAULT '')");
+  return true;
+}
+
+void AddAppointments(const std::string& Path, const std::vector<TAppointment>& Items) {
+  sqlite3* db = OpenDatabase(Path);
+  auto close = ScopeExit([db] { sqlite3_close(db); });
+  Exec(db, "BEGIN");
+  bool committed = false;
+  auto rollback = ScopeExit([&] {
+    if (!committed) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "INSERT INTO appt (title, starts, ends, allday, busy, color, room)"
+                         " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                         -1, &insert, nullptr) != SQLITE_OK)
+    throw Exception(sqlite3_errmsg(db));
+  auto finalize = ScopeExit([insert] { sqlite3_finalize(insert); });
+  for (const TAppointment& a : Items) {
+    const std::string start = DateTimeToISO(a.Start), end = DateTimeToISO(a.End);
+    sqlite3_bind_text(insert, 1, a.Title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, start.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, end.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, a.AllDay);
+    sqlite3_bind_int(insert, 5, a.Busy);
+    sqlite3_bind_int(insert, 6, a.Color);
+    sqlite3_bind_text(insert, 7, a.Room.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(insert) != SQLITE_DONE) throw Exception(sqlite3_errmsg(db));
+    sqlite3_reset(insert);
+  }
+  Exec(db, "COMMIT");
+  committed = true;
+}
+
+TDateTime MondayOf(TDateTime Date) {
+  const TDateTime day = Trunc(Date);
+  return day - (DayOfWeek(day) + 5) % 7;
+}
+
+std::vector<TAppointment> SampleWeek(TDateTime Monday) {
+  const auto at = [Monday](int Day, double Hours) { return Monday + Day + Hours / 24; };
+  std::vector<TAppointment> items;
+  for (int day = 0; day < 5; ++day) {
+    items.push_back({"Stand-up", Rooms[day % 3], at(day, 9), at(day, 9.5), false, bsBusy, 0xF0C8A0});
+    items.push_back({"Lunch", Rooms[(day + 1) % 3], at(day, 12), at(day, 13), false, bsFree, 0xE0E0E0});
+  }
+  items.push_back({"Design review", Rooms[0], at(1, 10), at(1, 11.5), false, bsBusy, 0xB0B0F0});
+  items.push_back({"Workshop", Rooms[1], at(2, 9), at(2, 12), false, bsBusy, 0xA0E0B0});
+  items.push_back({"Client call", Rooms[2], at(3, 14), at(3, 15), false, bsTentative, 0xC0F0F0});
+  items.push_back({"Planning", Rooms[0], at(4, 14), at(4, 16), false, bsBusy, clNone});
+  items.push_back({"Trade fair", Rooms[2], at(2, 0), at(4, 0), true, bsOutOfOffice, 0xA0D0FF});
+  return items;
+}
+
+std::vector<TAppointment> BusyWeek(TDateTime Monday, int Count) {
+  std::uint32_t seed = 4711;
+  const auto next = [&seed](int N) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(N));
+  };
+  std::vector<TAppointment> items;
+  items.reserve(static_cast<std::size_t>(std::max(Count, 0)));
+  for (int i = 0; i < Count; ++i) {
+    const TDateTime day = Monday + next(7);
+    const TDateTime start = day + (7 + next(10)) / 24.0 + next(4) * 0.25 / 24;
+    const bool allDay = i % 50 == 0;
+    items.push_back({"Meeting " + std::to_string(i + 1), Rooms[i % 3], allDay ? day : start,
+                     allDay ? day + 1 : start + (1 + next(3)) / 24.0, allDay, static_cast<TGVBusyStatus>(i % 4),
+                     static_cast<TColor>(0x808080 + next(0x7F7F7F))});
+  }
+  return items;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The form and its view bar
+
+void TViewBar::Create(TComponent* AOwner) {
+  TCustomControl::Create(AOwner);
+  SetControlStyle(ControlStyle() + csAcceptsControls);
+  SetColor(clBtnFace);
+}
+
+void TViewBar::Paint() {
+  Canvas()->Brush()->SetColor(Color());
+  Canvas()->FillRect(ClientRect());
+}
+
+namespace {
+
+// What the form file needs beyond the package's and the platform's classes: the view bar, its
+// buttons and the form with its event handlers.
+void RegisterAppClasses() {
+  static const bool done = [] {
+    DefineClass<TViewBar, TCustomControl>("TViewBar").Publish("Align").Publish("Height").Publish("Color");
+    DefineClass<TViewButton, TWinControl>("TViewButton")
+        .Publish("Left")
+        .Publish("Top")
+        .Publish("Width")
+        .Publish("Height")
+        .Property("Caption", &TViewButton::Caption, &TViewButton::SetCaption)
+        .Publish("Hint")
+        .Publish("OnClick");
+    DefineClass<TPlannerForm, TForm>("TPlannerForm")
+        .Method("ViewButtonClick", &TPlannerForm::ViewButtonClick)
+        .Method("PrintButtonClick", &TPlannerForm::PrintButtonClick)
+        .Method("PlannerItemHint", &TPlannerForm::PlannerItemHint)
+        .Method("FormCloseQuery", &TPlannerForm::FormCloseQuery);
+    return true;
+  }();
+  (void)done;
+}
+
+const char* const ViewNames[] = {"Day", "Month", "Timeline", "Year"};
+
+}  // namespace
+
+template <class T> T* TPlannerForm::Stored(const std::string& Name) const {
+  T* c = dynamic_cast<T*>(FindComponent(Name));
+  if (!c) throw EReadError(Format(rtlconsts::SUnresolvedReference, {Name}));
+  return c;
+}
+
+void TPlannerForm::Create(TComponent* AOwner) {
+  TForm::Create(AOwner);
+  RegisterAppClasses();
+  ReadComponentTextInto(this, PlannerFormText);
+  FCalendar = Stored<TGVDBSource>("Calendar");
+  FDayView = Stored<TGVDayPlanner>("DayView");
+  FMonthView = Stored<TGVMonthPlanner>("MonthView");
+  FTimelineView = Stored<TGVTimelinePlanner>("TimelineView");
+  FYearView = Stored<TGVYearPlanner>("YearView");
+  FNavigator = Stored<TGVMonthPlanner>("Navigator");
+  ShowView(vwDay);
+}
+
+void TPlannerForm::OpenCalendar(const std::string& Database) {
+  GV_ASSERT(!FDataSet);
+  FDataSet = New<TSQLiteDataSet>(this);
+  FDataSet->SetDatabaseName(Database);
+  FDataSet->SetTableName("appt");
+  FCalendarLink = New<TDataSource>(this);
+  FCalendarLink->SetDataSet(FDataSet);
+  FCalendar->SetDataSource(FCalendarLink);
+  FCalendar->SetActive(true);
+}
+
+void TPlannerForm::ShowDate(TDateTime Date) {
+  Word year = 0, month = 0, day = 0;
+  DecodeDate(Date, year, month, day);
+  FDayView->SetDate(Trunc(Date));
+  FMonthView->SetDate(Trunc(Date));
+  FNavigator->SetDate(Trunc(Date));
+  FTimelineView->SetStartTime(MondayOf(Date));
+  FYearView->SetYear(year);
+}
+
+TGVBasePlanner* TPlannerForm::Planner(TView View) const {
+  switch (View) {
+    case vwMonth: return FMonthView;
+    case vwTimeline: return FTimelineView;
+    case vwYear: return FYearView;
+    case vwDay: break;
+  }
+  return FDayView;
+}
+
+void TPlannerForm::ShowView(TView View) {
+  FView = View;
+  TGVBasePlanner* shown = Planner(View);
+  shown->SetVisible(true);
+  for (TView v : {vwDay, vwMonth, vwTimeline, vwYear})
+    if (v != View) Planner(v)->SetVisible(false);
+  SetCaption(std::string("Planners - ") + ViewNames[View]);
+  if (Showing() && shown->CanFocus()) shown->SetFocus();
+}
+
+int TPlannerForm::PrintView(const std::string& FileName) {
+  // A4 at 150 dots per inch, with a margin of half an inch.
+  const int w = 1240, h = 1754, margin = 75;
+  TOwned<TPdfCanvas> paper(New<TPdfCanvas>(FileName, w, h, 150));
+  const TRect page{margin, margin, w - margin, h - margin};
+  TGVBasePlanner* planner = Planner(FView);
+  const int pages = std::max(planner->GetPrintPages(paper.Get(), page), 1);
+  for (int p = 1; p <= pages; ++p) {
+    if (p > 1) paper->NewPage();
+    planner->Print(paper.Get(), page, clWhite, clSilver, clBlack, clGray, p, false, false);
+  }
+  paper->EndDoc();
+  return pages;
+}
+
+void TPlannerForm::ViewButtonClick(TObject* Sender) {
+  const auto* button = dynamic_cast<TComponent*>(Sender);
+  for (TView v : {vwDay, vwMonth, vwTimeline, vwYear})
+    if (button && button->Name() == std::string(ViewNames[v]) + "Button") ShowView(v);
+}
+
+void TPlannerForm::PrintButtonClick(TObject* Sender) {
+  const int pages = PrintView(FPrintFileName);
+  SetCaption(Format("Planners - %s: %d page(s) printed to %s", {ViewNames[FView], pages, FPrintFileName}));
+}
+
+void TPlannerForm::PlannerItemHint(TObject* Sender, TGVPlanItem* Item, std::string& Hint) {
+  if (!Item->Resource().empty()) Hint += "\r\n" + Item->Resource();
+}
+
+void TPlannerForm::FormCloseQuery(TObject* Sender, bool& CanClose) {
+  // A title being typed is stored before the form goes.
+  for (TView v : {vwDay, vwMonth, vwTimeline, vwYear}) Planner(v)->CloseEditor(true);
+  FNavigator->CloseEditor(true);
+}
+
+TOwned<TPlannerForm> OpenBenchForm(const std::string& Database) {
+  const TDateTime monday = EncodeDate(2024, 3, 4);
+  HeadlessHost()->Reset(monday + 9.0 / 24);
+  CreateCalendar(Database);
+  AddAppointments(Database, BusyWeek(monday, 1000));
+  TOwned<TPlannerForm> form(New<TPlannerForm>(nullptr));
+  form->OpenCalendar(Database);
+  form->ShowDate(monday);
+  TGVDayPlanner* day = form->DayView();
+  form->Navigator()->SetVisible(false);
+  form->SetClientWidth(1920);
+  form->SetClientHeight(1080 + form->ClientHeight() - day->Height());
+  form->Show();
+  HeadlessHost()->ProcessMessages();
+  return form;
+}
+
+}  // namespace planner_app

@@ -1,0 +1,245 @@
+// The planner application's window on a real X display, driven by X input (xdotool): the
+// program runs as a process of its own on a calendar file of the test; a form of the same
+// application on the headless host, over the same file, tells where cells and items are.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "AppFixture.h"
+#include "WindowShot.h"
+#include "XDisplay.h"
+#include "graphics/Canvases.h"
+
+extern char** environ;
+
+using namespace vcl;
+using namespace apptest;
+using gvxtest::TXDisplay;
+using planner_app::TPlannerForm;
+
+namespace {
+
+// Polls Done every 50 ms for up to Ms milliseconds; Done's last answer.
+bool Eventually(const std::function<bool()>& Done, int Ms = 8000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+
+int Luminance(uint32_t C) { return ((C & 0xFF) * 3 + ((C >> 8) & 0xFF) * 6 + ((C >> 16) & 0xFF)) / 10; }
+
+// The pixels of a window, read once, as $00BBGGRR.
+class TShot {
+public:
+  TShot(unsigned long Window, int Width, int Height)
+      : FWidth(Width), FHeight(Height), FPixels(GrabWindow(Window, Width, Height)) {}
+  bool Valid() const { return !FPixels.empty(); }
+  uint32_t At(int X, int Y) const {
+    if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0xFFFFFFFF;
+    return FPixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(X)];
+  }
+  // Pixels of the item's first text line (inside Rect, past the left grip) much darker than
+  // the lightest pixel there, the item's background: its title's ink.
+  int InkPixels(const TRect& Rect) const {
+    int lightest = 0, ink = 0;
+    const int top = Rect.Top + 2, bottom = std::min(Rect.Bottom - 2, Rect.Top + 16);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int y = top; y < bottom; ++y)
+        for (int x = Rect.Left + 8; x < Rect.Right - 3; ++x) {
+          const int l = Luminance(At(x, y));
+          if (pass == 0) lightest = std::max(lightest, l);
+          else if (l < lightest - 90) ++ink;
+        }
+    return ink;
+  }
+  void SavePng(const std::string& FileName) const {
+    TOwned<TRasterCanvas> picture(New<TRasterCanvas>(FWidth, FHeight));
+    for (int y = 0; y < FHeight; ++y)
+      for (int x = 0; x < FWidth; ++x) picture->SetPixels(x, y, static_cast<TColor>(At(x, y)));
+    picture->SaveToPng(FileName);
+  }
+
+private:
+  int FWidth;
+  int FHeight;
+  std::vector<uint32_t> FPixels;
+};
+
+class PlannerAppWindowTest : public AppTest {
+protected:
+  void SetUp() override {
+    const std::string missing = gvxtest::DisplayMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    apptest::ToleratePassingWindows();
+    AppTest::SetUp();
+  }
+  void TearDown() override {
+    if (Pid > 0) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+    }
+    AppTest::TearDown();
+  }
+
+  // Starts the application on the test's calendar and waits for its window; the headless twin
+  // is opened afresh on the file as the program left it.
+  void Start() {
+    const std::string folder = Folder;
+    std::vector<std::string> args = {PLANNER_APP_PATH, "--db", Database, "--out", folder, "--date", "2024-03-04"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&Pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    Window = X11.WaitForWindow("Planners - Day", 20000);
+    ASSERT_NE(Window, 0u) << "the application's window never mapped";
+    int w = 0, h = 0;
+    ASSERT_TRUE(X11.WindowGeometry(Window, WindowX, WindowY, w, h));
+    Reopen();
+    ASSERT_EQ(w, Twin->ClientWidth());
+    ASSERT_EQ(h, Twin->ClientHeight());
+    // Painted: the item's first line shows its title.
+    ASSERT_TRUE(Eventually([&] { return Shot().InkPixels(Bounds(Twin->DayView(), "Kickoff")) > 10; }))
+        << "the day view never showed the item";
+  }
+  // Asks the window to close, as its close button does; the program must end cleanly.
+  void Stop() {
+    ASSERT_TRUE(X11.RequestClose(Window));
+    int status = -1;
+    ASSERT_TRUE(Eventually([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 20000)) << "the program did not end";
+    Pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
+  }
+  void Reopen() {
+    FreeOwned();
+    Twin = OpenForm();
+  }
+
+  TShot Shot() {
+    int x = 0, y = 0, w = 0, h = 0;
+    X11.WindowGeometry(Window, x, y, w, h);
+    return TShot(Window, w, h);
+  }
+  TRect Bounds(TGVBasePlanner* P, const char* Title) {
+    TGVPlanItem* item = FindItem(Twin, Title);
+    if (!item) return {};
+    const TRect b = ItemBounds(P, item);
+    const TPoint o = ToWindow(P, {b.Left, b.Top});
+    return {o.X, o.Y, o.X + b.Right - b.Left, o.Y + b.Bottom - b.Top};
+  }
+  // A client point of a twin control in window coordinates, and on the screen.
+  TPoint ToWindow(TControl* C, TPoint P) {
+    const TPoint s = C->ClientToScreen(P), o = Twin->ClientToScreen({0, 0});
+    return {s.X - o.X, s.Y - o.Y};
+  }
+  TPoint ToScreen(TControl* C, TPoint P) {
+    const TPoint w = ToWindow(C, P);
+    return {WindowX + w.X, WindowY + w.Y};
+  }
+  // A press at P, past the drag threshold, on to Q (stepwise) and a release there.
+  void Drag(TControl* C, TPoint P, TControl* To, TPoint Q) {
+    const TPoint a = ToScreen(C, P), b = ToScreen(To, Q);
+    ASSERT_TRUE(TXDisplay::MouseMove(a.X, a.Y));
+    Pause();
+    ASSERT_TRUE(TXDisplay::MouseDown());
+    Pause();
+    ASSERT_TRUE(TXDisplay::MouseMove(a.X, a.Y + 3));
+    Pause();
+    ASSERT_TRUE(TXDisplay::MouseMove(a.X + 8, a.Y + 8));
+    Pause();
+    for (int i = 1; i <= 4; ++i) {
+      ASSERT_TRUE(TXDisplay::MouseMove(a.X + 8 + (b.X - a.X - 8) * i / 4, a.Y + 8 + (b.Y - a.Y - 8) * i / 4));
+      Pause();
+    }
+    ASSERT_TRUE(TXDisplay::MouseUp());
+    Pause();
+  }
+  void ClickAt(TControl* C, TPoint P) {
+    const TPoint a = ToScreen(C, P);
+    ASSERT_TRUE(TXDisplay::MouseMove(a.X, a.Y));
+    Pause();
+    ASSERT_TRUE(TXDisplay::Click());
+    Pause();
+  }
+  bool StoredAs(const std::string& Expected) {
+    return Eventually([&] { return Rows() == Expected; });
+  }
+
+  TXDisplay X11;
+  pid_t Pid = 0;
+  unsigned long Window = 0;
+  int WindowX = 0;
+  int WindowY = 0;
+  TPlannerForm* Twin = nullptr;
+};
+
+TEST_F(PlannerAppWindowTest, DragResizeAndTypingAreStoredAndShownAfterARestart) {
+  Start();
+  if (HasFatalFailure()) return;
+  TGVDayPlanner* day = Twin->DayView();
+  // A drag moves the appointment to another day, time and room.
+  Drag(day, HitPoint(day, FindItem(Twin, "Kickoff"), ihContent), day, CellPoint(day, At(1, 14), "Garden"));
+  EXPECT_TRUE(StoredAs("Kickoff|2024-03-05 13:30:00|2024-03-05 14:30:00|Garden")) << Rows();
+
+  // Its bottom edge dragged two rows down ends it an hour later.
+  Reopen();
+  day = Twin->DayView();
+  const TPoint edge = HitPoint(day, FindItem(Twin, "Kickoff"), ihBottom);
+  ASSERT_GE(edge.X, 0);
+  Drag(day, edge, day, {edge.X, edge.Y + 2 * day->RowHeights(0)});
+  EXPECT_TRUE(StoredAs("Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden")) << Rows();
+
+  // Typing on an empty cell makes an appointment with that title. Each step waits until the
+  // window shows it took the one before: the cell selected, then the typed title.
+  const TPoint cell = CellPoint(day, At(2, 9), "Tower");
+  const TPoint w = ToWindow(day, cell);
+  const uint32_t unselected = Shot().At(w.X, w.Y);
+  ClickAt(day, cell);
+  EXPECT_TRUE(Eventually([&] { return Shot().At(w.X, w.Y) != unselected; })) << "the cell never showed selected";
+  ASSERT_TRUE(X11.Type("Retro"));
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels({w.X - 20, w.Y - 9, w.X + 20, w.Y + 9}) > 10; }))
+      << "the typed title never showed";
+  ASSERT_TRUE(TXDisplay::Key("Return"));
+  EXPECT_TRUE(StoredAs(
+      "Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden;Retro|2024-03-06 09:00:00|2024-03-06 09:30:00|Tower"))
+      << Rows();
+
+  // The week shows both titles; the picture goes to the build folder for the documentation.
+  Reopen();
+  for (const char* title : {"Kickoff", "Retro"}) {
+    SCOPED_TRACE(title);
+    EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(Bounds(Twin->DayView(), title)) > 10; }));
+  }
+  Shot().SavePng(PLANNER_APP_SHOT);
+  Stop();
+
+  // After a restart the month view shows the moved appointment on its new day.
+  Start();
+  if (HasFatalFailure()) return;
+  TControl* monthButton = dynamic_cast<TControl*>(Twin->FindComponent("MonthButton"));
+  ClickAt(monthButton, {20, 10});
+  ASSERT_NE(X11.WaitForWindow("Planners - Month", 5000), 0u);
+  Twin->ShowView(planner_app::vwMonth);
+  HeadlessHost()->ProcessMessages();
+  const TRect moved = Bounds(Twin->MonthView(), "Kickoff");
+  ASSERT_FALSE(IsRectEmpty(moved));
+  int col = -1, row = -2;
+  const TPoint inside{moved.Left - ToWindow(Twin->MonthView(), {0, 0}).X + 2,
+                      moved.Top - ToWindow(Twin->MonthView(), {0, 0}).Y + 2};
+  Twin->MonthView()->GetCellAtPos(inside.X, inside.Y, col, row);
+  TDateTime s = 0, e = 0;
+  Twin->MonthView()->GetCellDates(col, row, s, e);
+  EXPECT_DOUBLE_EQ(s, At(1, 0));
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(moved) > 10; }));
+  Stop();
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Real windows on the SDL host, driven through the X server with xdotool while the test pumps
+// its own message loop, and read back from the screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GVTestBase.h"
+#include "SDLHost.h"
+#include "XDisplay.h"
+#include "controls/ExtCtrls.h"
+#include "controls/Forms.h"
+#include "controls/Host.h"
+#include "controls/StdCtrls.h"
+
+namespace gvtest {
+namespace {
+
+using namespace vcl;
+using gvxtest::PumpFor;
+using gvxtest::PumpUntil;
+using gvxtest::TXDisplay;
+
+// A control that paints itself in one colour and logs its mouse, wheel and key input.
+class TLogger : public TCustomControl {
+public:
+  void Create(TComponent* AOwner) override {
+    TCustomControl::Create(AOwner);
+    SetTabStop(true);
+  }
+  TColor Fill = clRed;
+  std::vector<std::string> Log;
+  int Count(const std::string& S) const { return static_cast<int>(std::count(Log.begin(), Log.end(), S)); }
+  bool Has(const std::string& Prefix) const {
+    return std::any_of(Log.begin(), Log.end(), [&](const std::string& S) { return S.rfind(Prefix, 0) == 0; });
+  }
+
+protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(Fill);
+    Canvas()->FillRect(ClientRect());
+  }
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    if (CanFocus()) SetFocus();
+    Log.push_back(std::string(Shift.Contains(ssDouble) ? "double " : "down ") + (GetCapture() == this ? "captured " : "") +
+                  std::to_string(X) + "," + std::to_string(Y));
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+  }
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    Log.push_back("up " + std::to_string(X) + "," + std::to_string(Y));
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+  }
+  void MouseMove(TShiftState Shift, int X, int Y) override {
+    Log.push_back(std::string(GetCapture() == this ? "captured " : "") + "move " + std::to_string(X) + "," +
+                  std::to_string(Y));
+    TCustomControl::MouseMove(Shift, X, Y);
+  }
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override {
+    Log.push_back("wheel " + std::to_string(WheelDelta));
+    return true;
+  }
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    Log.push_back("key " + std::to_string(Key));
+    TCustomControl::KeyDown(Key, Shift);
+  }
+  void KeyPress(Char& Key) override {
+    Log.push_back("char " + std::to_string(static_cast<int>(Key)));
+    TCustomControl::KeyPress(Key);
+  }
+};
+
+constexpr const char* Title = "Tembrel SDL host test";
+
+class SDLWindowTest : public TGVTest {
+protected:
+  void SetUp() override {
+    TGVTest::SetUp();
+    std::string missing = gvxtest::DisplayMissing();
+    // Where a display is promised (CI under Xvfb), its absence is a failure, not a skip.
+    if (!missing.empty() && std::getenv("GV_REQUIRE_DISPLAY")) FAIL() << missing;
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    Headless = HeadlessHost();
+    TXDisplay::SetPumpWhileRunning(true);
+    std::string why;
+    ASSERT_TRUE(UseSDLHost(&why)) << why;
+    Form = New<TForm>(nullptr);
+    Form->SetCaption(Title);
+    Form->SetBounds(100, 80, 420, 300);
+    Edit = New<TEdit>(Form);
+    Edit->SetBounds(10, 10, 150, 24);
+    Edit->SetParent(Form);
+    Button = New<TButton>(Form);
+    Button->SetCaption("OK");
+    Button->SetBounds(10, 50, 90, 28);
+    Button->SetParent(Form);
+    Button->OnClick = [this](TObject*) { ++Clicks; };
+    Logger = New<TLogger>(Form);
+    Logger->SetBounds(200, 10, 180, 150);
+    Logger->SetParent(Form);
+    Form->Show();
+    Window = X11.WaitForWindow(Title, 5000, [] { PumpFor(20); });
+    ASSERT_NE(Window, 0u) << "the form's window never mapped";
+    ASSERT_TRUE(Until([&] { return ScreenAt(Logger, 90, 75) == ColorToRGB(clRed); })) << "the form never showed";
+  }
+  void TearDown() override {
+    if (Form) Form->Free();
+    Form = nullptr;
+    HostProcessMessages();
+    TXDisplay::SetPumpWhileRunning(false);
+    if (Headless) SetWindowHost(Headless);
+    TGVTest::TearDown();
+  }
+
+  // Generous: a loaded machine may take seconds to pass X events on.
+  static bool Until(const std::function<bool()>& Done) { return PumpUntil(Done, 10000); }
+  // The screen point of a control's client point.
+  static TPoint At(TControl* C, int X, int Y) { return C->ClientToScreen({X, Y}); }
+  uint32_t ScreenAt(TControl* C, int X, int Y) {
+    TPoint p = At(C, X, Y);
+    return X11.ScreenPixel(p.X, p.Y);
+  }
+  static void MoveTo(TControl* C, int X, int Y) {
+    TPoint p = At(C, X, Y);
+    ASSERT_TRUE(TXDisplay::MouseMove(p.X, p.Y));
+  }
+  // Clicks a control and waits until the click arrived.
+  void ClickOn(TControl* C, int X, int Y, const std::function<bool()>& Arrived) {
+    MoveTo(C, X, Y);
+    ASSERT_TRUE(TXDisplay::Click());
+    ASSERT_TRUE(Until(Arrived));
+  }
+
+  TXDisplay X11;
+  THeadlessHost* Headless = nullptr;
+  TForm* Form = nullptr;
+  TEdit* Edit = nullptr;
+  TButton* Button = nullptr;
+  TLogger* Logger = nullptr;
+  unsigned long Window = 0;
+  int Clicks = 0;
+};
+
+TEST_F(SDLWindowTest, TheWindowShowsTheFormWhereItIsAndRepaintsWhatIsInvalidated) {
+  // The window manager draws the caption and frame: the X window is the form's client area.
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(X11.WindowGeometry(Window, x, y, w, h));
+  TPoint origin = Form->ClientOrigin();
+  EXPECT_EQ(x, origin.X);
+  EXPECT_EQ(y, origin.Y);
+  EXPECT_EQ(w, Form->ClientWidth());
+  EXPECT_EQ(h, Form->ClientHeight());
+  // Child windows are composed in, each where the platform puts it.
+  EXPECT_EQ(ScreenAt(Logger, 0, 0), ColorToRGB(clRed));
+  EXPECT_EQ(ScreenAt(Logger, 179, 149), ColorToRGB(clRed));
+  EXPECT_EQ(ScreenAt(Logger, 180, 150), ColorToRGB(Form->Color()));
+  EXPECT_EQ(ScreenAt(Form, 5, 250), ColorToRGB(Form->Color()));
+  EXPECT_EQ(ScreenAt(Edit, 75, 12), ColorToRGB(Edit->Color()));
+
+  Logger->Fill = clLime;
+  Logger->Invalidate();
+  EXPECT_TRUE(Until([&] { return ScreenAt(Logger, 90, 75) == ColorToRGB(clLime); }));
+  // A moved child shows at its new place, and what it left is the form's again.
+  Logger->SetBounds(220, 40, 180, 150);
+  EXPECT_TRUE(Until([&] { return ScreenAt(Logger, 179, 149) == ColorToRGB(clLime); }));
+  EXPECT_EQ(ScreenAt(Form, 205, 15), ColorToRGB(Form->Color()));
+}
+
+TEST_F(SDLWindowTest, ClicksDoubleClicksAndADragThatHoldsTheCapture) {
+  ClickOn(Button, 45, 14, [&] { return Clicks == 1; });
+  EXPECT_EQ(Clicks, 1);
+
+  MoveTo(Logger, 30, 30);
+  ASSERT_TRUE(TXDisplay::Click(1, 2));
+  ASSERT_TRUE(Until([&] { return Logger->Count("up 30,30") == 2; }));
+  EXPECT_EQ(Logger->Count("down captured 30,30") + Logger->Count("down 30,30"), 1) << ::testing::PrintToString(Logger->Log);
+  EXPECT_TRUE(Logger->Has("double ")) << ::testing::PrintToString(Logger->Log);
+
+  // Pressed inside, the mouse stays with the control outside the form until it is let go.
+  Logger->Log.clear();
+  MoveTo(Logger, 20, 20);
+  ASSERT_TRUE(TXDisplay::MouseDown());
+  ASSERT_TRUE(Until([&] { return Logger->Has("down "); }));
+  EXPECT_EQ(GetCapture(), Logger);
+  TPoint outside = At(Form, Form->ClientWidth() + 40, Form->ClientHeight() + 30);
+  TPoint local = Logger->ScreenToClient(outside);
+  ASSERT_TRUE(TXDisplay::MouseMove(outside.X, outside.Y));
+  std::string moved = "captured move " + std::to_string(local.X) + "," + std::to_string(local.Y);
+  EXPECT_TRUE(Until([&] { return Logger->Count(moved) > 0; })) << ::testing::PrintToString(Logger->Log);
+  ASSERT_TRUE(TXDisplay::MouseUp());
+  std::string up = "up " + std::to_string(local.X) + "," + std::to_string(local.Y);
+  EXPECT_TRUE(Until([&] { return Logger->Count(up) == 1; })) << ::testing::PrintToString(Logger->Log);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(SDLWindowTest, TheWheelTurnsInNotches) {
+  ClickOn(Logger, 50, 50, [&] { return GetFocus() == Logger; });
+  ASSERT_TRUE(TXDisplay::Click(4));
+  EXPECT_TRUE(Until([&] { return Logger->Count("wheel 120") == 1; })) << ::testing::PrintToString(Logger->Log);
+  ASSERT_TRUE(TXDisplay::Click(5, 2));
+  EXPECT_TRUE(Until([&] { return Logger->Count("wheel -120") == 2; })) << ::testing::PrintToString(Logger->Log);
+}
+
+TEST_F(SDLWindowTest, KeysGiveVirtualKeysAndEachCharacterOnce) {
+  ClickOn(Logger, 50, 50, [&] { return GetFocus() == Logger; });
+  Logger->Log.clear();
+  struct Case {
+    const char* Keys;
+    std::vector<std::string> Log;
+  } cases[] = {
+      {"a", {"key 65", "char 97"}},
+      {"shift+a", {"key 16", "key 65", "char 65"}},
+      {"Return", {"key 13", "char 13"}},
+      {"BackSpace", {"key 8", "char 8"}},
+      {"ctrl+b", {"key 17", "key 66", "char 2"}},
+      {"F5", {"key 116"}},
+      {"space", {"key 32", "char 32"}},
+      {"Home", {"key 36"}},
+  };
+  for (const Case& c : cases) {
+    Logger->Log.clear();
+    ASSERT_TRUE(TXDisplay::Key(c.Keys));
+    // Then a while longer for anything that should not come.
+    Until([&] { return Logger->Log.size() >= c.Log.size() && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0; });
+    PumpFor(150);
+    EXPECT_EQ(Logger->Log, c.Log) << c.Keys;
+  }
+}
+
+TEST_F(SDLWindowTest, TypedTextReachesTheEditAndTabMovesTheFocus) {
+  ClickOn(Edit, 20, 12, [&] { return GetFocus() == Edit; });
+  ASSERT_TRUE(X11.Type("Gr\xC3\xBC\xC3\x9F" "e"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "Gr\xC3\xBC\xC3\x9F" "e"; })) << Edit->Text();
+  ASSERT_TRUE(TXDisplay::Key("Tab"));
+  EXPECT_TRUE(Until([&] { return GetFocus() == Button; }));
+  ASSERT_TRUE(TXDisplay::Key("shift+Tab"));
+  EXPECT_TRUE(Until([&] { return GetFocus() == Edit; }));
+  EXPECT_EQ(Edit->Text(), "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
+TEST_F(SDLWindowTest, TheFormFollowsItsWindowAndClosesThroughCloseQuery) {
+  std::vector<std::string> sizes;
+  ASSERT_TRUE(TXDisplay::Xdotool({"windowmove", std::to_string(Window), "300", "200"}));
+  EXPECT_TRUE(Until([&] { return Form->ClientOrigin().X == 300 && Form->ClientOrigin().Y == 200; }))
+      << Form->ClientOrigin().X << "," << Form->ClientOrigin().Y;
+  ASSERT_TRUE(TXDisplay::Xdotool({"windowsize", std::to_string(Window), "500", "320"}));
+  EXPECT_TRUE(Until([&] { return Form->ClientWidth() == 500 && Form->ClientHeight() == 320; }))
+      << Form->ClientWidth() << "x" << Form->ClientHeight();
+  // The bigger window shows the form's background where it grew.
+  EXPECT_TRUE(Until([&] { return ScreenAt(Form, 490, 310) == ColorToRGB(Form->Color()); }));
+
+  int asked = 0;
+  Form->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++asked > 1; };
+  ASSERT_TRUE(X11.RequestClose(Window));
+  ASSERT_TRUE(Until([&] { return asked == 1; }));
+  PumpFor(100);
+  EXPECT_TRUE(Form->Visible());
+  ASSERT_TRUE(X11.RequestClose(Window));
+  EXPECT_TRUE(Until([&] { return !Form->Visible(); }));
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(SDLWindowTest, TimersRunOnRealTimeAndAModalLoopWaitsForInput) {
+  auto* timer = New<TTimer>(Form);
+  int ticks = 0;
+  timer->SetInterval(50);
+  timer->OnTimer = [&](TObject*) { ++ticks; };
+  auto start = std::chrono::steady_clock::now();
+  timer->SetEnabled(true);
+  ASSERT_TRUE(Until([&] { return ticks >= 3; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+  timer->SetEnabled(false);
+
+  auto* dialog = New<TForm>(nullptr);
+  auto freeDialog = ScopeExit([dialog] { dialog->Free(); });
+  dialog->SetCaption("Tembrel modal test");
+  dialog->SetBounds(150, 150, 200, 120);
+  auto* ok = New<TButton>(dialog);
+  ok->SetCaption("OK");
+  ok->SetBounds(20, 20, 80, 28);
+  ok->SetModalResult(mrOk);
+  ok->SetParent(dialog);
+  // Inside the modal loop a timer clicks OK once the dialog shows.
+  bool clicked = false;
+  auto shown = std::chrono::steady_clock::now();
+  uintptr_t id = SetTimer(nullptr, 0, 20, [&](uintptr_t) {
+    if (std::chrono::steady_clock::now() - shown > std::chrono::seconds(5)) dialog->SetModalResult(mrCancel);
+    if (clicked || !X11.WaitForWindow("Tembrel modal test", 0)) return;
+    clicked = true;
+    TPoint p = ok->ClientToScreen({40, 14});
+    TXDisplay::MouseMove(p.X, p.Y);
+    TXDisplay::Click();
+  });
+  auto stop = ScopeExit([id] { KillTimer(nullptr, id); });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(dialog->Visible());
+}
+
+}  // namespace
+}  // namespace gvtest
