@@ -239,6 +239,59 @@ TEST_F(SDLWindowTest, TypedTextReachesTheEditAndTabMovesTheFocus) {
   EXPECT_EQ(Edit->Text(), "Gr\xC3\xBC\xC3\x9F" "e");
 }
 
+// A hint shows in a window of its own over the form, and the keyboard stays with the form.
+TEST_F(SDLWindowTest, AHintShowsAsAPopupThatTakesNoFocus) {
+  TApplication* app = Application();
+  auto restore = ScopeExit([app, pause = app->HintPause(), hide = app->HintHidePause()] {
+    app->SetHintPause(pause);
+    app->SetHintHidePause(hide);
+  });
+  app->SetHintPause(50);
+  app->SetHintHidePause(0);
+  Logger->SetHint("Logger hint");
+  Logger->SetShowHint(true);
+  ClickOn(Edit, 20, 12, [&] { return GetFocus() == Edit; });
+  MoveTo(Logger, 40, 40);
+  MoveTo(Logger, 42, 42);
+  unsigned long hint = X11.WaitForWindow("Logger hint", 10000, [] { PumpFor(20); });
+  ASSERT_NE(hint, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(X11.WindowGeometry(hint, x, y, w, h));
+  THintWindow* window = Application()->HintWindow();
+  TRect r = window->BoundsRect();
+  EXPECT_EQ(x, r.Left);
+  EXPECT_EQ(y, r.Top);
+  EXPECT_EQ(w, r.Width());
+  EXPECT_TRUE(Until([&] { return X11.ScreenPixel(x + 2, y + h - 2) == ColorToRGB(window->Color()); }));
+  EXPECT_EQ(GetFocus(), Edit);
+  ASSERT_TRUE(X11.Type("k"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "k"; })) << Edit->Text();
+  // A click hides it again.
+  ASSERT_TRUE(TXDisplay::Click());
+  EXPECT_TRUE(Until([&] { return X11.WaitForWindow("Logger hint", 0) == 0; }));
+}
+
+// The keyboard goes to the window of the control the platform focuses.
+TEST_F(SDLWindowTest, TheKeyboardFollowsTheFocusBetweenWindows) {
+  auto* other = New<TForm>(nullptr);
+  auto freeOther = ScopeExit([other] { other->Free(); });
+  other->SetCaption("Tembrel second form");
+  other->SetBounds(600, 100, 250, 120);
+  auto* edit = New<TEdit>(other);
+  edit->SetBounds(10, 10, 200, 24);
+  edit->SetParent(other);
+  other->Show();
+  ASSERT_NE(X11.WaitForWindow("Tembrel second form", 10000, [] { PumpFor(20); }), 0u);
+  ClickOn(edit, 20, 12, [&] { return GetFocus() == edit; });
+  ASSERT_TRUE(X11.Type("x"));
+  EXPECT_TRUE(Until([&] { return edit->Text() == "x"; })) << edit->Text();
+  ClickOn(Edit, 20, 12, [&] { return GetFocus() == Edit; });
+  ASSERT_TRUE(X11.Type("y"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "y"; })) << Edit->Text();
+  EXPECT_EQ(edit->Text(), "x");
+  EXPECT_EQ(Screen()->ActiveForm(), Form);
+}
+
 TEST_F(SDLWindowTest, TheFormFollowsItsWindowAndClosesThroughCloseQuery) {
   std::vector<std::string> sizes;
   ASSERT_TRUE(TXDisplay::Xdotool({"windowmove", std::to_string(Window), "300", "200"}));
