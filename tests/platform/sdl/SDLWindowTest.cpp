@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,20 @@ protected:
   }
 };
 
+// A control with a vertical scroll bar that logs the scroll messages it gets.
+class TScrolled : public TLogger {
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TLogger::CreateParams(Params);
+    Params.Style |= WS_VSCROLL;
+  }
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_VSCROLL)
+      Log.push_back("scroll " + std::to_string(LOWORD(Message.WParam)) + " " + std::to_string(HIWORD(Message.WParam)));
+    TLogger::Dispatch(Message);
+  }
+};
+
 constexpr const char* Title = "Tembrel SDL host test";
 
 class SDLWindowTest : public TGVTest {
@@ -99,6 +114,17 @@ protected:
     Logger = New<TLogger>(Form);
     Logger->SetBounds(200, 10, 180, 150);
     Logger->SetParent(Form);
+    Scrolled = New<TScrolled>(Form);
+    Scrolled->Fill = clBlue;
+    Scrolled->SetBounds(10, 100, 120, 150);
+    Scrolled->SetParent(Form);
+    TScrollInfo si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 0;
+    SetScrollInfo(Scrolled->Handle(), SB_VERT, si, true);
     Form->Show();
     Window = X11.WaitForWindow(Title, 5000, [] { PumpFor(20); });
     ASSERT_NE(Window, 0u) << "the form's window never mapped";
@@ -138,6 +164,7 @@ protected:
   TEdit* Edit = nullptr;
   TButton* Button = nullptr;
   TLogger* Logger = nullptr;
+  TScrolled* Scrolled = nullptr;
   unsigned long Window = 0;
   int Clicks = 0;
 };
@@ -165,6 +192,29 @@ TEST_F(SDLWindowTest, TheWindowShowsTheFormWhereItIsAndRepaintsWhatIsInvalidated
   Logger->SetBounds(220, 40, 180, 150);
   EXPECT_TRUE(Until([&] { return ScreenAt(Logger, 179, 149) == ColorToRGB(clLime); }));
   EXPECT_EQ(ScreenAt(Form, 205, 15), ColorToRGB(Form->Color()));
+}
+
+// The screen shows a window's frame and scroll bar as the platform painted them.
+TEST_F(SDLWindowTest, AChildWindowsScrollBarShowsAsPainted) {
+  auto* surface = dynamic_cast<TRasterCanvas*>(WindowHost()->Surface(Scrolled, Scrolled->Width(), Scrolled->Height()));
+  ASSERT_NE(surface, nullptr);
+  TRect wr;
+  GetWindowRect(Scrolled->Handle(), wr);
+  auto column = [&](int X, bool FromScreen) {
+    std::vector<uint32_t> v;
+    for (int y = 0; y < Scrolled->Height(); y += 2)
+      v.push_back(FromScreen ? X11.ScreenPixel(wr.Left + X, wr.Top + y) : surface->Pixel(X, y));
+    return v;
+  };
+  int bar = Scrolled->Width() - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  std::vector<uint32_t> before = column(bar, true);
+  EXPECT_GT(std::set<uint32_t>(before.begin(), before.end()).size(), 2u) << "arrows, track and thumb";
+  EXPECT_TRUE(Until([&] { return column(bar, true) == column(bar, false); }));
+  EXPECT_EQ(column(5, true), std::vector<uint32_t>(before.size(), ColorToRGB(clBlue)));
+  // The thumb goes to the end of the track.
+  SetScrollPos(Scrolled->Handle(), SB_VERT, 90, true);
+  EXPECT_TRUE(Until([&] { return column(bar, true) != before; }));
+  EXPECT_TRUE(Until([&] { return column(bar, true) == column(bar, false); }));
 }
 
 TEST_F(SDLWindowTest, ClicksDoubleClicksAndADragThatHoldsTheCapture) {
