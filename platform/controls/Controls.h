@@ -779,6 +779,21 @@ bool ScrollBarVisible(HWND Wnd, int Bar);
 // Whether the user is dragging the bar's thumb now (its track position is the drag's).
 bool ScrollBarTracking(HWND Wnd, int Bar);
 
+// The caret: one for the program, owned by a window. CreateCaret makes it hidden, Width x
+// Height (0: a border's width or height) at the client origin, ending an earlier caret;
+// ShowCaret and HideCaret count (it shows when every HideCaret has had its ShowCaret) and act
+// only on the owner's caret (nullptr: whichever window owns it). A shown caret blinks every
+// GetCaretBlinkTime milliseconds (530 by default; 0 is refused) and stays on 5 seconds after it
+// last moved. Each returns false when there is no caret (or it is another window's).
+bool CreateCaret(HWND Wnd, HBITMAP Bitmap, int Width, int Height);
+bool DestroyCaret();
+bool SetCaretPos(int X, int Y);
+bool GetCaretPos(TPoint& P);
+bool ShowCaret(HWND Wnd);
+bool HideCaret(HWND Wnd);
+UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT MSeconds);
+
 // Focus, capture, cursor, keyboard
 HWND SetFocus(HWND Wnd);
 HWND GetFocus();

@@ -190,6 +190,8 @@ void HostResetInput() {
   m.MouseControl = nullptr;
   m.Cursor = nullptr;
   m.DoubleClickTime = 500;
+  NcResetInput();
+  CaretResetInput();
   if (TDragManager::Get().Object) TDragManager::Get().Done(false);
 }
 
@@ -202,17 +204,8 @@ HWND MouseTarget(const TPoint& Pos, int& HitTest) {
   }
   HWND w = WindowFromPoint(Pos);
   if (!w) return nullptr;
-  TPoint c = ToClient(w, Pos);
-  TRect cr;
-  GetClientRect(w, cr);
-  HitTest = PtInRect(cr, c) ? HTCLIENT : HTBORDER;
-  if (HitTest != HTCLIENT) {
-    TWindowData* d = w->WindowData();
-    TPoint wp{c.X + d->Client.Left, c.Y + d->Client.Top};
-    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar)
-      if (d->Bars[bar].Visible && PtInRect(BarRect(d, bar, 0, 0), wp)) HitTest = bar == SB_VERT ? HTVSCROLL : HTHSCROLL;
-  }
-  return w;
+  HitTest = static_cast<int>(SendMessage(w, WM_NCHITTEST, 0, PointToLParam(Pos.X, Pos.Y)));
+  return Alive(w) ? w : nullptr;
 }
 
 bool WindowEnabled(HWND W) {
@@ -228,6 +221,10 @@ void HostMouseMove(const TPoint& Pos) {
     m.CursorPos = Pos;
     if (TDragManager::Get().Object) {
       TDragManager::Get().To(Pos);
+      return;
+    }
+    if (NcBarTracking()) {
+      NcBarMouse(Pos, false);
       return;
     }
     TrackMouseControl(Pos);
@@ -251,13 +248,25 @@ void HostMouseButton(TMouseButton Button, bool Down, const TPoint& Pos) {
       if (!Down && Button != mbMiddle) TDragManager::Get().Done(true);
       return;
     }
+    if (NcBarTracking()) {
+      // The bar's work holds the mouse: only the left button's release ends it.
+      if (!Down && Button == mbLeft) NcBarMouse(Pos, true);
+      return;
+    }
     int hit = HTNOWHERE;
     HWND w = MouseTarget(Pos, hit);
     if (!w) return;
     UINT base = Button == mbLeft ? WM_LBUTTONDOWN : Button == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
     UINT msg = Down ? base : base + 1;
     if (!m.Capture) SendSetCursor(w, WindowEnabled(w) ? hit : HTERROR, msg);
-    if (hit != HTCLIENT || !Alive(w) || !WindowEnabled(w)) return;
+    if (!Alive(w) || !WindowEnabled(w)) return;
+    if (hit != HTCLIENT) {
+      if (Down && Button == mbLeft && hit != HTNOWHERE) {
+        m.LastDownWnd = nullptr;  // a press outside the client area starts no double-click
+        SendMessage(w, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), PointToLParam(Pos.X, Pos.Y));
+      }
+      return;
+    }
     if (Down) {
       double now = WindowHost()->Milliseconds();
       bool dbl = (w->WindowData()->ClassStyle & CS_DBLCLKS) && m.LastDownWnd == w && m.LastDownButton == Button &&

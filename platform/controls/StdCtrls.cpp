@@ -1,6 +1,8 @@
 #include "controls/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "controls/Forms.h"
 
@@ -80,16 +82,19 @@ void TCustomEdit::SetSelStart(int Value) {
   int n = static_cast<int>(Utf8Length(Text()));
   FSelStart = std::clamp(Value, 0, n);
   FSelLength = 0;
+  UpdateCaret();
 }
 
 void TCustomEdit::SetSelLength(int Value) {
   int n = static_cast<int>(Utf8Length(Text()));
   FSelLength = std::clamp(Value, 0, n - FSelStart);
+  UpdateCaret();
 }
 
 void TCustomEdit::SelectAll() {
   FSelStart = 0;
   FSelLength = static_cast<int>(Utf8Length(Text()));
+  UpdateCaret();
 }
 
 std::string TCustomEdit::SelText() const {
@@ -105,6 +110,7 @@ void TCustomEdit::Insert(const std::string& S) {
   FSelLength = 0;
   SetText(t);
   FSelStart = caret;
+  UpdateCaret();
 }
 
 void TCustomEdit::CMTextChanged(TMessage& Message) {
@@ -113,6 +119,7 @@ void TCustomEdit::CMTextChanged(TMessage& Message) {
   FSelStart = std::min(FSelStart, n);
   FSelLength = std::min(FSelLength, n - FSelStart);
   FModified = true;
+  UpdateCaret();
   Change();
 }
 
@@ -126,6 +133,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       if (Message.WParam & EC_LEFTMARGIN) FLeftMargin = Message.LParamLo();
       if (Message.WParam & EC_RIGHTMARGIN) FRightMargin = Message.LParamHi();
       Invalidate();
+      UpdateCaret();
       return;
     case EM_GETMARGINS:
       Message.Result = static_cast<LRESULT>(MAKELONG(static_cast<Word>(FLeftMargin), static_cast<Word>(FRightMargin)));
@@ -134,6 +142,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       int a = static_cast<int>(Message.WParam), b = static_cast<int>(Message.LParam);
       if (a < 0) {
         FSelLength = 0;
+        UpdateCaret();
         return;
       }
       int n = static_cast<int>(Utf8Length(Text()));
@@ -141,6 +150,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       a = std::min(a, n);
       FSelStart = std::min(a, b);
       FSelLength = std::max(a, b) - FSelStart;
+      UpdateCaret();
       return;
     }
     case EM_GETSEL:
@@ -159,6 +169,22 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
       return;
     case WM_LBUTTONDOWN:
       if (CanFocus()) SetFocus();
+      return;
+    case WM_SETFOCUS: {
+      TDCGuard dc(this);
+      SelectObject(dc, Font()->Handle());
+      TEXTMETRICA tm;
+      GetTextMetricsA(dc, tm);
+      CreateCaret(this, nullptr, 1, tm.tmHeight);
+      UpdateCaret();
+      ShowCaret(this);
+      TWinControl::DefaultHandler(Message);
+      return;
+    }
+    case WM_KILLFOCUS:
+      HideCaret(this);
+      DestroyCaret();
+      TWinControl::DefaultHandler(Message);
       return;
     case WM_CHAR: {
       Char ch = static_cast<Char>(Message.WParam);
@@ -199,6 +225,94 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
     default:
       TWinControl::DefaultHandler(Message);
   }
+}
+
+namespace {
+
+// The break offsets of a text's paragraphs, as DrawText breaks lines: at CR LF, CR or LF.
+std::vector<std::pair<std::size_t, std::size_t>> Paragraphs(const std::string& S) {
+  std::vector<std::pair<std::size_t, std::size_t>> r;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= S.size(); ++i) {
+    if (i < S.size() && S[i] != '\r' && S[i] != '\n') continue;
+    r.push_back({start, i});
+    if (i < S.size() && S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  return r;
+}
+
+int TextWidth(HDC DC, const std::string& S) {
+  SIZE sz{};
+  GetTextExtentPoint32A(DC, S.data(), static_cast<int>(S.size()), sz);
+  return sz.cx;
+}
+
+// Where a caret at byte K of paragraph P shows when the paragraph wraps at Width: x and the
+// line within the paragraph. A word's line depends only on the text up to its end, so the
+// caret's line is that of the text up to the end of the word it is in or before.
+TPoint CaretInParagraph(HDC DC, const std::string& P, std::size_t K, int Width, int LineHeight) {
+  auto lines = [&](std::size_t n) {
+    if (n == 0 || LineHeight <= 0) return 1;
+    TRect r{0, 0, Width, 0};
+    return std::max(1, DrawTextA(DC, P.substr(0, n), r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX) / LineHeight);
+  };
+  std::size_t end = K;
+  while (end < P.size() && P[end] != ' ') ++end;
+  int line = lines(end);
+  std::size_t start = 0;
+  // The line starts with the first word that ends on it (the first line with its spaces).
+  for (std::size_t i = 0; line > 1 && i < end;) {
+    std::size_t ws = i;
+    while (ws < end && P[ws] == ' ') ++ws;
+    std::size_t we = ws;
+    while (we < end && P[we] != ' ') ++we;
+    if (we == ws) break;
+    if (lines(we) == line) {
+      start = ws;
+      break;
+    }
+    i = we;
+  }
+  int x = K > start ? TextWidth(DC, P.substr(start, K - start)) : 0;
+  return {x, line - 1};
+}
+
+}  // namespace
+
+TPoint TCustomEdit::CaretPoint() {
+  TDCGuard dc(this);
+  SelectObject(dc, Font()->Handle());
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, tm);
+  TRect r = ClientRect();
+  r.Left += FLeftMargin;
+  r.Right -= FRightMargin;
+  const std::string& t = Text();
+  std::size_t k = ByteOf(t, FSelStart + FSelLength);
+  if (!Multiline()) {
+    std::string before;
+    for (char ch : t.substr(0, k))
+      if (ch != '\r' && ch != '\n') before += ch;
+    return {r.Left + TextWidth(dc, before), r.Top};
+  }
+  int y = r.Top;
+  for (auto [a, b] : Paragraphs(t)) {
+    std::string p = t.substr(a, b - a);
+    if (k <= b) {
+      TPoint c = CaretInParagraph(dc, p, k < a ? 0 : k - a, r.Width(), tm.tmHeight);
+      return {r.Left + c.X, y + c.Y * tm.tmHeight};
+    }
+    TRect calc{0, 0, r.Width(), 0};
+    y += p.empty() ? tm.tmHeight : DrawTextA(dc, p, calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  }
+  return {r.Left, y};
+}
+
+void TCustomEdit::UpdateCaret() {
+  if (!HandleAllocated() || GetFocus() != this) return;
+  TPoint p = CaretPoint();
+  SetCaretPos(p.X, p.Y);
 }
 
 void TCustomEdit::PaintWindow(HDC DC) {

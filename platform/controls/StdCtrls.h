@@ -9,7 +9,8 @@ namespace vcl {
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-// An edit control: text with a caret, typed characters inserted at the caret (replacing the
+// An edit control: text with a caret (shown at the insertion point while the edit has the
+// focus), typed characters inserted at the caret (replacing the
 // selection), Backspace and Delete, left and right margins (EM_SETMARGINS). With ES_MULTILINE
 // in its style, Enter (and Shift+Enter) insert a line break and the text wraps.
 class TCustomEdit : public TWinControl {
@@ -44,6 +45,10 @@ protected:
 
 private:
   void Insert(const std::string& S);
+  // The caret's place in the client area: at the end of the selection, on its line.
+  TPoint CaretPoint();
+  // Moves the caret to the insertion point when this edit has it.
+  void UpdateCaret();
   TBorderStyle FBorderStyle = bsSingle;
   bool FReadOnly = false;
   int FSelStart = 0;

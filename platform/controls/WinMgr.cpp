@@ -125,29 +125,6 @@ TRect DefaultClient(DWORD Style, DWORD ExStyle, TRect R, bool HBar, bool VBar) {
   return R;
 }
 
-void PaintScrollBar(HDC DC, TWindowData* W, int Bar) {
-  TRect r = BarRect(W, Bar, 0, 0);
-  if (IsRectEmpty(r)) return;
-  FillRect(DC, r, GetSysColorBrush(COLOR_SCROLLBAR));
-  const TScrollBarData& b = W->Bars[Bar];
-  bool vert = Bar == SB_VERT;
-  int arrow = vert ? std::min(r.Width(), r.Height() / 2) : std::min(r.Height(), r.Width() / 2);
-  TRect a1 = vert ? TRect{r.Left, r.Top, r.Right, r.Top + arrow} : TRect{r.Left, r.Top, r.Left + arrow, r.Bottom};
-  TRect a2 = vert ? TRect{r.Left, r.Bottom - arrow, r.Right, r.Bottom} : TRect{r.Right - arrow, r.Top, r.Right, r.Bottom};
-  DrawEdge(DC, a1, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-  DrawEdge(DC, a2, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-  int track = (vert ? r.Height() : r.Width()) - 2 * arrow;
-  int range = b.Max - b.Min + 1;
-  if (track <= 0 || range <= 0) return;
-  int thumb = b.Page ? std::max(8, MulDiv(track, static_cast<int>(b.Page), range)) : 8;
-  thumb = std::min(thumb, track);
-  int span = ScrollLimit(b) - b.Min;
-  int off = span > 0 ? MulDiv(track - thumb, b.Pos - b.Min, span) : 0;
-  TRect t = vert ? TRect{r.Left, r.Top + arrow + off, r.Right, r.Top + arrow + off + thumb}
-                 : TRect{r.Left + arrow + off, r.Top, r.Left + arrow + off + thumb, r.Bottom};
-  DrawEdge(DC, t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-}
-
 // The system's default painting of a window's frame.
 void DefaultNCPaint(TWinControl* C) {
   TWindowData* W = C->WindowData();
@@ -245,6 +222,8 @@ void WmDestroyWindow(TWinControl* C) {
   if (m.Focus == C) m.Focus = nullptr;  // a window that ends gets no focus messages
   if (m.Capture == C) m.Capture = nullptr;
   if (m.LastDownWnd == C) m.LastDownWnd = nullptr;  // a later window at this address gets no double-click
+  NcForgetWindow(C);
+  CaretForgetWindow(C);
   if (m.CaptureControl && m.CaptureControl->OwnerWindow() == C) m.CaptureControl = nullptr;
   m.Timers.erase(std::remove_if(m.Timers.begin(), m.Timers.end(), [&](const TTimerRec& t) { return t.Wnd == C; }),
                  m.Timers.end());
@@ -341,7 +320,11 @@ void WmPaintNow(TWinControl* C) {
     d->FramePending = false;
     SendMessage(C, WM_NCPAINT, 1);
   }
-  if (C->WindowData() && d->UpdatePending) SendMessage(C, WM_PAINT);
+  if (C->WindowData() && d->UpdatePending) {
+    bool caret = CaretBeforePaint(C);
+    SendMessage(C, WM_PAINT);
+    if (Alive(C)) CaretAfterPaint(C, caret);
+  }
 }
 
 // The system's default handling of a message for a window.
@@ -363,6 +346,15 @@ void DefWindowProc(TWinControl* C, TMessage& Msg) {
     }
     case WM_NCPAINT:
       if (d) DefaultNCPaint(C);
+      break;
+    case WM_NCHITTEST:
+      Msg.Result = NcHitTest(C, {static_cast<SmallInt>(Msg.LParamLo()), static_cast<SmallInt>(Msg.LParamHi())});
+      break;
+    case WM_NCLBUTTONDOWN:
+      if (d && (Msg.WParam == HTVSCROLL || Msg.WParam == HTHSCROLL))
+        NcBarDown(C, Msg.WParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                  {static_cast<SmallInt>(Msg.LParamLo()), static_cast<SmallInt>(Msg.LParamHi())});
+      Msg.Result = 0;
       break;
     case WM_PAINT:
       if (d) {
@@ -591,8 +583,10 @@ int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw) {
   int64_t range = static_cast<int64_t>(b.Max) - b.Min + 1;
   if (static_cast<int64_t>(b.Page) > range) b.Page = static_cast<UINT>(range);
   if (Info.fMask & SIF_POS) b.Pos = Info.nPos;
-  b.Pos = std::clamp(b.Pos, b.Min, std::max(b.Min, ScrollLimit(b)));
-  b.TrackPos = b.Pos;
+  int limit = std::max(b.Min, ScrollLimit(b));
+  b.Pos = std::clamp(b.Pos, b.Min, limit);
+  // While the user drags the thumb the track position stays the drag's.
+  b.TrackPos = b.Tracking ? std::clamp(b.TrackPos, b.Min, limit) : b.Pos;
   bool needed = b.Max > b.Min && static_cast<int64_t>(b.Page) < range;
   if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
     bool show = needed || (Info.fMask & SIF_DISABLENOSCROLL);

@@ -65,6 +65,43 @@ void EnsureHooks();
 // The highest position a scroll bar's thumb can take.
 int ScrollLimit(const TScrollBarData& B);
 TRect BarRect(TWindowData* W, int Bar, int Width, int Height);
+
+// --- non-client scroll bars (NonClient.cpp) ---
+enum TBarPart { bpNone, bpArrowUp, bpPageUp, bpThumb, bpPageDown, bpArrowDown };
+// A scroll bar's parts in window coordinates, as painted and hit-tested. "Up" is left on a
+// horizontal bar. Thumb is empty when there is nothing to scroll or no room for it.
+struct TBarGeometry {
+  TRect Bar, ArrowUp, ArrowDown, Track, Thumb;
+  int Span = 0;    // positions the thumb can take, less one
+  int Travel = 0;  // pixels the thumb can move
+};
+// The geometry of a bar of W (the thumb at the track position while the user drags it).
+TBarGeometry BarGeometry(TWindowData* W, int Bar);
+// The part of a bar at P (window coordinates).
+TBarPart BarPartAt(const TBarGeometry& G, int Bar, TPoint P);
+void PaintScrollBar(HDC DC, TWindowData* W, int Bar);
+// The default WM_NCHITTEST answer for a screen point: HTCLIENT, HTVSCROLL, HTHSCROLL, HTBORDER
+// elsewhere in the window, HTNOWHERE outside it.
+int NcHitTest(TWinControl* C, TPoint Screen);
+// A left press on a bar (the default WM_NCLBUTTONDOWN): starts the bar's work, capturing the mouse.
+void NcBarDown(TWinControl* C, int Bar, TPoint Screen);
+// Whether a bar's work runs; mouse input then goes to NcBarMouse instead of the windows.
+bool NcBarTracking();
+// A mouse move, or the left button's release (which ends the work), during a bar's work.
+void NcBarMouse(TPoint Screen, bool Release);
+// The window ends: its bar work stops without messages.
+void NcForgetWindow(HWND Wnd);
+void NcResetInput();
+
+// --- the caret (Caret.cpp) ---
+// Takes the caret's pixels off a window about to paint; true when they were on.
+bool CaretBeforePaint(HWND Wnd);
+// Puts them back after the paint when they were on before it.
+void CaretAfterPaint(HWND Wnd, bool WasOn);
+// The window ends: the caret goes with it.
+void CaretForgetWindow(HWND Wnd);
+// No caret, the blink time back to its default.
+void CaretResetInput();
 // Paints the first window with a pending update; false when there is none.
 bool PaintOne();
 // Queues input and handles the queue.
