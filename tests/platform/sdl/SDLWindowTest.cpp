@@ -15,6 +15,7 @@
 #include "controls/Forms.h"
 #include "controls/Host.h"
 #include "controls/StdCtrls.h"
+#include "controls/WinMgrImpl.h"
 
 namespace gvtest {
 namespace {
@@ -215,6 +216,38 @@ TEST_F(SDLWindowTest, AChildWindowsScrollBarShowsAsPainted) {
   SetScrollPos(Scrolled->Handle(), SB_VERT, 90, true);
   EXPECT_TRUE(Until([&] { return column(bar, true) != before; }));
   EXPECT_TRUE(Until([&] { return column(bar, true) == column(bar, false); }));
+}
+
+TEST_F(SDLWindowTest, TheScrollBarsArrowAndThumbWorkWithTheMouse) {
+  wm::TBarGeometry g = wm::BarGeometry(Scrolled->WindowData(), SB_VERT);
+  TRect wr;
+  GetWindowRect(Scrolled->Handle(), wr);
+  auto middle = [&](const TRect& R) { return TPoint{wr.Left + (R.Left + R.Right) / 2, wr.Top + (R.Top + R.Bottom) / 2}; };
+  TPoint arrow = middle(g.ArrowDown);
+  ASSERT_TRUE(TXDisplay::MouseMove(arrow.X, arrow.Y));
+  ASSERT_TRUE(TXDisplay::Click());
+  ASSERT_TRUE(Until([&] { return Scrolled->Has("scroll 8 "); })) << ::testing::PrintToString(Scrolled->Log);
+  EXPECT_EQ(Scrolled->Log.front(), "scroll 1 0");  // SB_LINEDOWN, then SB_ENDSCROLL on release
+  EXPECT_EQ(Scrolled->Log.back(), "scroll 8 0");
+
+  Scrolled->Log.clear();
+  TPoint thumb = middle(g.Thumb);
+  ASSERT_TRUE(TXDisplay::MouseMove(thumb.X, thumb.Y));
+  ASSERT_TRUE(TXDisplay::MouseDown());
+  ASSERT_TRUE(Until([&] { return GetCapture() == Scrolled; }));
+  ASSERT_TRUE(TXDisplay::MouseMove(thumb.X, thumb.Y + 60));
+  EXPECT_TRUE(Until([&] { return Scrolled->Has("scroll 5 "); })) << ::testing::PrintToString(Scrolled->Log);
+  ASSERT_TRUE(TXDisplay::MouseUp());
+  ASSERT_TRUE(Until([&] { return Scrolled->Has("scroll 8 "); })) << ::testing::PrintToString(Scrolled->Log);
+  // SB_THUMBTRACK on the way, SB_THUMBPOSITION where it was let go, then SB_ENDSCROLL.
+  const std::vector<std::string>& log = Scrolled->Log;
+  ASSERT_GE(log.size(), 3u);
+  std::string last = log[log.size() - 3];
+  EXPECT_EQ(last.rfind("scroll 5 ", 0), 0u) << last;
+  EXPECT_NE(last, "scroll 5 0");
+  EXPECT_EQ(log[log.size() - 2], "scroll 4 " + last.substr(9));
+  EXPECT_EQ(log.back(), "scroll 8 0");
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(SDLWindowTest, ClicksDoubleClicksAndADragThatHoldsTheCapture) {
