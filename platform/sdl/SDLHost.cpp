@@ -62,6 +62,18 @@ bool SameRect(const TRect& A, const TRect& B) {
   return A.Left == B.Left && A.Top == B.Top && A.Right == B.Right && A.Bottom == B.Bottom;
 }
 
+// Removes the entries of windows that are no more, releasing each value first.
+template <class Map, class Release> void ForgetEnded(Map& Entries, Release Fn) {
+  for (auto it = Entries.begin(); it != Entries.end();) {
+    if (Alive(it->first)) {
+      ++it;
+      continue;
+    }
+    Fn(it->second);
+    it = Entries.erase(it);
+  }
+}
+
 class TSDLHost : public TWindowHost {
 public:
   TSDLHost() = default;
@@ -162,14 +174,8 @@ void TSDLHost::Sync() {
   for (TWinControl* w : tops)
     if (Alive(w) && !w->ParentWindow()) SyncWindow(w);
   // Windows that ended while another host was in place.
-  for (auto it = FTops.begin(); it != FTops.end();) {
-    if (Alive(it->first)) {
-      ++it;
-      continue;
-    }
-    DestroyTop(it->second);
-    it = FTops.erase(it);
-  }
+  ForgetEnded(FTops, [this](TTopWindow& T) { DestroyTop(T); });
+  ForgetEnded(FSurfaces, [](TRasterCanvas* S) { S->Free(); });
   // The platform moved the focus to another top-level window: the display follows.
   HWND focusTop = TopOf(GetFocus());
   if (focusTop != FFocusTop) {
@@ -356,7 +362,9 @@ void TSDLHost::WindowEvent(const SDL_WindowEvent& E) {
   auto id = FById.find(E.windowID);
   if (id == FById.end() || !Alive(id->second)) return;
   HWND w = id->second;
-  TTopWindow& t = FTops[w];
+  auto top = FTops.find(w);
+  if (top == FTops.end()) return;
+  TTopWindow& t = top->second;
   switch (E.event) {
     case SDL_WINDOWEVENT_EXPOSED:
       // The last finished picture again; a newer one comes once its paints are done.

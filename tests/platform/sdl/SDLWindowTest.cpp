@@ -322,6 +322,19 @@ TEST_F(SDLWindowTest, TypedTextReachesTheEditAndTabMovesTheFocus) {
   EXPECT_EQ(Edit->Text(), "Gr\xC3\xBC\xC3\x9F" "e");
 }
 
+TEST_F(SDLWindowTest, TheScreenShowsTheCursorOfTheControlUnderTheMouse) {
+  Logger->SetCursor(crHandPoint);
+  MoveTo(Form, 5, 250);
+  ASSERT_TRUE(Until([&] { return GetCursor() == Screen()->Cursors(crArrow); }));
+  PumpFor(50);
+  unsigned long arrow = X11.CursorSerial();
+  MoveTo(Logger, 50, 50);
+  ASSERT_TRUE(Until([&] { return GetCursor() == Screen()->Cursors(crHandPoint); }));
+  EXPECT_TRUE(Until([&] { return X11.CursorSerial() != arrow; }));
+  MoveTo(Form, 5, 250);
+  EXPECT_TRUE(Until([&] { return X11.CursorSerial() == arrow; }));
+}
+
 // A hint shows in a window of its own over the form, and the keyboard stays with the form.
 TEST_F(SDLWindowTest, AHintShowsAsAPopupThatTakesNoFocus) {
   TApplication* app = Application();
