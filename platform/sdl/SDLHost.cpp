@@ -429,9 +429,9 @@ void TSDLHost::Handle(const SDL_Event& E) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (E.button.which == SDL_TOUCH_MOUSEID || !ToScreen(E.button.windowID, E.button.x, E.button.y, w, p)) break;
-      TMouseButton b = E.button.button == SDL_BUTTON_LEFT ? mbLeft : E.button.button == SDL_BUTTON_RIGHT ? mbRight
-                     : E.button.button == SDL_BUTTON_MIDDLE ? mbMiddle : static_cast<TMouseButton>(-1);
-      if (b < mbLeft || b > mbMiddle) break;
+      Uint8 sdl = E.button.button;
+      if (sdl != SDL_BUTTON_LEFT && sdl != SDL_BUTTON_RIGHT && sdl != SDL_BUTTON_MIDDLE) break;
+      TMouseButton b = sdl == SDL_BUTTON_LEFT ? mbLeft : sdl == SDL_BUTTON_RIGHT ? mbRight : mbMiddle;
       if (p.X != FMouse.X || p.Y != FMouse.Y) {
         FMouse = p;
         HostMouseMove(p);
