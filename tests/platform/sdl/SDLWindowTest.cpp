@@ -447,5 +447,28 @@ TEST_F(SDLWindowTest, TimersRunOnRealTimeAndAModalLoopWaitsForInput) {
   EXPECT_FALSE(dialog->Visible());
 }
 
+// The application's own loop waits on the SDL host and ends when the main form is closed.
+TEST_F(SDLWindowTest, TheApplicationRunsUntilItsMainFormIsClosed) {
+  TForm* main = nullptr;
+  Application()->CreateForm(main);
+  auto freeMain = ScopeExit([main] { main->Free(); });
+  main->SetCaption("Tembrel main form");
+  main->SetBounds(600, 400, 300, 200);
+  int closed = 0;
+  main->OnClose = [&](TObject*, TCloseAction&) { ++closed; };
+  bool asked = false;
+  auto start = std::chrono::steady_clock::now();
+  uintptr_t id = SetTimer(nullptr, 0, 20, [&](uintptr_t) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) Application()->Terminate();
+    if (asked) return;
+    unsigned long w = X11.WaitForWindow("Tembrel main form", 0);
+    if (w) asked = X11.RequestClose(w);
+  });
+  auto stop = ScopeExit([id] { KillTimer(nullptr, id); });
+  Application()->Run();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(closed, 1);
+}
+
 }  // namespace
 }  // namespace gvtest
