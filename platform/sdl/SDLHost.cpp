@@ -62,6 +62,18 @@ bool SameRect(const TRect& A, const TRect& B) {
   return A.Left == B.Left && A.Top == B.Top && A.Right == B.Right && A.Bottom == B.Bottom;
 }
 
+// Removes the entries of windows that are no more, releasing each value first.
+template <class Map, class Release> void ForgetEnded(Map& Entries, Release Fn) {
+  for (auto it = Entries.begin(); it != Entries.end();) {
+    if (Alive(it->first)) {
+      ++it;
+      continue;
+    }
+    Fn(it->second);
+    it = Entries.erase(it);
+  }
+}
+
 class TSDLHost : public TWindowHost {
 public:
   TSDLHost() = default;
@@ -78,8 +90,10 @@ public:
 private:
   void Sync();
   void SyncWindow(TWinControl* W);
-  void Present(TWinControl* W, TTopWindow& T);
-  void Compose(cairo_t* Cr, TWinControl* Parent, TPoint Origin, std::vector<TRect>* Layout);
+  // Shows the window's picture, composed afresh when Recompose (or when there is none yet).
+  void Present(TWinControl* W, TTopWindow& T, bool Recompose);
+  void Compose(cairo_t* Cr, TWinControl* Parent, TPoint Origin);
+  // The screen rectangles of Parent's child windows, all levels, relative to its corner at Origin.
   void ChildLayout(TWinControl* Parent, TPoint Origin, std::vector<TRect>& Layout);
   void DestroyTop(TTopWindow& T);
   void Handle(const SDL_Event& E);
@@ -160,14 +174,8 @@ void TSDLHost::Sync() {
   for (TWinControl* w : tops)
     if (Alive(w) && !w->ParentWindow()) SyncWindow(w);
   // Windows that ended while another host was in place.
-  for (auto it = FTops.begin(); it != FTops.end();) {
-    if (Alive(it->first)) {
-      ++it;
-      continue;
-    }
-    DestroyTop(it->second);
-    it = FTops.erase(it);
-  }
+  ForgetEnded(FTops, [this](TTopWindow& T) { DestroyTop(T); });
+  ForgetEnded(FSurfaces, [](TRasterCanvas* S) { S->Free(); });
   // The platform moved the focus to another top-level window: the display follows.
   HWND focusTop = TopOf(GetFocus());
   if (focusTop != FFocusTop) {
@@ -274,7 +282,7 @@ void TSDLHost::ChildLayout(TWinControl* Parent, TPoint Origin, std::vector<TRect
 
 // Paints the child windows of Parent (whose window corner is at Origin) over what is there,
 // each clipped to its parent's client area, the last child on top.
-void TSDLHost::Compose(cairo_t* Cr, TWinControl* Parent, TPoint Origin, std::vector<TRect>* Layout) {
+void TSDLHost::Compose(cairo_t* Cr, TWinControl* Parent, TPoint Origin) {
   TRect client = Parent->WindowData()->Client;
   for (int i = 0; i < Parent->ControlCount(); ++i) {
     auto* c = dynamic_cast<TWinControl*>(Parent->Controls(i));
@@ -292,17 +300,16 @@ void TSDLHost::Compose(cairo_t* Cr, TWinControl* Parent, TPoint Origin, std::vec
       cairo_set_source_surface(Cr, img, o.X, o.Y);
       cairo_paint(Cr);
     }
-    Compose(Cr, c, o, nullptr);
+    Compose(Cr, c, o);
     cairo_restore(Cr);
   }
-  if (Layout) ChildLayout(Parent, Origin, *Layout);
 }
 
-void TSDLHost::Present(TWinControl* W, TTopWindow& T) {
+void TSDLHost::Present(TWinControl* W, TTopWindow& T, bool Recompose) {
   if (!T.Renderer) return;
   auto s = FSurfaces.find(W);
   if (s == FSurfaces.end()) return;  // not painted yet
-  if (T.Dirty || !T.Composed) {
+  if (Recompose || !T.Composed) {
     std::vector<TRect> layout;
     ChildLayout(W, {0, 0}, layout);
     cairo_surface_t* top = s->second->Surface();
@@ -314,7 +321,7 @@ void TSDLHost::Present(TWinControl* W, TTopWindow& T) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    Compose(cr, W, {0, 0}, nullptr);
+    Compose(cr, W, {0, 0});
     cairo_destroy(cr);
     cairo_surface_flush(pic);
     if (!T.Texture || T.TextureWidth != w || T.TextureHeight != h) {
@@ -355,10 +362,13 @@ void TSDLHost::WindowEvent(const SDL_WindowEvent& E) {
   auto id = FById.find(E.windowID);
   if (id == FById.end() || !Alive(id->second)) return;
   HWND w = id->second;
-  TTopWindow& t = FTops[w];
+  auto top = FTops.find(w);
+  if (top == FTops.end()) return;
+  TTopWindow& t = top->second;
   switch (E.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-      Present(w, t);
+      // The last finished picture again; a newer one comes once its paints are done.
+      if (t.Composed) Present(w, t, false);
       break;
     case SDL_WINDOWEVENT_MOVED:
       if (E.data1 != t.Shown.Left || E.data2 != t.Shown.Top) {
@@ -419,9 +429,9 @@ void TSDLHost::Handle(const SDL_Event& E) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (E.button.which == SDL_TOUCH_MOUSEID || !ToScreen(E.button.windowID, E.button.x, E.button.y, w, p)) break;
-      TMouseButton b = E.button.button == SDL_BUTTON_LEFT ? mbLeft : E.button.button == SDL_BUTTON_RIGHT ? mbRight
-                     : E.button.button == SDL_BUTTON_MIDDLE ? mbMiddle : static_cast<TMouseButton>(-1);
-      if (b < mbLeft || b > mbMiddle) break;
+      Uint8 sdl = E.button.button;
+      if (sdl != SDL_BUTTON_LEFT && sdl != SDL_BUTTON_RIGHT && sdl != SDL_BUTTON_MIDDLE) break;
+      TMouseButton b = sdl == SDL_BUTTON_LEFT ? mbLeft : sdl == SDL_BUTTON_RIGHT ? mbRight : mbMiddle;
       if (p.X != FMouse.X || p.Y != FMouse.Y) {
         FMouse = p;
         HostMouseMove(p);
@@ -432,6 +442,7 @@ void TSDLHost::Handle(const SDL_Event& E) {
     case SDL_MOUSEWHEEL: {
       float y = E.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -E.wheel.preciseY : E.wheel.preciseY;
       int delta = static_cast<int>(std::lround(y * WHEEL_DELTA));
+      if (E.wheel.which != SDL_TOUCH_MOUSEID && ToScreen(E.wheel.windowID, E.wheel.mouseX, E.wheel.mouseY, w, p)) FMouse = p;
       if (delta) HostMouseWheel(delta, FMouse);
       break;
     }
@@ -478,10 +489,7 @@ bool TSDLHost::WaitMessage() {
     ChildLayout(w, {0, 0}, layout);
     bool moved = layout.size() != t.Layout.size() ||
                  !std::equal(layout.begin(), layout.end(), t.Layout.begin(), SameRect);
-    if (t.Dirty || moved || !t.Composed) {
-      t.Dirty = true;
-      Present(w, t);
-    }
+    if (t.Dirty || moved || !t.Composed) Present(w, t, true);
   }
   int timeout = -1;
   double now = Milliseconds();

@@ -14,6 +14,7 @@
 // Xlib's macros (None, Status, ...) come after the platform's headers, which use those names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 extern char** environ;
 
@@ -203,6 +204,15 @@ uint32_t TXDisplay::Pixel(unsigned long Drawable, int X, int Y) {
 
 uint32_t TXDisplay::ScreenPixel(int X, int Y) { return FDisplay ? Pixel(DefaultRootWindow(FDisplay), X, Y) : 0xFFFFFFFF; }
 uint32_t TXDisplay::WindowPixel(unsigned long Window, int X, int Y) { return Pixel(Window, X, Y); }
+
+unsigned long TXDisplay::CursorSerial() {
+  if (!FDisplay) return 0;
+  XFixesCursorImage* image = XFixesGetCursorImage(FDisplay);
+  if (!image) return 0;
+  unsigned long serial = image->cursor_serial;
+  XFree(image);
+  return serial;
+}
 
 bool TXDisplay::RequestClose(unsigned long W) {
   if (!FDisplay) return false;

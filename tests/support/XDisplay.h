@@ -60,6 +60,9 @@ public:
   // platform's COLORREF); 0xFFFFFFFF when the point is outside.
   uint32_t ScreenPixel(int X, int Y);
   uint32_t WindowPixel(unsigned long Window, int X, int Y);
+  // The serial number of the cursor the screen shows now (each cursor has its own); 0 when
+  // unknown.
+  unsigned long CursorSerial();
   // Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW).
   bool RequestClose(unsigned long Window);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "controls/Forms.h"
 #include "controls/Host.h"
 #include "controls/StdCtrls.h"
+#include "controls/WinMgrImpl.h"
 
 namespace gvtest {
 namespace {
@@ -71,6 +73,20 @@ protected:
   }
 };
 
+// A control with a vertical scroll bar that logs the scroll messages it gets.
+class TScrolled : public TLogger {
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TLogger::CreateParams(Params);
+    Params.Style |= WS_VSCROLL;
+  }
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_VSCROLL)
+      Log.push_back("scroll " + std::to_string(LOWORD(Message.WParam)) + " " + std::to_string(HIWORD(Message.WParam)));
+    TLogger::Dispatch(Message);
+  }
+};
+
 constexpr const char* Title = "Tembrel SDL host test";
 
 class SDLWindowTest : public TGVTest {
@@ -99,6 +115,17 @@ protected:
     Logger = New<TLogger>(Form);
     Logger->SetBounds(200, 10, 180, 150);
     Logger->SetParent(Form);
+    Scrolled = New<TScrolled>(Form);
+    Scrolled->Fill = clBlue;
+    Scrolled->SetBounds(10, 100, 120, 150);
+    Scrolled->SetParent(Form);
+    TScrollInfo si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 0;
+    SetScrollInfo(Scrolled->Handle(), SB_VERT, si, true);
     Form->Show();
     Window = X11.WaitForWindow(Title, 5000, [] { PumpFor(20); });
     ASSERT_NE(Window, 0u) << "the form's window never mapped";
@@ -138,6 +165,7 @@ protected:
   TEdit* Edit = nullptr;
   TButton* Button = nullptr;
   TLogger* Logger = nullptr;
+  TScrolled* Scrolled = nullptr;
   unsigned long Window = 0;
   int Clicks = 0;
 };
@@ -165,6 +193,61 @@ TEST_F(SDLWindowTest, TheWindowShowsTheFormWhereItIsAndRepaintsWhatIsInvalidated
   Logger->SetBounds(220, 40, 180, 150);
   EXPECT_TRUE(Until([&] { return ScreenAt(Logger, 179, 149) == ColorToRGB(clLime); }));
   EXPECT_EQ(ScreenAt(Form, 205, 15), ColorToRGB(Form->Color()));
+}
+
+// The screen shows a window's frame and scroll bar as the platform painted them.
+TEST_F(SDLWindowTest, AChildWindowsScrollBarShowsAsPainted) {
+  auto* surface = dynamic_cast<TRasterCanvas*>(WindowHost()->Surface(Scrolled, Scrolled->Width(), Scrolled->Height()));
+  ASSERT_NE(surface, nullptr);
+  TRect wr;
+  GetWindowRect(Scrolled->Handle(), wr);
+  auto column = [&](int X, bool FromScreen) {
+    std::vector<uint32_t> v;
+    for (int y = 0; y < Scrolled->Height(); y += 2)
+      v.push_back(FromScreen ? X11.ScreenPixel(wr.Left + X, wr.Top + y) : surface->Pixel(X, y));
+    return v;
+  };
+  int bar = Scrolled->Width() - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  std::vector<uint32_t> before = column(bar, true);
+  EXPECT_GT(std::set<uint32_t>(before.begin(), before.end()).size(), 2u) << "arrows, track and thumb";
+  EXPECT_TRUE(Until([&] { return column(bar, true) == column(bar, false); }));
+  EXPECT_EQ(column(5, true), std::vector<uint32_t>(before.size(), ColorToRGB(clBlue)));
+  // The thumb goes to the end of the track.
+  SetScrollPos(Scrolled->Handle(), SB_VERT, 90, true);
+  EXPECT_TRUE(Until([&] { return column(bar, true) != before; }));
+  EXPECT_TRUE(Until([&] { return column(bar, true) == column(bar, false); }));
+}
+
+TEST_F(SDLWindowTest, TheScrollBarsArrowAndThumbWorkWithTheMouse) {
+  wm::TBarGeometry g = wm::BarGeometry(Scrolled->WindowData(), SB_VERT);
+  TRect wr;
+  GetWindowRect(Scrolled->Handle(), wr);
+  auto middle = [&](const TRect& R) { return TPoint{wr.Left + (R.Left + R.Right) / 2, wr.Top + (R.Top + R.Bottom) / 2}; };
+  TPoint arrow = middle(g.ArrowDown);
+  ASSERT_TRUE(TXDisplay::MouseMove(arrow.X, arrow.Y));
+  ASSERT_TRUE(TXDisplay::Click());
+  ASSERT_TRUE(Until([&] { return Scrolled->Has("scroll 8 "); })) << ::testing::PrintToString(Scrolled->Log);
+  EXPECT_EQ(Scrolled->Log.front(), "scroll 1 0");  // SB_LINEDOWN, then SB_ENDSCROLL on release
+  EXPECT_EQ(Scrolled->Log.back(), "scroll 8 0");
+
+  Scrolled->Log.clear();
+  TPoint thumb = middle(g.Thumb);
+  ASSERT_TRUE(TXDisplay::MouseMove(thumb.X, thumb.Y));
+  ASSERT_TRUE(TXDisplay::MouseDown());
+  ASSERT_TRUE(Until([&] { return GetCapture() == Scrolled; }));
+  ASSERT_TRUE(TXDisplay::MouseMove(thumb.X, thumb.Y + 60));
+  EXPECT_TRUE(Until([&] { return Scrolled->Has("scroll 5 "); })) << ::testing::PrintToString(Scrolled->Log);
+  ASSERT_TRUE(TXDisplay::MouseUp());
+  ASSERT_TRUE(Until([&] { return Scrolled->Has("scroll 8 "); })) << ::testing::PrintToString(Scrolled->Log);
+  // SB_THUMBTRACK on the way, SB_THUMBPOSITION where it was let go, then SB_ENDSCROLL.
+  const std::vector<std::string>& log = Scrolled->Log;
+  ASSERT_GE(log.size(), 3u);
+  std::string last = log[log.size() - 3];
+  EXPECT_EQ(last.rfind("scroll 5 ", 0), 0u) << last;
+  EXPECT_NE(last, "scroll 5 0");
+  EXPECT_EQ(log[log.size() - 2], "scroll 4 " + last.substr(9));
+  EXPECT_EQ(log.back(), "scroll 8 0");
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(SDLWindowTest, ClicksDoubleClicksAndADragThatHoldsTheCapture) {
@@ -239,6 +322,72 @@ TEST_F(SDLWindowTest, TypedTextReachesTheEditAndTabMovesTheFocus) {
   EXPECT_EQ(Edit->Text(), "Gr\xC3\xBC\xC3\x9F" "e");
 }
 
+TEST_F(SDLWindowTest, TheScreenShowsTheCursorOfTheControlUnderTheMouse) {
+  Logger->SetCursor(crHandPoint);
+  MoveTo(Form, 5, 250);
+  ASSERT_TRUE(Until([&] { return GetCursor() == Screen()->Cursors(crArrow); }));
+  PumpFor(50);
+  unsigned long arrow = X11.CursorSerial();
+  MoveTo(Logger, 50, 50);
+  ASSERT_TRUE(Until([&] { return GetCursor() == Screen()->Cursors(crHandPoint); }));
+  EXPECT_TRUE(Until([&] { return X11.CursorSerial() != arrow; }));
+  MoveTo(Form, 5, 250);
+  EXPECT_TRUE(Until([&] { return X11.CursorSerial() == arrow; }));
+}
+
+// A hint shows in a window of its own over the form, and the keyboard stays with the form.
+TEST_F(SDLWindowTest, AHintShowsAsAPopupThatTakesNoFocus) {
+  TApplication* app = Application();
+  auto restore = ScopeExit([app, pause = app->HintPause(), hide = app->HintHidePause()] {
+    app->SetHintPause(pause);
+    app->SetHintHidePause(hide);
+  });
+  app->SetHintPause(50);
+  app->SetHintHidePause(0);
+  Logger->SetHint("Logger hint");
+  Logger->SetShowHint(true);
+  ClickOn(Edit, 20, 12, [&] { return GetFocus() == Edit; });
+  MoveTo(Logger, 40, 40);
+  MoveTo(Logger, 42, 42);
+  unsigned long hint = X11.WaitForWindow("Logger hint", 10000, [] { PumpFor(20); });
+  ASSERT_NE(hint, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(X11.WindowGeometry(hint, x, y, w, h));
+  THintWindow* window = Application()->HintWindow();
+  TRect r = window->BoundsRect();
+  EXPECT_EQ(x, r.Left);
+  EXPECT_EQ(y, r.Top);
+  EXPECT_EQ(w, r.Width());
+  EXPECT_TRUE(Until([&] { return X11.ScreenPixel(x + 2, y + h - 2) == ColorToRGB(window->Color()); }));
+  EXPECT_EQ(GetFocus(), Edit);
+  ASSERT_TRUE(X11.Type("k"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "k"; })) << Edit->Text();
+  // A click hides it again.
+  ASSERT_TRUE(TXDisplay::Click());
+  EXPECT_TRUE(Until([&] { return X11.WaitForWindow("Logger hint", 0) == 0; }));
+}
+
+// The keyboard goes to the window of the control the platform focuses.
+TEST_F(SDLWindowTest, TheKeyboardFollowsTheFocusBetweenWindows) {
+  auto* other = New<TForm>(nullptr);
+  auto freeOther = ScopeExit([other] { other->Free(); });
+  other->SetCaption("Tembrel second form");
+  other->SetBounds(600, 100, 250, 120);
+  auto* edit = New<TEdit>(other);
+  edit->SetBounds(10, 10, 200, 24);
+  edit->SetParent(other);
+  other->Show();
+  ASSERT_NE(X11.WaitForWindow("Tembrel second form", 10000, [] { PumpFor(20); }), 0u);
+  ClickOn(edit, 20, 12, [&] { return GetFocus() == edit; });
+  ASSERT_TRUE(X11.Type("x"));
+  EXPECT_TRUE(Until([&] { return edit->Text() == "x"; })) << edit->Text();
+  ClickOn(Edit, 20, 12, [&] { return GetFocus() == Edit; });
+  ASSERT_TRUE(X11.Type("y"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "y"; })) << Edit->Text();
+  EXPECT_EQ(edit->Text(), "x");
+  EXPECT_EQ(Screen()->ActiveForm(), Form);
+}
+
 TEST_F(SDLWindowTest, TheFormFollowsItsWindowAndClosesThroughCloseQuery) {
   std::vector<std::string> sizes;
   ASSERT_TRUE(TXDisplay::Xdotool({"windowmove", std::to_string(Window), "300", "200"}));
@@ -296,6 +445,29 @@ TEST_F(SDLWindowTest, TimersRunOnRealTimeAndAModalLoopWaitsForInput) {
   EXPECT_EQ(dialog->ShowModal(), mrOk);
   EXPECT_TRUE(clicked);
   EXPECT_FALSE(dialog->Visible());
+}
+
+// The application's own loop waits on the SDL host and ends when the main form is closed.
+TEST_F(SDLWindowTest, TheApplicationRunsUntilItsMainFormIsClosed) {
+  TForm* main = nullptr;
+  Application()->CreateForm(main);
+  auto freeMain = ScopeExit([main] { main->Free(); });
+  main->SetCaption("Tembrel main form");
+  main->SetBounds(600, 400, 300, 200);
+  int closed = 0;
+  main->OnClose = [&](TObject*, TCloseAction&) { ++closed; };
+  bool asked = false;
+  auto start = std::chrono::steady_clock::now();
+  uintptr_t id = SetTimer(nullptr, 0, 20, [&](uintptr_t) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) Application()->Terminate();
+    if (asked) return;
+    unsigned long w = X11.WaitForWindow("Tembrel main form", 0);
+    if (w) asked = X11.RequestClose(w);
+  });
+  auto stop = ScopeExit([id] { KillTimer(nullptr, id); });
+  Application()->Run();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
