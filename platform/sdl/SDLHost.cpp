@@ -458,6 +458,14 @@ void TSDLHost::Handle(const SDL_Event& E) {
       }
       break;
     }
+    case SDL_QUIT:
+      // Asked to end (a signal): close the main form as its close button would, so that
+      // OnCloseQuery and the form's own saving still run; with no main form, end the loop.
+      if (TCustomForm* main = Application()->MainForm(); main && main->HandleAllocated())
+        PostMessage(main->Handle(), WM_CLOSE, 0, 0);
+      else
+        Application()->Terminate();
+      break;
     case SDL_TEXTINPUT: {
       // Ctrl with a letter made its control character from the key already.
       SDL_Keymod mod = SDL_GetModState();
@@ -527,6 +535,8 @@ bool UseSDLHost(std::string* Why) {
     // Our own capture decides when the mouse is held outside a window.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The forms decide when the program ends; SDL_QUIT then only comes from SIGINT or SIGTERM.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return refuse(std::string("SDL_Init failed: ") + SDL_GetError());
     SDL_StartTextInput();
     Instance() = new TSDLHost();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -467,6 +468,34 @@ TEST_F(SDLWindowTest, TheApplicationRunsUntilItsMainFormIsClosed) {
   auto stop = ScopeExit([id] { KillTimer(nullptr, id); });
   Application()->Run();
   EXPECT_TRUE(asked);
+  EXPECT_EQ(closed, 1);
+}
+
+// SIGTERM (SDL turns it into SDL_QUIT) closes the main form through its close query, so a
+// program ends normally and saves what it must.
+TEST_F(SDLWindowTest, ATerminateSignalClosesTheMainFormThroughItsCloseQuery) {
+  TForm* main = nullptr;
+  Application()->CreateForm(main);
+  auto freeMain = ScopeExit([main] { main->Free(); });
+  main->SetCaption("Tembrel signalled form");
+  main->SetBounds(600, 400, 300, 200);
+  int queries = 0, closed = 0;
+  main->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++queries > 1; };
+  main->OnClose = [&](TObject*, TCloseAction&) { ++closed; };
+  int signals = 0;
+  auto start = std::chrono::steady_clock::now();
+  uintptr_t id = SetTimer(nullptr, 0, 20, [&](uintptr_t) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) Application()->Terminate();
+    // The first signal is refused by the close query, the second one ends the loop.
+    if (signals < 2 && queries == signals && X11.WaitForWindow("Tembrel signalled form", 0)) {
+      ++signals;
+      std::raise(SIGTERM);
+    }
+  });
+  auto stop = ScopeExit([id] { KillTimer(nullptr, id); });
+  Application()->Run();
+  EXPECT_EQ(signals, 2);
+  EXPECT_EQ(queries, 2);
   EXPECT_EQ(closed, 1);
 }
 
