@@ -324,7 +324,8 @@ void TGVDBSource::ReadRecord(TGVDBPlanItem* Item) {
   Item->SetEndTime(FEndTimeField->AsDateTime());
   Item->SetTitle(FTitleField->AsString());
   if (FBusyStatusField) Item->SetBusyStatus(BusyStatusOf(FBusyStatusField->AsInteger()));
-  if (FColorField) Item->SetColor(FColorField->AsInteger());
+  // A null colour is no colour, not black.
+  if (FColorField) Item->SetColor(FColorField->IsNull() ? vcl::clNone : FColorField->AsInteger());
   if (FAllDayEventField) Item->SetAllDayEvent(ReadFlag(FAllDayEventField));
   if (FIsPrivateField) Item->SetIsPrivate(ReadFlag(FIsPrivateField));
   if (FResourceField) Item->SetResource(ReadResource(Item));

@@ -148,3 +148,19 @@ TEST_F(DBSourceSQLite, EditsSaveAndSurviveReopening) {
   again.Source->DeleteItem(again.Item("Party"));
   EXPECT_EQ(Rows("SELECT count(*) FROM appt"), "1");
 }
+
+// A colour column holding null means no colour: the item keeps clNone, not black.
+TEST_F(DBSourceSQLite, ANullColourReadsAsNoColour) {
+  ASSERT_EQ(sqlite3_exec(Other,
+                         "ALTER TABLE appt ADD COLUMN colour INTEGER;"
+                         "UPDATE appt SET colour = 255 WHERE title = 'Review';",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  TOpened db(Path);
+  db.Source->SetActive(false);
+  db.Source->FieldMappings()->SetColorField("colour");
+  db.Source->SetActive(true);
+  ASSERT_EQ(db.Source->Count(), 2);
+  EXPECT_EQ(db.Item("Review")->Color(), TColor(255));
+  EXPECT_EQ(db.Item("Planning")->Color(), clNone);
+}
