@@ -39,3 +39,8 @@ const vcl::TResourceString SOutlookMethodsOnly{"SOutlookMethodsOnly", "%s only s
 const vcl::TResourceString SOutlookNoEventSource{"SOutlookNoEventSource", "No event source was given"};
 
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }
+
+// Folder picker.
+const vcl::TResourceString SOutlookFolderCaption{"SOutlookFolderCaption", "Select Outlook Folder"};
+const vcl::TResourceString SOutlookFolderOK{"SOutlookFolderOK", "OK"};
+const vcl::TResourceString SOutlookFolderCancel{"SOutlookFolderCancel", "Cancel"};

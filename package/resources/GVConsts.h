@@ -39,3 +39,8 @@ extern const vcl::TResourceString SDayCountError;   // "DayCount must be 1 or la
 extern const vcl::TResourceString SOutlookConnectError;   // "Unable to connect %s.\r%s"
 extern const vcl::TResourceString SOutlookMethodsOnly;    // "%s only supports sinking of method calls!"
 extern const vcl::TResourceString SOutlookNoEventSource;  // "No event source was given"
+
+// Folder picker.
+extern const vcl::TResourceString SOutlookFolderCaption;  // "Select Outlook Folder"
+extern const vcl::TResourceString SOutlookFolderOK;       // "OK"
+extern const vcl::TResourceString SOutlookFolderCancel;   // "Cancel"
