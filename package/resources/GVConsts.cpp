@@ -38,6 +38,10 @@ const vcl::TResourceString SOutlookConnectError{"SOutlookConnectError", "Unable 
 const vcl::TResourceString SOutlookMethodsOnly{"SOutlookMethodsOnly", "%s only supports sinking of method calls!"};
 const vcl::TResourceString SOutlookNoEventSource{"SOutlookNoEventSource", "No event source was given"};
 
+// Outlook source.
+const vcl::TResourceString SItemFolderError{"SItemFolderError", "Could not find a calendar folder for the item"};
+const vcl::TResourceString SOpenFolderError{"SOpenFolderError", "Could not open the calendar folder"};
+
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }
 
 // Folder picker.

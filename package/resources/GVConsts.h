@@ -40,6 +40,10 @@ extern const vcl::TResourceString SOutlookConnectError;   // "Unable to connect 
 extern const vcl::TResourceString SOutlookMethodsOnly;    // "%s only supports sinking of method calls!"
 extern const vcl::TResourceString SOutlookNoEventSource;  // "No event source was given"
 
+// Outlook source.
+extern const vcl::TResourceString SItemFolderError;  // "Could not find a calendar folder for the item"
+extern const vcl::TResourceString SOpenFolderError;  // "Could not open the calendar folder"
+
 // Folder picker.
 extern const vcl::TResourceString SOutlookFolderCaption;  // "Select Outlook Folder"
 extern const vcl::TResourceString SOutlookFolderOK;       // "OK"
