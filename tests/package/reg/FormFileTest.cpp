@@ -20,7 +20,14 @@ class FormFile : public gvtest::TGVTest {};
 // Each text is what the writer gives back for it: anything a property lost on the way, or
 // wrote differently from how it reads, shows as a difference.
 TEST_F(FormFile, EveryPublishedClassRoundTrips) {
-  const char* const texts[] = {
+  // The print font as the planners store it by default.
+  const std::string PrintFont =
+      "    PrintFont.Charset = DEFAULT_CHARSET\n"
+      "    PrintFont.Color = clWindowText\n"
+      "    PrintFont.Height = -11\n"
+      "    PrintFont.Name = 'MS Sans Serif'\n"
+      "    PrintFont.Style = []\n";
+  const std::string texts[] = {
       "object Form1: TComponent\n"
       "  object PlannerSource1: TGVPlannerSource\n"
       "    ReadOnly = True\n"
@@ -53,12 +60,8 @@ TEST_F(FormFile, EveryPublishedClassRoundTrips) {
       "object Form1: TComponent\n"
       "  object DayPlanner1: TGVDayPlanner\n"
       "    Left = 8\n"
-      "    Top = 16\n"
-      "    PrintFont.Charset = DEFAULT_CHARSET\n"
-      "    PrintFont.Color = clWindowText\n"
-      "    PrintFont.Height = -11\n"
-      "    PrintFont.Name = 'MS Sans Serif'\n"
-      "    PrintFont.Style = []\n"
+      "    Top = 16\n" +
+      PrintFont +
       "    Resources = <\n"
       "      item\n"
       "        Name = 'Ann'\n"
@@ -72,12 +75,8 @@ TEST_F(FormFile, EveryPublishedClassRoundTrips) {
       "  end\n"
       "end\n",
       "object Form1: TComponent\n"
-      "  object MonthPlanner1: TGVMonthPlanner\n"
-      "    PrintFont.Charset = DEFAULT_CHARSET\n"
-      "    PrintFont.Color = clWindowText\n"
-      "    PrintFont.Height = -11\n"
-      "    PrintFont.Name = 'MS Sans Serif'\n"
-      "    PrintFont.Style = []\n"
+      "  object MonthPlanner1: TGVMonthPlanner\n" +
+      PrintFont +
       "    Resources = <\n"
       "      item\n"
       "        Name = 'Bob'\n"
@@ -89,12 +88,8 @@ TEST_F(FormFile, EveryPublishedClassRoundTrips) {
       "object Form1: TComponent\n"
       "  object YearPlanner1: TGVYearPlanner\n"
       "    Left = 0\n"
-      "    Top = 0\n"
-      "    PrintFont.Charset = DEFAULT_CHARSET\n"
-      "    PrintFont.Color = clWindowText\n"
-      "    PrintFont.Height = -11\n"
-      "    PrintFont.Name = 'MS Sans Serif'\n"
-      "    PrintFont.Style = []\n"
+      "    Top = 0\n" +
+      PrintFont +
       "    Resources = <>\n"
       "    Year = 2025\n"
       "    FirstMonth = 4\n"
@@ -113,7 +108,7 @@ TEST_F(FormFile, EveryPublishedClassRoundTrips) {
       "  end\n"
       "end\n",
   };
-  for (const char* text : texts) {
+  for (const std::string& text : texts) {
     TOwned<TComponent> form(ReadComponentText(text));
     ASSERT_TRUE(form) << text;
     EXPECT_EQ(WriteComponentText(form.Get()), text);
