@@ -79,6 +79,21 @@ TEST_F(PickerTest, EveryFolderWithoutAFilter) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(Node("Zed\\Kinds\\x8")->Data()), 8u);
 }
 
+// The tree paints each node's glyph, with the magenta of the strip left transparent.
+TEST_F(PickerTest, TreePaintsTheGlyphs) {
+  MakeMailbox();
+  Load();
+  Form->Show();
+  TTreeView* tree = Form->TreeView();
+  const int top = (tree->ItemHeight() - 16) / 2;
+  const int left = tree->Indent();  // a top-level node's glyph
+  EXPECT_EQ(Host->Pixel(tree, left + 5, top + 5), 0xC8D0D4u);  // the store's cabinet
+  EXPECT_EQ(Host->Pixel(tree, left, top), 0xFFFFFFu);        // the window colour through the mask
+  // The inbox, the first child shown after Archive and Calendar, has its tray.
+  const int row = 3 * tree->ItemHeight() + top;
+  EXPECT_EQ(Host->Pixel(tree, 2 * tree->Indent() + 5, row + 12), 0xD2B4A5u);
+}
+
 // With a filter only the matching folders and the folders on the way to them stay; a matching
 // folder none of whose subfolders matches stays without children; a type above 7 is in no filter.
 TEST_F(PickerTest, FilterPrunes) {
