@@ -1,23 +1,53 @@
-// The Outlook source: the component, its calendars and its form-file metadata.
+// The Outlook source: the component, connecting and disconnecting, its calendars with their
+// folder lookup and settings, and the form-file metadata. Reading, writing and the item events
+// are in GVOutSrcItems.cpp.
 #include "GVOutSrc.h"
+
+#include <algorithm>
 
 #include "GVConsts.h"
 #include "GVInternal.h"
 #include "classes/TypInfo.h"
 
+using vcl::DispCall;
+using vcl::DispGet;
 using vcl::TComPtr;
 using vcl::TDateTime;
 
 namespace {
 
-[[noreturn]] void NotYet(const char* What) { throw vcl::EAbstractError(std::string(What) + " is not available yet"); }
+bool Loading(const vcl::TComponent* Component) {
+  return Component && Component->ComponentState().Contains(vcl::csLoading);
+}
+
+// The folder named by Path below the folder collection Folders: nullptr for an empty path or
+// one that ends in "\"; a name Outlook does not know raises.
+TComPtr<MAPIFolder> FindFolderByPath(vcl::IDispatch* Folders, const std::string& Path) {
+  TComPtr<vcl::IDispatch> folders(Folders);
+  std::string rest = Path;
+  while (!rest.empty()) {
+    std::size_t cut = rest.find('\\');
+    TComPtr<MAPIFolder> folder = DispCall(folders.Get(), "Item", {rest.substr(0, cut)}).AsDispatch().As<MAPIFolder>();
+    if (cut == std::string::npos) return folder;
+    rest.erase(0, cut + 1);
+    if (rest.empty()) return nullptr;
+    folders = DispGet(folder.Get(), "Folders").AsDispatch();
+  }
+  return nullptr;
+}
+
+// The names from the store's top folder down to Folder, joined by "\".
+std::string BuildFolderPath(TComPtr<MAPIFolder> Folder) {
+  std::string path;
+  while (Folder) {
+    std::string name = DispGet(Folder.Get(), "Name").AsString();
+    path = path.empty() ? name : name + "\\" + path;
+    Folder = DispGet(Folder.Get(), "Parent").AsDispatch().As<MAPIFolder>();
+  }
+  return path;
+}
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TGVOutlookItem
-
-TComPtr<_AppointmentItem> TGVOutlookItem::GetAppointment() { NotYet("TGVOutlookItem.GetAppointment"); }
 
 // ---------------------------------------------------------------------------------------------
 // TGVOutlookCalendars
@@ -38,7 +68,7 @@ void TGVOutlookCalendars::SetItems(int Index, TGVOutlookCalendar* Value) { SetIt
 vcl::TPersistent* TGVOutlookCalendars::GetOwner() { return FOwner; }
 
 // ---------------------------------------------------------------------------------------------
-// TGVOutlookCalendar
+// TGVOutlookCalendar: life, settings and folder lookup
 
 void TGVOutlookCalendar::Create(vcl::TCollection* Collection) {
   auto* calendars = dynamic_cast<TGVOutlookCalendars*>(Collection);
@@ -47,7 +77,15 @@ void TGVOutlookCalendar::Create(vcl::TCollection* Collection) {
   vcl::TCollectionItem::Create(Collection);
 }
 
-void TGVOutlookCalendar::Destroy() noexcept { vcl::TCollectionItem::Destroy(); }
+void TGVOutlookCalendar::Destroy() noexcept {
+  UnregisterEvents();
+  // Destroy cannot raise: a handler that refuses the change is not asked again.
+  try {
+    DeleteItems();
+  } catch (...) {
+  }
+  vcl::TCollectionItem::Destroy();
+}
 
 void TGVOutlookCalendar::Assign(vcl::TPersistent* Source) {
   auto* other = dynamic_cast<TGVOutlookCalendar*>(Source);
@@ -55,43 +93,88 @@ void TGVOutlookCalendar::Assign(vcl::TPersistent* Source) {
     vcl::TCollectionItem::Assign(Source);
     return;
   }
-  NotYet("TGVOutlookCalendar.Assign");
+  // The path first (setting it turns DefaultCalendar off); a default calendar's path is the
+  // default folder's already, unless it was read from a form file and not asked for yet.
+  SetFolderPath(other->FFolderPath);
+  if (other->FStreamedDefault && !Loading(FSource)) {
+    SetDefaultCalendar(true);
+  } else {
+    FDefaultCalendar = other->FDefaultCalendar;
+    FStreamedDefault = other->FStreamedDefault;
+  }
+  SetResourceName(other->FResourceName);
 }
 
-void TGVOutlookCalendar::SetDefaultCalendar(bool) { NotYet("TGVOutlookCalendar.SetDefaultCalendar"); }
-
-void TGVOutlookCalendar::SetFolderPath(const std::string&) { NotYet("TGVOutlookCalendar.SetFolderPath"); }
-
-void TGVOutlookCalendar::SetResourceName(const std::string&) { NotYet("TGVOutlookCalendar.SetResourceName"); }
-
-TComPtr<MAPIFolder> TGVOutlookCalendar::GetFolder() { NotYet("TGVOutlookCalendar.GetFolder"); }
-
-void TGVOutlookCalendar::DeleteItems() { NotYet("TGVOutlookCalendar.DeleteItems"); }
-
-void TGVOutlookCalendar::UpdateItemResources() { NotYet("TGVOutlookCalendar.UpdateItemResources"); }
-
-void TGVOutlookCalendar::ReadItems(TDateTime, TDateTime) { NotYet("TGVOutlookCalendar.ReadItems"); }
-
-void TGVOutlookCalendar::ReadItemDetails(TGVOutlookItem*, _AppointmentItem*) {
-  NotYet("TGVOutlookCalendar.ReadItemDetails");
+void TGVOutlookCalendar::SetDefaultCalendar(bool Value) {
+  if (Loading(FSource)) {
+    // The path is asked for once Profile and Password are read (the source's Loaded).
+    FStreamedDefault = Value;
+    FDefaultCalendar = Value;
+    return;
+  }
+  if (Value == FDefaultCalendar) return;
+  if (Value && FSource) SetFolderPath(FSource->GetDefaultFolderPath());
+  FDefaultCalendar = Value;
 }
 
-void TGVOutlookCalendar::RemoveDuplicates() { NotYet("TGVOutlookCalendar.RemoveDuplicates"); }
+void TGVOutlookCalendar::SetFolderPath(const std::string& Value) {
+  FStreamedDefault = false;
+  if (Value == FFolderPath) return;
+  DeleteItems();
+  FFolderPath = Value;
+  FDefaultCalendar = false;
+  RefreshAll();
+}
 
-void TGVOutlookCalendar::RegisterEvents(MAPIFolder*) { NotYet("TGVOutlookCalendar.RegisterEvents"); }
+void TGVOutlookCalendar::SetResourceName(const std::string& Value) {
+  if (Value == FResourceName) return;
+  FResourceName = Value;
+  UpdateItemResources();
+}
 
-void TGVOutlookCalendar::UnregisterEvents() {}
+void TGVOutlookCalendar::RefreshAll() {
+  if (!FSource) return;
+  FSource->FRefreshCalendar = this;
+  const vcl::TWeakRef<TGVOutlookSource> source(FSource);
+  auto done = vcl::ScopeExit([source] {
+    if (source) source->FRefreshCalendar = nullptr;
+  });
+  FSource->RequestAllItems();
+}
 
-void TGVOutlookCalendar::ItemAdd(vcl::TObject*, vcl::IDispatch*) { NotYet("TGVOutlookCalendar.ItemAdd"); }
+TComPtr<MAPIFolder> TGVOutlookCalendar::GetFolder() {
+  if (!FSource || !FSource->FActive) return nullptr;
+  vcl::IDispatch* ns = FSource->FNameSpace.Get();
+  if (FDefaultCalendar) return DispCall(ns, "GetDefaultFolder", {olFolderCalendar}).AsDispatch().As<MAPIFolder>();
+  if (FFolderPath.empty()) return nullptr;
+  return FindFolderByPath(DispGet(ns, "Folders").AsDispatch().Get(), FFolderPath);
+}
 
-void TGVOutlookCalendar::ItemChange(vcl::TObject*, vcl::IDispatch*) { NotYet("TGVOutlookCalendar.ItemChange"); }
+void TGVOutlookCalendar::DeleteItems() {
+  if (!FSource) return;
+  auto update = vcl::UpdateGuard(FSource);
+  for (int i = 0; i < FSource->Count();) {
+    auto* item = dynamic_cast<TGVOutlookItem*>(FSource->Items(i));
+    if (item && item->FCalendar.Get() == this) FSource->Delete(i);
+    else ++i;
+  }
+}
 
-void TGVOutlookCalendar::ItemDelete(vcl::TObject*) { NotYet("TGVOutlookCalendar.ItemDelete"); }
-
-void TGVOutlookCalendar::RefreshAll() { NotYet("TGVOutlookCalendar.RefreshAll"); }
+void TGVOutlookCalendar::UpdateItemResources() {
+  if (!FSource) return;
+  auto update = vcl::UpdateGuard(FSource);
+  // Collected first: a change handler may re-order or free items meanwhile.
+  std::vector<vcl::TWeakRef<TGVOutlookItem>> items;
+  for (int i = 0; i < FSource->Count(); ++i) {
+    auto* item = dynamic_cast<TGVOutlookItem*>(FSource->Items(i));
+    if (item && item->FCalendar.Get() == this) items.emplace_back(item);
+  }
+  for (auto& item : items)
+    if (item) item->SetResource(FResourceName);
+}
 
 // ---------------------------------------------------------------------------------------------
-// TGVOutlookSource
+// TGVOutlookSource: life and properties
 
 void TGVOutlookSource::Create(vcl::TComponent* AOwner) {
   TGVCustomSource::Create(AOwner);
@@ -101,39 +184,105 @@ void TGVOutlookSource::Create(vcl::TComponent* AOwner) {
 }
 
 void TGVOutlookSource::Destroy() noexcept {
+  // Destroy cannot raise: a failed logoff is dropped here.
+  try {
+    SetActive(false);
+  } catch (...) {
+  }
   vcl::FreeAndNil(FCalendars);
+  FreeRetiredSinks();
   TGVCustomSource::Destroy();
 }
 
 bool TGVOutlookSource::CanModify() { return FActive && TGVCustomSource::CanModify(); }
 
 void TGVOutlookSource::SetActive(bool Value) {
-  if (Value != FActive) NotYet("TGVOutlookSource.SetActive");
+  if (Loading(this)) {
+    // Applied by Loaded, once Profile, Password and Calendars are read.
+    FStreamedActive = Value;
+    return;
+  }
+  if (Value == FActive) return;
+  if (Value) Connect();
+  else Disconnect();
+}
+
+void TGVOutlookSource::Loaded() {
+  TGVCustomSource::Loaded();
+  const bool activate = FStreamedActive;
+  FStreamedActive = false;
+  if (activate) SetActive(true);
+  // Default calendars read while loading have no path yet; their items (if active) came from
+  // the default folder itself, so only the path is stored.
+  for (int i = 0; i < FCalendars->Count(); ++i) {
+    TGVOutlookCalendar* calendar = FCalendars->Items(i);
+    if (!calendar->FStreamedDefault) continue;
+    calendar->FStreamedDefault = false;
+    calendar->FFolderPath = GetDefaultFolderPath();
+  }
 }
 
 void TGVOutlookSource::SetCalendars(TGVOutlookCalendars* Value) { FCalendars->Assign(Value); }
 
-TComPtr<_NameSpace> TGVOutlookSource::GetNameSpace() { NotYet("TGVOutlookSource.GetNameSpace"); }
+TComPtr<_NameSpace> TGVOutlookSource::GetNameSpace() {
+  SetActive(true);
+  return FNameSpace;
+}
 
-std::string TGVOutlookSource::GetDefaultFolderPath() { NotYet("TGVOutlookSource.GetDefaultFolderPath"); }
-
-void TGVOutlookSource::Loaded() { TGVCustomSource::Loaded(); }
-
-void TGVOutlookSource::ItemDelete(TGVPlanItem*) { NotYet("TGVOutlookSource.ItemDelete"); }
-
-void TGVOutlookSource::ItemSave(TGVPlanItem*) { NotYet("TGVOutlookSource.ItemSave"); }
+std::string TGVOutlookSource::GetDefaultFolderPath() {
+  const bool wasActive = FActive;
+  SetActive(true);
+  auto restore = vcl::ScopeExit([this, wasActive] { SetActive(wasActive); });
+  return BuildFolderPath(DispCall(FNameSpace.Get(), "GetDefaultFolder", {olFolderCalendar}).AsDispatch().As<MAPIFolder>());
+}
 
 void TGVOutlookSource::DoRequestItems(TDateTime StartTime, TDateTime EndTime) {
+  for (int i = 0; i < FCalendars->Count(); ++i) {
+    TGVOutlookCalendar* calendar = FCalendars->Items(i);
+    if (!FRefreshCalendar || FRefreshCalendar.Get() == calendar) calendar->ReadItems(StartTime, EndTime);
+  }
   TGVCustomSource::DoRequestItems(StartTime, EndTime);
 }
 
-void TGVOutlookSource::Connect() { NotYet("TGVOutlookSource.Connect"); }
+// ---------------------------------------------------------------------------------------------
+// Connecting and disconnecting
 
-void TGVOutlookSource::Disconnect() { NotYet("TGVOutlookSource.Disconnect"); }
+void TGVOutlookSource::Connect() {
+  bool loggedOn = false;
+  // A failure anywhere leaves the source as it was: no items read from Outlook, no sinks, no
+  // logon, no references.
+  auto undo = vcl::ScopeExit([this, &loggedOn] {
+    FActive = false;
+    auto release = vcl::ScopeExit([this] {
+      FNameSpace.Reset();
+      FApplication.Reset();
+    });
+    for (int i = 0; i < FCalendars->Count(); ++i) FCalendars->Items(i)->UnregisterEvents();
+    for (int i = 0; i < FCalendars->Count(); ++i) FCalendars->Items(i)->DeleteItems();
+    if (loggedOn) DispCall(FNameSpace.Get(), "Logoff");
+  });
+  FApplication = vcl::CreateOleObject(CLASS_OutlookApplication).As<_Application>();
+  if (!FApplication) vcl::OleError(vcl::E_NOINTERFACE);
+  FNameSpace = DispCall(FApplication.Get(), "GetNamespace", {"MAPI"}).AsDispatch().As<_NameSpace>();
+  if (!FNameSpace) vcl::OleError(vcl::E_NOINTERFACE);
+  DispCall(FNameSpace.Get(), "Logon", {FProfile, FPassword, FLogonPrompt, vcl::TOleVariant::Omitted()});
+  loggedOn = true;
+  FActive = true;
+  RequestAllItems();
+  undo.Dismiss();
+}
 
-TGVOutlookCalendar* TGVOutlookSource::CalendarFor(TGVOutlookItem*) { NotYet("TGVOutlookSource.CalendarFor"); }
-
-void TGVOutlookSource::WriteAppointment(TGVOutlookItem*, MAPIFolder*) { NotYet("TGVOutlookSource.WriteAppointment"); }
+void TGVOutlookSource::Disconnect() {
+  for (int i = 0; i < FCalendars->Count(); ++i) FCalendars->Items(i)->UnregisterEvents();
+  FActive = false;
+  // The references go on every path; a logoff failure goes on to the caller.
+  auto release = vcl::ScopeExit([this] {
+    FNameSpace.Reset();
+    FApplication.Reset();
+  });
+  Clear();
+  if (FNameSpace) DispCall(FNameSpace.Get(), "Logoff");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Form-file metadata
@@ -143,6 +292,7 @@ namespace {
 void RegisterOutlookSourceClasses() {
   gv::RegisterPlannerSourceMetadata();  // the classes these derive from come first
   using namespace vcl;
+  // DefaultCalendar has no default, so it is always stored, before the path it stands for.
   DefineClass<TGVOutlookCalendar, TCollectionItem>()
       .Property("DefaultCalendar", &TGVOutlookCalendar::DefaultCalendar, &TGVOutlookCalendar::SetDefaultCalendar)
       .Property("FolderPath", &TGVOutlookCalendar::FolderPath, &TGVOutlookCalendar::SetFolderPath)
@@ -150,7 +300,7 @@ void RegisterOutlookSourceClasses() {
       .Property("ResourceName", &TGVOutlookCalendar::ResourceName, &TGVOutlookCalendar::SetResourceName);
   DefineClass<TGVOutlookCalendars, TCollection>();
   // Active has no default, so it is always stored; the reader sets it first and Loaded applies
-  // it once Profile, Password and Calendars are read.
+  // it once Profile, Password and Calendars are read. Password is read but never written.
   DefineClass<TGVOutlookSource, TGVCustomSource>()
       .Property("Active", &TGVOutlookSource::Active, &TGVOutlookSource::SetActive)
       .Property("LogonPrompt", &TGVOutlookSource::LogonPrompt, &TGVOutlookSource::SetLogonPrompt)
@@ -158,6 +308,7 @@ void RegisterOutlookSourceClasses() {
       .Property("Profile", &TGVOutlookSource::Profile, &TGVOutlookSource::SetProfile)
       .Property("Password", &TGVOutlookSource::Password, &TGVOutlookSource::SetPassword)
       .Stored(false)
+      .Secret()
       .Property("Calendars", &TGVOutlookSource::Calendars, &TGVOutlookSource::SetCalendars)
       .Property("Images", &TGVCustomSource::Images, &TGVCustomSource::SetImages)
       .Property("ReadOnly", &TGVCustomSource::ReadOnly, &TGVCustomSource::SetReadOnly)

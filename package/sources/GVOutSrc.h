@@ -101,6 +101,9 @@ public:
   // is inactive. The source's update bracket is closed and the sink registered again on every
   // path; a failure goes to the caller.
   void ReadItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
+  // The restriction a read passes to Outlook: the items that end after StartTime and start
+  // before EndTime, both as DateTimeToStr gives them.
+  static std::string RangeFilter(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   // Copies Appointment into Item and accepts it; Item becomes this calendar's.
   void ReadItemDetails(TGVOutlookItem* Item, _AppointmentItem* Appointment);
   // Frees every item whose identifiers and times repeat those of an earlier one.
@@ -122,8 +125,7 @@ private:
 
   // Reads every requested range again for this calendar only.
   void RefreshAll();
-  // Runs an event handler's Action with the sink marked as firing; frees a sink retired
-  // meanwhile once Action has returned.
+  // Runs an event handler's Action with Sender marked as firing (see UnregisterEvents).
   template <class A> void Firing(vcl::TObject* Sender, A Action);
 
   bool FDefaultCalendar = false;
@@ -131,11 +133,8 @@ private:
   std::string FFolderPath;
   TGVOutlookSource* FSource = nullptr;
   TGVOulookItemsEvents* FEvents = nullptr;
-  // DefaultCalendar True read from a form file: applied by the source's Loaded.
+  // DefaultCalendar True read from a form file: the path is asked for by the source's Loaded.
   bool FStreamedDefault = false;
-  // The sink whose event is being handled, and sinks dropped during it (freed afterwards).
-  TGVOulookItemsEvents* FFiringSink = nullptr;
-  std::vector<vcl::TWeakRef<TGVOulookItemsEvents>> FRetiredSinks;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -192,6 +191,10 @@ private:
   TGVOutlookCalendar* CalendarFor(TGVOutlookItem* Item);
   // Writes Item to its appointment in Folder (a new one when it has none).
   void WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder);
+  // Frees Sink now, or, while one of its events is being handled, disconnects it now and
+  // frees it at the next call of FreeRetiredSinks outside that event.
+  void ReleaseSink(TGVOulookItemsEvents* Sink);
+  void FreeRetiredSinks();
 
   bool FActive = false;
   bool FLogonPrompt = false;
@@ -203,4 +206,7 @@ private:
   vcl::TWeakRef<TGVOutlookCalendar> FRefreshCalendar;
   bool FRefreshOnDelete = true;
   bool FStreamedActive = false;
+  // The sinks whose events are being handled (innermost last), and dropped sinks to free.
+  std::vector<TGVOulookItemsEvents*> FFiringSinks;
+  std::vector<vcl::TWeakRef<TGVOulookItemsEvents>> FRetiredSinks;
 };

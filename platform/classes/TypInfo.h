@@ -139,6 +139,8 @@ struct TPropInfo {
   std::function<bool(TPersistent*)> StoredProc;
   // Written whatever its value (a float or date-time property without a default, 0 included).
   bool AlwaysStored = false;
+  // A secret (a password): an inspector shows it masked.
+  bool Secret = false;
 
   // Accessors by kind; the instance must be of the declaring class (EPropertyError otherwise).
   std::function<int64_t(TPersistent*)> GetOrd;
@@ -361,7 +363,7 @@ template <class E> void RegisterEnum(const std::string& Name, std::vector<std::s
 template <class Ev> void RegisterEventType(const std::string& Name) { TypeInfo<Ev>()->Name = Name; }
 
 // Declares the published properties and methods of T (see the file comment). Modifiers
-// (Default, NoDefault, Stored, AlwaysStored, Type, PublishedWhen) apply to the property declared last.
+// (Default, NoDefault, Stored, AlwaysStored, Secret, Type, PublishedWhen) apply to the property declared last.
 template <class T> class TClassBuilder {
 public:
   explicit TClassBuilder(TClassInfo* Info) : FInfo(Info) {}
@@ -416,6 +418,11 @@ public:
   // default).
   TClassBuilder& AlwaysStored() {
     FLast->AlwaysStored = true;
+    return *this;
+  }
+  // Marks the property as a secret, which an inspector shows masked.
+  TClassBuilder& Secret() {
+    FLast->Secret = true;
     return *this;
   }
   // Gives the property an alias type of the same kind (TColor for an integer, TDateTime for a float).

@@ -8,6 +8,11 @@ namespace vcl {
 
 namespace {
 
+// What the inspector shows of a value: a secret's text is masked.
+std::string Shown(const TPropInfo* Prop, const std::string& Value) {
+  return Prop && Prop->Secret && !Value.empty() ? std::string("********") : Value;
+}
+
 // The property Name as every object has it (same type), or nullptr.
 const TPropInfo* CommonProperty(const std::vector<TPersistent*>& Objects, const std::string& Name) {
   const TPropInfo* first = nullptr;
@@ -125,7 +130,7 @@ std::vector<TInspector::TRow> TInspector::Rows(const std::string& Path) {
     std::string value;
     Guard([&] {
       attrs = e->GetAttributes();
-      value = e->AllEqual() ? e->GetValue() : std::string();
+      value = Shown(p, e->AllEqual() ? e->GetValue() : std::string());
     });
     if (objects.size() > 1 && !attrs.Contains(paMultiSelect)) continue;
     rows.push_back({p->Name, e->ClassName(), value, attrs});
@@ -156,7 +161,7 @@ TPropertyEditor* TInspector::Editor(const std::string& Path) {
 std::string TInspector::Value(const std::string& Path) {
   TPropertyEditor* e = Editor(Path);
   std::string value;
-  if (e) Guard([&] { value = e->AllEqual() ? e->GetValue() : std::string(); });
+  if (e) Guard([&] { value = Shown(e->GetPropInfo(), e->AllEqual() ? e->GetValue() : std::string()); });
   return value;
 }
 

@@ -40,7 +40,7 @@ public:
   // The editor of a listed property, owned by the inspector until the next selection;
   // nullptr (and LastError) when the path names no listed property.
   TPropertyEditor* Editor(const std::string& Path);
-  // The value shown: empty when the objects' values differ.
+  // The value shown: empty when the objects' values differ; a secret's text as "********".
   std::string Value(const std::string& Path);
   bool SetValue(const std::string& Path, const std::string& Value);
   // The value list, sorted (ASCII case folded) when the editor asks for it.
