@@ -226,6 +226,8 @@ TEST_F(SelectFolderTest, OKReturnsTheChosenPath) {
     TTreeNode* plans = f->TreeView()->Items()->GetFirstNode()->Item(1)->Item(0);
     ASSERT_EQ(plans->Text(), "Plans");
     f->TreeView()->SetSelected(plans);
+    Host->Type("Renamed");  // the tree edits no labels: a renamed folder would not be found
+    EXPECT_EQ(plans->Text(), "Plans");
     Host->Idle();
     Host->Key(VK_RETURN);
   });
