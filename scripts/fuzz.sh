@@ -22,7 +22,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPI
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in form_reader; do
+for target in form_reader outlook_filter; do
   echo "fuzz.sh: building ${target}"
   cmake --build "$build" --target "${target}_fuzz" --parallel "$jobs"
   # Work on a copy so that new inputs the fuzzer finds do not land in the committed corpus.

@@ -1,0 +1,144 @@
+// Internal: the stores of one store folder, in memory and on disk.
+//
+// On disk, StoreDir holds a directory per store. Each store directory holds its manifest
+// ("store.txt": the store's name, identifier and default flag, and one line per folder with its
+// entry identifier, item type, default-folder kind, calendar file and path) and one iCalendar
+// file per calendar folder, written with libical so other calendar programs open it. Every
+// write goes through a temporary file and a rename.
+//
+// Times. Appointments keep the local times their clients pass, as floating iCalendar times
+// (no TZID, no UTC marker), to the second; all-day appointments are written as dates. Times that
+// another program wrote in UTC or with a TZID are read as the process's local time.
+//
+// Lifetime. Stores and folders are only ever added while a TStoreSet lives (a rescan merges
+// what it finds by identifier), so pointers to them stay valid as long as the set does.
+// Appointments are looked up by UID at every use, since any write may remove one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rtl/DateUtils.h"
+
+namespace gvoutlook {
+
+// The fields of one appointment (a recurring series, or one occurrence of it).
+struct TAppointmentData {
+  std::string Uid;  // empty until first saved
+  std::string Subject;
+  vcl::TDateTime Start = 0;
+  vcl::TDateTime End = 0;
+  bool AllDayEvent = false;
+  int BusyStatus = 2;   // 0 free, 1 tentative, 2 busy, 3 out of office
+  int Sensitivity = 0;  // 0 normal, 1 personal, 2 private, 3 confidential
+  bool ReminderSet = false;
+  std::string RRule;                    // the recurrence rule's text; empty for a single appointment
+  std::vector<vcl::TDateTime> ExDates;  // occurrences the series leaves out (read only)
+
+  bool operator==(const TAppointmentData&) const = default;
+};
+
+class TStore;
+class TCalendarFile;
+
+class TFolder {
+public:
+  std::string Name;
+  int ItemType = 0;     // 0..7
+  int DefaultKind = 0;  // the GetDefaultFolder kind it answers (0 for none)
+  std::string EntryID;
+  std::string Path;  // names below the store, joined by "\" ("" for the store's top folder)
+  TStore* Store = nullptr;
+  TFolder* Parent = nullptr;  // nullptr for the store's top folder
+  std::vector<TFolder*> Children;
+  std::unique_ptr<TCalendarFile> Calendar;  // calendar folders only
+  unsigned Version = 0;                     // counts the changes to the folder's items
+
+  TFolder();
+  ~TFolder();
+  // The file's full path; "" for a folder that is not a calendar.
+  std::string CalendarPath() const;
+};
+
+class TStore {
+public:
+  std::string Name;
+  std::string StoreID;
+  bool IsDefault = false;
+  std::string Dir;                                // the store's directory
+  std::vector<std::unique_ptr<TFolder>> Folders;  // [0] is the top folder
+
+  TFolder* Top() const { return Folders.front().get(); }
+};
+
+enum class TChangeKind { Added, Changed, Removed };
+// A change to a calendar folder's items: the folder, what happened and the item's UID.
+using TChangeEvent = std::function<void(TFolder* Folder, TChangeKind Kind, const std::string& Uid)>;
+
+class TStoreSet {
+public:
+  explicit TStoreSet(std::string StoreDir);
+  ~TStoreSet();
+  TStoreSet(const TStoreSet&) = delete;
+  TStoreSet& operator=(const TStoreSet&) = delete;
+
+  const std::string& StoreDir() const { return FStoreDir; }
+
+  // Reads the manifests again and adds what is new (stores, folders, their calendars). Raises
+  // EOleSysError OL_E_CORRUPTDATA naming the file for a manifest that cannot be read.
+  void Rescan();
+  // Reads every calendar file again, firing no events (nobody was watching).
+  void ReloadAll();
+
+  // The stores, ordered by name (ASCII case folded).
+  const std::vector<TStore*>& Stores() const { return FOrder; }
+  // The default store, or nullptr.
+  TStore* DefaultStore() const;
+  TStore* FindStore(const std::string& StoreID) const;
+  TFolder* FindFolder(const std::string& EntryID) const;
+
+  // The appointments of a calendar folder (series, not occurrences), in file order. Raises
+  // OL_E_CORRUPTDATA naming the file when the file cannot be read.
+  const std::vector<TAppointmentData>& Items(TFolder* Folder);
+  // The appointment of Uid; nullptr when the folder has none.
+  const TAppointmentData* FindItem(TFolder* Folder, const std::string& Uid);
+  // Stores Data (a new appointment when Data.Uid is empty) and returns its UID. The file is
+  // read again first, so what another program wrote meanwhile is kept. Raises OL_E_NOTFOUND
+  // for a UID the folder no longer has, OL_E_CORRUPTDATA when the file cannot be read (it is
+  // then left untouched), EFCreateError when it cannot be written.
+  std::string SaveItem(TFolder* Folder, const TAppointmentData& Data);
+  // Removes the appointment; raises OL_E_NOTFOUND when it is gone, else as SaveItem.
+  void DeleteItem(TFolder* Folder, const std::string& Uid);
+
+  // Occurrences of a series that overlap [Low, High], each with the series' UID, at most
+  // MaxOccurrences of them. Rules libical cannot read give the series itself.
+  static std::vector<TAppointmentData> Expand(const TAppointmentData& Series, vcl::TDateTime Low,
+                                              vcl::TDateTime High);
+  static constexpr int MaxOccurrences = 10000;
+
+  // Takes what the change watch saw since the last call and reads the changed files again,
+  // firing OnChange for each item added, changed or removed. Also fires for SaveItem and
+  // DeleteItem. Cheap when nothing changed.
+  void Poll();
+  TChangeEvent OnChange;
+
+  // The disk side of CreateStore and CreateFolder (see OutlookServer.h).
+  static void CreateStoreFiles(const std::string& StoreDir, const std::string& StoreName, bool IsDefault);
+  static void CreateFolderFiles(const std::string& StoreDir, const std::string& FolderPath, int ItemType);
+  static std::string CalendarFileOf(const std::string& StoreDir, const std::string& FolderPath);
+
+private:
+  void Watch(const std::string& Dir);
+  void ReadCalendar(TFolder* Folder, bool Notify);
+  void Fire(TFolder* Folder, TChangeKind Kind, const std::string& Uid);
+
+  std::string FStoreDir;
+  std::vector<std::unique_ptr<TStore>> FStores;
+  std::vector<TStore*> FOrder;
+  int FWatch = -1;                                    // the inotify descriptor, -1 when it could not be made
+  std::vector<std::pair<int, std::string>> FWatched;  // watch descriptor, directory
+};
+
+}  // namespace gvoutlook
