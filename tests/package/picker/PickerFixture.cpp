@@ -1,5 +1,7 @@
 #include "PickerFixture.h"
 
+#include "TreePaths.h"
+
 #include <functional>
 
 #include "rtl/SysUtils.h"
@@ -107,24 +109,6 @@ std::string PickerTest::Outline() const {
   return out;
 }
 
-TTreeNode* PickerTest::Node(const std::string& Path) const {
-  TTreeNode* found = nullptr;
-  const std::vector<TTreeNode*>* level = &Form->TreeView()->Items()->Roots();
-  std::vector<TTreeNode*> children;
-  std::size_t start = 0;
-  while (start <= Path.size()) {
-    std::size_t end = Path.find('\\', start);
-    std::string name = Path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    found = nullptr;
-    for (TTreeNode* n : *level)
-      if (n->Text() == name) found = n;
-    if (!found || end == std::string::npos) break;
-    children.clear();
-    for (int i = 0; i < found->Count(); ++i) children.push_back(found->Item(i));
-    level = &children;
-    start = end + 1;
-  }
-  return found;
-}
+TTreeNode* PickerTest::Node(const std::string& Path) const { return FindNode(Form->TreeView(), Path); }
 
 }  // namespace gvtest

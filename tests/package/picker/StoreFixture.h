@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "GVOtFldr.h"
+#include "TreePaths.h"
+#include "controls/Host.h"
 #include "outlook/OutlookServer.h"
 #include "rtl/SysUtils.h"
 
@@ -49,6 +52,17 @@ public:
 // The folder picker while its modal loop runs.
 inline TSelectOutlookFolderForm* ShownPicker() {
   return dynamic_cast<TSelectOutlookFolderForm*>(vcl::Screen()->ActiveForm());
+}
+
+// Works the picker once its modal loop waits: Action, then Escape when a failed check left the
+// dialog open (the server's timers would keep its loop waiting for ever).
+inline void WorkPicker(std::function<void(TSelectOutlookFolderForm*)> Action) {
+  vcl::HeadlessHost()->Schedule([Action] {
+    if (TSelectOutlookFolderForm* dialog = ShownPicker()) Action(dialog);
+  });
+  vcl::HeadlessHost()->Schedule([] {
+    if (ShownPicker()) vcl::HeadlessHost()->Key(vcl::VK_ESCAPE);
+  });
 }
 
 }  // namespace gvtest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "GVTestBase.h"
@@ -27,49 +28,55 @@ protected:
     Stores.reset();
     TGVTest::TearDown();
   }
-  static TSelectOutlookFolderForm* Shown() { return gvtest::ShownPicker(); }
-
   std::unique_ptr<gvtest::TOutlookStores> Stores;
   TComPtr<_NameSpace> Ns;
 };
 
-// Stores in the server's order, each level sorted, the default folders of the default store
-// with their glyphs; the same names in another store keep the glyph of their type.
+// The stores in the server's order, each store's folders sorted, the default folders of the
+// default store with their glyphs; the same folders of another store show their item type.
 TEST_F(StoreTest, TreeOverTheStores) {
+  std::vector<std::string> stores;
+  TComPtr<IDispatch> top = DispGet(Ns.Get(), "Folders").AsDispatch();
+  for (int i = 1; i <= DispGet(top.Get(), "Count").AsInteger(); ++i)
+    stores.push_back(DispGet(DispCall(top.Get(), "Item", {i}).AsDispatch().Get(), "Name").AsString());
+  std::map<std::string, std::string> shown;  // a store's text, glyph and children
+  std::vector<std::string> order;
   std::string path;
-  std::vector<std::string> shown;
-  HeadlessHost()->Schedule([&] {
-    TTreeNodes* items = Shown()->TreeView()->Items();
-    for (int i = 0; i < items->Count(); ++i)
-      shown.push_back(items->Item(i)->Text() + ":" + IntToStr(items->Item(i)->ImageIndex()));
+  gvtest::WorkPicker([&](TSelectOutlookFolderForm* Dialog) {
+    for (TTreeNode* root : Dialog->TreeView()->Items()->Roots()) {
+      std::string s = IntToStr(root->ImageIndex()) + (root->Expanded() ? "+" : "") + ":";
+      for (int i = 0; i < root->Count(); ++i)
+        s += " " + root->Item(i)->Text() + "=" + IntToStr(root->Item(i)->ImageIndex());
+      shown[root->Text()] = s;
+      order.push_back(root->Text());
+    }
     HeadlessHost()->Key(VK_ESCAPE);
   });
   EXPECT_FALSE(SelectOutlookFolder(Ns.Get(), "Folder:", path, {}));
-  ASSERT_FALSE(shown.empty());
-  auto pos = [&](const std::string& s) { return std::find(shown.begin(), shown.end(), s) - shown.begin(); };
-  for (const char* s : {"Personal Folders:6", "Archive:6", "Calendar:1", "Team:1", "Contacts:2", "Tasks:3", "Journal:4",
-                        "Notes:5", "Deleted Items:7", "Outbox:8", "Sent Items:9", "Inbox:10", "Receipts:0", "Drafts:11",
-                        "Old Mail:0", "Inbox:0", "Drafts:0"})
-    EXPECT_LT(pos(s), static_cast<std::ptrdiff_t>(shown.size())) << s;
-  EXPECT_LT(pos("Personal Folders:6"), pos("Archive:6"));  // the stores' order, not sorted
-  EXPECT_LT(pos("Calendar:1"), pos("Contacts:2"));
-  EXPECT_LT(pos("Inbox:10"), pos("Journal:4"));
+  EXPECT_EQ(order, stores);
+  EXPECT_EQ(shown["Personal Folders"],
+            "6+: Calendar=1 Contacts=2 Deleted Items=7 Drafts=11 Inbox=10 Journal=4 Notes=5 Outbox=8 Sent Items=9 "
+            "Tasks=3");
+  EXPECT_EQ(shown["Archive"],
+            "6+: Calendar=1 Contacts=2 Deleted Items=0 Drafts=0 Inbox=0 Journal=4 Notes=5 Old Mail=0 Outbox=0 "
+            "Sent Items=0 Tasks=3");
 }
 
 // Only calendars can be chosen; the path names the folders from the store down.
 TEST_F(StoreTest, ChoosingACalendarTwoLevelsDown) {
   std::string path = "Personal Folders\\Calendar";
-  HeadlessHost()->Schedule([&] {
-    TTreeView* tree = Shown()->TreeView();
+  gvtest::WorkPicker([&](TSelectOutlookFolderForm* Dialog) {
+    TTreeView* tree = Dialog->TreeView();
     std::vector<std::string> names;
     for (int i = 0; i < tree->Items()->Count(); ++i) names.push_back(tree->Items()->Item(i)->Text());
-    EXPECT_EQ(names, (std::vector<std::string>{"Personal Folders", "Calendar", "Team", "Archive", "Calendar"}));
-    tree->SetSelected(tree->Items()->Item(0));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Archive", "Calendar", "Calendar", "Personal Folders", "Team"}));
+    tree->SetSelected(gvtest::FindNode(tree, "Personal Folders"));
     HeadlessHost()->Idle();
-    EXPECT_FALSE(Shown()->OKButton()->Enabled());
-    tree->SetSelected(tree->Items()->Item(2));
+    EXPECT_FALSE(Dialog->OKButton()->Enabled());
+    tree->SetSelected(gvtest::FindNode(tree, "Personal Folders\\Calendar\\Team"));
     HeadlessHost()->Idle();
-    HeadlessHost()->Click(Shown()->OKButton(), 5, 5);
+    HeadlessHost()->Click(Dialog->OKButton(), 5, 5);
   });
   EXPECT_TRUE(SelectOutlookFolder(Ns.Get(), "Calendar:", path, {itAppointment}));
   EXPECT_EQ(path, "Personal Folders\\Calendar\\Team");

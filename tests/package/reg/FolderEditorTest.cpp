@@ -2,6 +2,7 @@
 // server's stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "../picker/StoreFixture.h"
@@ -33,7 +34,7 @@ protected:
   }
   // Runs the editor of the calendar's FolderPath; Action works the dialog.
   bool EditFolder(std::function<void(TSelectOutlookFolderForm*)> Action) {
-    HeadlessHost()->Schedule([Action] { Action(gvtest::ShownPicker()); });
+    gvtest::WorkPicker(Action);
     Inspector->Select({Calendar});
     return Inspector->Edit("FolderPath");
   }
@@ -47,17 +48,17 @@ protected:
 // confirmed, and the source stays connected, so the form stores it active.
 TEST_F(FolderEditorTest, EditPicksACalendarFolder) {
   ASSERT_TRUE(EditFolder([](TSelectOutlookFolderForm* Dialog) {
-    ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(Dialog->PromptLabel()->Caption(), "Select a calendar folder:");
     TTreeNodes* items = Dialog->TreeView()->Items();
     std::vector<std::string> names;
     for (int i = 0; i < items->Count(); ++i) names.push_back(items->Item(i)->Text());
-    EXPECT_EQ(names, (std::vector<std::string>{"Personal Folders", "Calendar", "Team", "Archive", "Calendar"}));
-    Dialog->TreeView()->SetSelected(items->Item(0));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Archive", "Calendar", "Calendar", "Personal Folders", "Team"}));
+    Dialog->TreeView()->SetSelected(gvtest::FindNode(Dialog->TreeView(), "Personal Folders"));
     HeadlessHost()->Idle();
     HeadlessHost()->Key(VK_RETURN);  // the store cannot be chosen
     EXPECT_TRUE(Dialog->Visible());
-    Dialog->TreeView()->SetSelected(items->Item(2));
+    Dialog->TreeView()->SetSelected(gvtest::FindNode(Dialog->TreeView(), "Personal Folders\\Calendar\\Team"));
     HeadlessHost()->Idle();
     HeadlessHost()->Key(VK_RETURN);
   })) << Inspector->LastError();
@@ -68,7 +69,8 @@ TEST_F(FolderEditorTest, EditPicksACalendarFolder) {
 
 TEST_F(FolderEditorTest, CancelLeavesTheFolderPath) {
   ASSERT_TRUE(EditFolder([](TSelectOutlookFolderForm* Dialog) {
-    Dialog->TreeView()->SetSelected(Dialog->TreeView()->Items()->Item(2));
+    Dialog->TreeView()->SetSelected(gvtest::FindNode(Dialog->TreeView(), "Personal Folders\\Calendar\\Team"));
+    HeadlessHost()->Idle();
     HeadlessHost()->Key(VK_ESCAPE);
   })) << Inspector->LastError();
   EXPECT_EQ(Calendar->FolderPath(), "Personal Folders\\Calendar");
