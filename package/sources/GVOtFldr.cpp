@@ -17,14 +17,21 @@ struct TSpecialFolder {
   int Kind;
   int Image;
 };
-constexpr TSpecialFolder SpecialFolders[] = {
-    {olFolderDeletedItems, 7}, {olFolderOutbox, 8}, {olFolderSentMail, 9}, {olFolderInbox, 10}, {olFolderDrafts, 11}};
+constexpr TSpecialFolder SpecialFolders[] = {{olFolderDeletedItems, 7},
+                                             {olFolderOutbox, 8},
+                                             {olFolderSentMail, 9},
+                                             {olFolderInbox, 10},
+                                             {olFolderDrafts, 11}};
 
-uint8_t NodeItemType(TTreeNode* Node) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(Node->Data())); }
+uint8_t NodeItemType(TTreeNode* Node) {
+  return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(Node->Data()));
+}
 
 TComPtr<IDispatch> Folders(IDispatch* Owner) { return DispGet(Owner, "Folders").AsDispatch(); }
 int Count(IDispatch* Folders) { return DispGet(Folders, "Count").AsInteger(); }
-TComPtr<IDispatch> Item(IDispatch* Folders, int Index) { return DispCall(Folders, "Item", {Index}).AsDispatch(); }
+TComPtr<IDispatch> Item(IDispatch* Folders, int Index) {
+  return DispCall(Folders, "Item", {Index}).AsDispatch();
+}
 
 }  // namespace
 
@@ -50,7 +57,8 @@ TSelectOutlookFolderForm* CreateSelectFolderForm() {
   f->FPromptLabel->SetShowAccelChar(false);
 
   f->FImageList = New<TImageList>(f);
-  if (!f->FImageList->GetInstRes(gv::PackageInstance(), rtBitmap, "GVOUTLOOKXPFOLDERS", 16, {}, TColor(0xFF00FF)))
+  if (!f->FImageList->GetInstRes(gv::PackageInstance(), rtBitmap, "GVOUTLOOKXPFOLDERS", 16, {},
+                                 TColor(0xFF00FF)))
     throw EResNotFound(Format(graphicsconsts::SResNotFound, {std::string("GVOUTLOOKXPFOLDERS")}));
 
   f->FTreeView = New<TTreeView>(f);

@@ -40,7 +40,9 @@ void TGVFieldProperty::GetValues(const TGetStrProc& Proc) {
   if (source) OfferFieldNames(source->DataSource(), Proc);
 }
 
-TPropertyAttributes TGVResourceFieldProperty::GetAttributes() { return {paValueList, paMultiSelect, paSortList}; }
+TPropertyAttributes TGVResourceFieldProperty::GetAttributes() {
+  return {paValueList, paMultiSelect, paSortList};
+}
 
 void TGVResourceFieldProperty::GetValues(const TGetStrProc& Proc) {
   TGVResourceFields* fields = FirstAs<TGVResourceFields>(this);
@@ -61,10 +63,10 @@ void TGVFolderPathProperty::Edit() {
 }
 
 void Register() {
-  RegisterComponents("RE Rirozoza", {ClassInfo<TGVPlannerSource>(), ClassInfo<TGVDBSource>(),
-                                     ClassInfo<TGVOutlookSource>(), ClassInfo<TGVDayPlanner>(),
-                                     ClassInfo<TGVMonthPlanner>(), ClassInfo<TGVYearPlanner>(),
-                                     ClassInfo<TGVTimelinePlanner>()});
+  RegisterComponents("RE Rirozoza",
+                     {ClassInfo<TGVPlannerSource>(), ClassInfo<TGVDBSource>(), ClassInfo<TGVOutlookSource>(),
+                      ClassInfo<TGVDayPlanner>(), ClassInfo<TGVMonthPlanner>(), ClassInfo<TGVYearPlanner>(),
+                      ClassInfo<TGVTimelinePlanner>()});
   RegisterPropertyEditor(TypeInfo<std::string>(), ClassInfo<TGVFieldMappings>(), "",
                          TPropertyEditorClass::Of<TGVFieldProperty>());
   RegisterPropertyEditor(TypeInfo<std::string>(), ClassInfo<TGVResourceFields>(), "",

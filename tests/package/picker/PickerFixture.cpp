@@ -25,7 +25,8 @@ TAutoObject::TMethod Failing(const std::string* Fail, const std::string& Name, T
 class TNameSpaceMembers : public TAutoObject {
 public:
   explicit TNameSpaceMembers(TFakeNameSpace* Ns) {
-    DefineMember("Folders", [Ns](const TArgs&) { return TOleVariant(static_cast<IDispatch*>(Ns->Top.Get())); });
+    DefineMember("Folders",
+                 [Ns](const TArgs&) { return TOleVariant(static_cast<IDispatch*>(Ns->Top.Get())); });
     DefineMember("GetDefaultFolder", [Ns](const TArgs& Args) {
       auto it = Ns->Defaults.find(Args.at(0).AsInteger());
       if (it == Ns->Defaults.end()) throw Exception("The store has no such folder");
@@ -37,20 +38,26 @@ public:
 }  // namespace
 
 TFakeFolders::TFakeFolders(const TFolderList& List) {
-  DefineMember("Count", Failing(&Fail, "Count", [&List](const TArgs&) { return TOleVariant(int(List.size())); }));
-  DefineMember("Item", Failing(&Fail, "Item", [&List](const TArgs& Args) {
-                 return TOleVariant(static_cast<IDispatch*>(List.at(std::size_t(Args.at(0).AsInteger() - 1)).Get()));
-               }));
+  DefineMember("Count",
+               Failing(&Fail, "Count", [&List](const TArgs&) { return TOleVariant(int(List.size())); }));
+  DefineMember(
+      "Item", Failing(&Fail, "Item", [&List](const TArgs& Args) {
+        return TOleVariant(static_cast<IDispatch*>(List.at(std::size_t(Args.at(0).AsInteger() - 1)).Get()));
+      }));
 }
 
 TFakeFolder::TFakeFolder(std::string AName, int AItemType)
-    : Name(std::move(AName)), ItemType(AItemType), EntryID("entry" + IntToStr(++NextEntry)),
+    : Name(std::move(AName)),
+      ItemType(AItemType),
+      EntryID("entry" + IntToStr(++NextEntry)),
       Subfolders(new TFakeFolders(Children)) {
   DefineMember("Name", Failing(&Fail, "Name", [this](const TArgs&) { return TOleVariant(Name); }));
-  DefineMember("DefaultItemType", Failing(&Fail, "DefaultItemType", [this](const TArgs&) { return TOleVariant(ItemType); }));
+  DefineMember("DefaultItemType",
+               Failing(&Fail, "DefaultItemType", [this](const TArgs&) { return TOleVariant(ItemType); }));
   DefineMember("EntryID", Failing(&Fail, "EntryID", [this](const TArgs&) { return TOleVariant(EntryID); }));
-  DefineMember("Folders", Failing(&Fail, "Folders",
-                                  [this](const TArgs&) { return TOleVariant(static_cast<IDispatch*>(Subfolders.Get())); }));
+  DefineMember("Folders", Failing(&Fail, "Folders", [this](const TArgs&) {
+                 return TOleVariant(static_cast<IDispatch*>(Subfolders.Get()));
+               }));
 }
 
 TFakeFolder* TFakeFolder::Add(const std::string& AName, int AItemType) {

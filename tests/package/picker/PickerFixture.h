@@ -56,8 +56,9 @@ public:
                              vcl::DISPID* Ids) override {
     return FMembers->GetIDsOfNames(Iid, Names, Count, Locale, Ids);
   }
-  vcl::HRESULT Invoke(vcl::DISPID Id, const vcl::IID& Iid, vcl::LCID Locale, vcl::WORD Flags, vcl::DISPPARAMS* Params,
-                      vcl::VARIANT* Result, vcl::EXCEPINFO* Info, vcl::UINT* ArgErr) override {
+  vcl::HRESULT Invoke(vcl::DISPID Id, const vcl::IID& Iid, vcl::LCID Locale, vcl::WORD Flags,
+                      vcl::DISPPARAMS* Params, vcl::VARIANT* Result, vcl::EXCEPINFO* Info,
+                      vcl::UINT* ArgErr) override {
     return FMembers->Invoke(Id, Iid, Locale, Flags, Params, Result, Info, ArgErr);
   }
 

@@ -19,14 +19,16 @@ TEST_F(PickerTest, DialogLayout) {
   EXPECT_EQ(Form->Position(), poScreenCenter);
   EXPECT_TRUE(Form->KeyPreview());
   EXPECT_FALSE(Form->PromptLabel()->ShowAccelChar());
-  EXPECT_EQ(Form->PromptLabel()->BoundsRect(), (TRect{8, 8, Form->PromptLabel()->Left() + Form->PromptLabel()->Width(),
-                                                      8 + Form->PromptLabel()->Height()}));
+  EXPECT_EQ(Form->PromptLabel()->BoundsRect(),
+            (TRect{8, 8, Form->PromptLabel()->Left() + Form->PromptLabel()->Width(),
+                   8 + Form->PromptLabel()->Height()}));
   EXPECT_EQ(Form->TreeView()->BoundsRect(), (TRect{8, 32, 292, 360}));
   EXPECT_EQ(Form->TreeView()->Anchors(), (TAnchors{akLeft, akTop, akRight, akBottom}));
   EXPECT_EQ(Form->TreeView()->Images(), Form->ImageList());
   EXPECT_EQ(Form->OKButton()->BoundsRect(), (TRect{140, 367, 212, 392}));
   EXPECT_EQ(Form->CancelButton()->BoundsRect(), (TRect{220, 367, 292, 392}));
-  for (TButton* b : {Form->OKButton(), Form->CancelButton()}) EXPECT_EQ(b->Anchors(), (TAnchors{akRight, akBottom}));
+  for (TButton* b : {Form->OKButton(), Form->CancelButton()})
+    EXPECT_EQ(b->Anchors(), (TAnchors{akRight, akBottom}));
   EXPECT_EQ(Form->OKButton()->Caption(), "OK");
   EXPECT_EQ(Form->OKButton()->Action(), Form->OKAction());
   EXPECT_TRUE(Form->OKButton()->Default());
@@ -86,9 +88,9 @@ TEST_F(PickerTest, TreePaintsTheGlyphs) {
   Form->Show();
   TTreeView* tree = Form->TreeView();
   const int top = (tree->ItemHeight() - 16) / 2;
-  const int left = tree->Indent();  // a top-level node's glyph
+  const int left = tree->Indent();                             // a top-level node's glyph
   EXPECT_EQ(Host->Pixel(tree, left + 5, top + 5), 0xC8D0D4u);  // the store's cabinet
-  EXPECT_EQ(Host->Pixel(tree, left, top), 0xFFFFFFu);        // the window colour through the mask
+  EXPECT_EQ(Host->Pixel(tree, left, top), 0xFFFFFFu);          // the window colour through the mask
   // The inbox, the first child shown after Archive and Calendar, has its tray.
   const int row = 3 * tree->ItemHeight() + top;
   EXPECT_EQ(Host->Pixel(tree, 2 * tree->Indent() + 5, row + 12), 0xD2B4A5u);
@@ -208,7 +210,9 @@ TEST_F(PickerTest, TopLevelFailurePropagatesAndRestoresTheCursor) {
 class SelectFolderTest : public PickerTest {
 protected:
   // The dialog while its modal loop runs.
-  TSelectOutlookFolderForm* Shown() const { return dynamic_cast<TSelectOutlookFolderForm*>(Screen()->ActiveForm()); }
+  TSelectOutlookFolderForm* Shown() const {
+    return dynamic_cast<TSelectOutlookFolderForm*>(Screen()->ActiveForm());
+  }
 };
 
 TEST_F(SelectFolderTest, OKReturnsTheChosenPath) {

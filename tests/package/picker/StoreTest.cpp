@@ -54,12 +54,14 @@ TEST_F(StoreTest, TreeOverTheStores) {
   });
   EXPECT_FALSE(SelectOutlookFolder(Ns.Get(), "Folder:", path, {}));
   EXPECT_EQ(order, stores);
-  EXPECT_EQ(shown["Personal Folders"],
-            "6+: Calendar=1 Contacts=2 Deleted Items=7 Drafts=11 Inbox=10 Journal=4 Notes=5 Outbox=8 Sent Items=9 "
-            "Tasks=3");
-  EXPECT_EQ(shown["Archive"],
-            "6+: Calendar=1 Contacts=2 Deleted Items=0 Drafts=0 Inbox=0 Journal=4 Notes=5 Old Mail=0 Outbox=0 "
-            "Sent Items=0 Tasks=3");
+  EXPECT_EQ(
+      shown["Personal Folders"],
+      "6+: Calendar=1 Contacts=2 Deleted Items=7 Drafts=11 Inbox=10 Journal=4 Notes=5 Outbox=8 Sent Items=9 "
+      "Tasks=3");
+  EXPECT_EQ(
+      shown["Archive"],
+      "6+: Calendar=1 Contacts=2 Deleted Items=0 Drafts=0 Inbox=0 Journal=4 Notes=5 Old Mail=0 Outbox=0 "
+      "Sent Items=0 Tasks=3");
 }
 
 // Only calendars can be chosen; the path names the folders from the store down.
@@ -70,7 +72,8 @@ TEST_F(StoreTest, ChoosingACalendarTwoLevelsDown) {
     std::vector<std::string> names;
     for (int i = 0; i < tree->Items()->Count(); ++i) names.push_back(tree->Items()->Item(i)->Text());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Archive", "Calendar", "Calendar", "Personal Folders", "Team"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Archive", "Calendar", "Calendar", "Personal Folders", "Team"}));
     tree->SetSelected(gvtest::FindNode(tree, "Personal Folders"));
     HeadlessHost()->Idle();
     EXPECT_FALSE(Dialog->OKButton()->Enabled());

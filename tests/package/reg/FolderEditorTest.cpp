@@ -53,7 +53,8 @@ TEST_F(FolderEditorTest, EditPicksACalendarFolder) {
     std::vector<std::string> names;
     for (int i = 0; i < items->Count(); ++i) names.push_back(items->Item(i)->Text());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Archive", "Calendar", "Calendar", "Personal Folders", "Team"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Archive", "Calendar", "Calendar", "Personal Folders", "Team"}));
     Dialog->TreeView()->SetSelected(gvtest::FindNode(Dialog->TreeView(), "Personal Folders"));
     HeadlessHost()->Idle();
     HeadlessHost()->Key(VK_RETURN);  // the store cannot be chosen

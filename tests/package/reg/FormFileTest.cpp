@@ -63,40 +63,40 @@ TEST_F(FormFile, EveryPublishedClassRoundTrips) {
       "  object DayPlanner1: TGVDayPlanner\n"
       "    Left = 8\n"
       "    Top = 16\n" +
-      PrintFont +
-      "    Resources = <\n"
-      "      item\n"
-      "        Name = 'Ann'\n"
-      "      end>\n"
-      "    ViewMode = vmDays\n"
-      "    DayCount = 3\n"
-      "    Date = 45355.375\n"
-      "    ActiveDayStart = 0.33333333333333331\n"
-      "    ActiveDayEnd = 0.70833333333333326\n"
-      "    ShowActiveTimeOnly = True\n"
-      "  end\n"
-      "end\n",
+          PrintFont +
+          "    Resources = <\n"
+          "      item\n"
+          "        Name = 'Ann'\n"
+          "      end>\n"
+          "    ViewMode = vmDays\n"
+          "    DayCount = 3\n"
+          "    Date = 45355.375\n"
+          "    ActiveDayStart = 0.33333333333333331\n"
+          "    ActiveDayEnd = 0.70833333333333326\n"
+          "    ShowActiveTimeOnly = True\n"
+          "  end\n"
+          "end\n",
       "object Form1: TComponent\n"
       "  object MonthPlanner1: TGVMonthPlanner\n" +
-      PrintFont +
-      "    Resources = <\n"
-      "      item\n"
-      "        Name = 'Bob'\n"
-      "      end>\n"
-      "    Month = 7\n"
-      "    Year = 2024\n"
-      "  end\n"
-      "end\n",
+          PrintFont +
+          "    Resources = <\n"
+          "      item\n"
+          "        Name = 'Bob'\n"
+          "      end>\n"
+          "    Month = 7\n"
+          "    Year = 2024\n"
+          "  end\n"
+          "end\n",
       "object Form1: TComponent\n"
       "  object YearPlanner1: TGVYearPlanner\n"
       "    Left = 0\n"
       "    Top = 0\n" +
-      PrintFont +
-      "    Resources = <>\n"
-      "    Year = 2025\n"
-      "    FirstMonth = 4\n"
-      "  end\n"
-      "end\n",
+          PrintFont +
+          "    Resources = <>\n"
+          "    Year = 2025\n"
+          "    FirstMonth = 4\n"
+          "  end\n"
+          "end\n",
       "object Form1: TComponent\n"
       "  object TimelinePlanner1: TGVTimelinePlanner\n"
       "    Left = 0\n"

@@ -13,8 +13,8 @@ namespace {
 
 using TNames = std::vector<std::string>;
 
-const TNames PaletteOrder = {"TGVPlannerSource", "TGVDBSource",     "TGVOutlookSource",  "TGVDayPlanner",
-                             "TGVMonthPlanner",  "TGVYearPlanner",  "TGVTimelinePlanner"};
+const TNames PaletteOrder = {"TGVPlannerSource", "TGVDBSource",    "TGVOutlookSource",  "TGVDayPlanner",
+                             "TGVMonthPlanner",  "TGVYearPlanner", "TGVTimelinePlanner"};
 
 TEST_F(RegTest, SevenComponentsOnTheirPageInOrder) {
   EXPECT_EQ(PalettePages(), TNames{"RE Rirozoza"});
