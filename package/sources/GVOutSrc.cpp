@@ -3,7 +3,7 @@
 // are in GVOutSrcItems.cpp.
 #include "GVOutSrc.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "GVConsts.h"
 #include "GVInternal.h"
@@ -112,7 +112,9 @@ void TGVOutlookCalendar::SetDefaultCalendar(bool Value) {
     FDefaultCalendar = Value;
     return;
   }
-  if (Value == FDefaultCalendar) return;
+  // A path still to be asked for (the connection failed while loading) is asked for now.
+  const bool pending = std::exchange(FStreamedDefault, false);
+  if (Value == FDefaultCalendar && !(Value && pending)) return;
   if (Value && FSource) SetFolderPath(FSource->GetDefaultFolderPath());
   FDefaultCalendar = Value;
 }
