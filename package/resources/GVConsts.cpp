@@ -43,3 +43,8 @@ const vcl::TResourceString SItemFolderError{"SItemFolderError", "Could not find 
 const vcl::TResourceString SOpenFolderError{"SOpenFolderError", "Could not open the calendar folder"};
 
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }
+
+// Folder picker.
+const vcl::TResourceString SOutlookFolderCaption{"SOutlookFolderCaption", "Select Outlook Folder"};
+const vcl::TResourceString SOutlookFolderOK{"SOutlookFolderOK", "OK"};
+const vcl::TResourceString SOutlookFolderCancel{"SOutlookFolderCancel", "Cancel"};

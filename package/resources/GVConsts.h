@@ -43,3 +43,8 @@ extern const vcl::TResourceString SOutlookNoEventSource;  // "No event source wa
 // Outlook source.
 extern const vcl::TResourceString SItemFolderError;  // "Could not find a calendar folder for the item"
 extern const vcl::TResourceString SOpenFolderError;  // "Could not open the calendar folder"
+
+// Folder picker.
+extern const vcl::TResourceString SOutlookFolderCaption;  // "Select Outlook Folder"
+extern const vcl::TResourceString SOutlookFolderOK;       // "OK"
+extern const vcl::TResourceString SOutlookFolderCancel;   // "Cancel"

@@ -165,6 +165,9 @@ public:
   void SetTitle(const std::string& Value) { FTitle = Value; }
   bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
   void SetMainFormOnTaskBar(bool Value) { FMainFormOnTaskBar = Value; }
+  // The reading order that forms built in code take on (left to right unless set).
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
   TCustomForm* MainForm() const { return FMainForm; }
   // Makes a form owned by the application; the first one becomes the main form.
   template <class T> void CreateForm(T*& Reference) {
@@ -225,6 +228,7 @@ private:
   void StopHintTimer();
   std::string FTitle;
   bool FMainFormOnTaskBar = false;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   TCustomForm* FMainForm = nullptr;
   bool FTerminated = false;
   bool FShowHint = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "graphics/Graphics.h"
 #include "ide/Inspector.h"
 #include "rtl/Lifetime.h"
 
@@ -336,6 +337,26 @@ std::vector<TClassInfo*> PaletteClasses(const std::string& Page) {
   for (const TPaletteEntry& e : Design().Palette)
     if (e.Page == Page) classes.push_back(e.Class);
   return classes;
+}
+
+std::string PaletteBitmapName(const std::string& ClassName, int Size) {
+  std::string name = UpperCase(ClassName);
+  return Size == 24 ? name : name + IntToStr(Size);
+}
+
+bool LoadPaletteBitmap(const std::string& ClassName, int Size, TBitmap* Bitmap) {
+  if (Size != 16 && Size != 24 && Size != 32) return false;
+  const auto& palette = Design().Palette;
+  auto entry = std::find_if(palette.begin(), palette.end(),
+                            [&](const TPaletteEntry& e) { return SameText(e.Class->Name(), ClassName); });
+  if (entry == palette.end()) return false;
+  std::string module = entry->Package.substr(entry->Package.find_last_of('/') + 1);
+  if (module.starts_with("lib") && module.find('.') != std::string::npos) module = module.substr(3, module.find('.') - 3);
+  HINSTANCE instance = ModuleHandle(module);
+  std::string name = PaletteBitmapName(ClassName, Size);
+  if (!FindBitmapResource(instance, name)) return false;
+  Bitmap->LoadFromResourceName(instance, name);
+  return true;
 }
 
 TPropertyEditorClass GetEditorClass(const TPropInfo* Prop, TPersistent* Instance) {

@@ -27,6 +27,7 @@
 namespace vcl {
 
 class TInspector;
+class TBitmap;
 
 enum TPropertyAttribute {
   paValueList,
@@ -164,6 +165,14 @@ std::vector<std::string> PalettePages();
 std::vector<TClassInfo*> PaletteClasses(const std::string& Page);
 // The editor class the IDE takes for Prop of Instance.
 TPropertyEditorClass GetEditorClass(const TPropInfo* Prop, TPersistent* Instance);
+// The resource name of a class's palette bitmap of Size pixels: the class name in capitals,
+// with the size appended for 16 and 32 ("TCLOCK16") and alone for 24 ("TCLOCK").
+std::string PaletteBitmapName(const std::string& ClassName, int Size);
+// Loads into Bitmap the palette bitmap of Size pixels (16, 24 or 32) of a class on the palette,
+// from the bitmap resources of the module of the package that put it there (a library's module
+// is its file name without "lib" and extension). False, with Bitmap untouched, when the class is
+// not on the palette, the size is another or the module has no such bitmap.
+bool LoadPaletteBitmap(const std::string& ClassName, int Size, TBitmap* Bitmap);
 // Name of an editor class (for listings).
 std::string EditorClassName(TPropertyEditorClass EditorClass);
 
