@@ -9,7 +9,10 @@ void RegisterMonthPlanner() {
   gv::RegisterBasePlannerMetadata();  // the classes these derive from come first
   using namespace vcl;
   using P = TGVMonthPlanner;
+  // Left and Top first, as every control keeps its place in the form file.
   DefineClass<TGVMonthPlanner, TGVBasePlanner>()
+      .Publish("Left")
+      .Publish("Top")
       .Publish("Align")
       .Publish("AllowInplaceEdit")
       .Publish("AllowResize")

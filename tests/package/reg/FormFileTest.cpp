@@ -77,7 +77,9 @@ TEST_F(FormFile, EveryPublishedClassRoundTrips) {
           "  end\n"
           "end\n",
       "object Form1: TComponent\n"
-      "  object MonthPlanner1: TGVMonthPlanner\n" +
+      "  object MonthPlanner1: TGVMonthPlanner\n"
+      "    Left = 24\n"
+      "    Top = 40\n" +
           PrintFont +
           "    Resources = <\n"
           "      item\n"
