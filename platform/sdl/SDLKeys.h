@@ -1,4 +1,4 @@
-// The SDL host's translation tables: keys to virtual keys, key presses to the characters they
+// Internal: the SDL host's translation tables: keys to virtual keys, key presses to the characters they
 // make themselves, UTF-8 text input to characters, and cursor ids to SDL system cursors.
 #pragma once
 
