@@ -1,5 +1,6 @@
-// Internal: the SDL host's translation tables: keys to virtual keys, key presses to the characters they
-// make themselves, UTF-8 text input to characters, and cursor ids to SDL system cursors.
+// Internal: the SDL host's translation tables: keys to virtual keys, key presses to the
+// characters they make themselves, UTF-8 text input to characters, and cursor ids to SDL
+// system cursors.
 #pragma once
 
 #include <SDL_keycode.h>
