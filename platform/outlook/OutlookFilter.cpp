@@ -79,22 +79,8 @@ private:
     return true;
   }
 
-  static bool HasAmPm(const std::string& F) {
-    for (std::size_t i = 0; i < F.size(); ++i) {
-      char c = F[i];
-      if (c == '"' || c == '\'') {
-        std::size_t e = F.find(c, i + 1);
-        if (e == std::string::npos) return false;
-        i = e;
-        continue;
-      }
-      if (StartsNoCase(F, i, "am/pm") || StartsNoCase(F, i, "a/p") || StartsNoCase(F, i, "ampm")) return true;
-    }
-    return false;
-  }
-
   bool ReadFormat(const std::string& F, TParts& P, int Depth) {
-    bool ampm = HasAmPm(F);
+    bool ampm = vcl::FormatHasAmPm(F);
     bool lastWasHour = false;
     for (std::size_t i = 0; i < F.size();) {
       char c = F[i];

@@ -270,8 +270,9 @@ bool StartsNoCase(const std::string& s, std::size_t i, const char* w) {
   return true;
 }
 
-// Whether the format (from position i on) has an am/pm marker, which makes h a 12-hour clock.
-bool HasAmPm(const std::string& f) {
+}  // namespace
+
+bool FormatHasAmPm(const std::string& f) {
   for (std::size_t i = 0; i < f.size(); ++i) {
     char c = f[i];
     if (c == '"' || c == '\'') {
@@ -285,10 +286,12 @@ bool HasAmPm(const std::string& f) {
   return false;
 }
 
+namespace {
+
 void AppendFormat(std::string& out, const std::string& f, TDateTime v, const TFormatSettings& fs, int depth) {
   Word y, mo, d, h, n, s, z;
   DecodeDateTime(v, y, mo, d, h, n, s, z);
-  bool ampm = HasAmPm(f);
+  bool ampm = FormatHasAmPm(f);
   bool lastWasHour = false;
   for (std::size_t i = 0; i < f.size();) {
     char c = f[i];

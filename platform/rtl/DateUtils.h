@@ -100,6 +100,9 @@ void ResetFormatSettings();
 
 // The class library's date-time format: c d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy
 // h hh n nn s ss z zzz t tt am/pm a/p ampm / : and quoted literals; m after h is minutes.
+// Whether a date-time format has an am/pm marker ("am/pm", "a/p" or "ampm" outside quoted
+// text), which makes its h a 12-hour clock.
+bool FormatHasAmPm(const std::string& Format);
 std::string FormatDateTime(const std::string& Fmt, TDateTime Value);
 std::string FormatDateTime(const std::string& Fmt, TDateTime Value, const TFormatSettings& Settings);
 std::string DateToStr(TDateTime Value);

@@ -147,6 +147,10 @@ struct TLifeBlock {
   bool Alive = true;  // cleared as the object starts to be freed
 };
 
+// Drops one reference to Block and deletes it with the last. Out of line, so that the optimiser
+// does not take a block shared by several copies for one freed under its feet.
+void ReleaseLifeBlock(TLifeBlock* Block) noexcept;
+
 // Points at a TObject and reads nullptr as soon as that object starts to be freed (Free) or is
 // deleted. Copyable; costs one shared block per referenced object.
 template <class T> class TWeakRef {
@@ -189,7 +193,7 @@ private:
     ++FBlock->Refs;
   }
   void Drop() {
-    if (FBlock && --FBlock->Refs == 0) delete FBlock;
+    if (FBlock) ReleaseLifeBlock(FBlock);
     FBlock = nullptr;
     FObj = nullptr;
   }

@@ -32,8 +32,12 @@ TLifeBlock* TObject::LifeBlock() const {
 void TObject::EndLife() noexcept {
   if (!FLife) return;
   FLife->Alive = false;
-  if (--FLife->Refs == 0) delete FLife;
+  ReleaseLifeBlock(FLife);
   FLife = nullptr;
+}
+
+void ReleaseLifeBlock(TLifeBlock* Block) noexcept {
+  if (--Block->Refs == 0) delete Block;
 }
 
 void AssertionFailure(const char* Condition, const char* File, int Line) {
