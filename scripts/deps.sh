@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   poppler-utils fonts-dejavu-core fontconfig
-  libical-dev libsdl2-dev xvfb xauth xdotool
+  libical-dev libsdl2-dev libx11-dev libxfixes-dev xvfb xauth xdotool
 )
 
 missing=()
