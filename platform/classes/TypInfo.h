@@ -439,6 +439,12 @@ public:
     return *this;
   }
 
+  // Runs Steps(*this): a run of declarations that several classes share, kept in one place.
+  template <class F> TClassBuilder& With(F Steps) {
+    Steps(*this);
+    return *this;
+  }
+
   // A published method, bound to by event properties in form files whose root is a T.
   template <class M> TClassBuilder& Method(const std::string& Name, M Member) {
     using Traits = typinfo_detail::MemberFn<M>;
