@@ -1,11 +1,15 @@
 // The planner application's window on a real X display, driven by X input (xdotool): the
 // program runs as a process of its own on a calendar file of the test; a form of the same
 // application on the headless host, over the same file, tells where cells and items are.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <thread>
 
@@ -13,6 +17,7 @@
 #include "WindowShot.h"
 #include "XDisplay.h"
 #include "graphics/Canvases.h"
+#include "rtl/Lifetime.h"
 
 extern char** environ;
 
@@ -98,7 +103,14 @@ protected:
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&Pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // The program's diagnostics go to a file, so that Stop can tell the leak checker's own
+    // failure from the program's.
+    ErrorLog = folder + "/planner_app_stderr.log";
+    posix_spawn_file_actions_t actions;
+    ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
+    auto freeActions = ScopeExit([&] { posix_spawn_file_actions_destroy(&actions); });
+    ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 2, ErrorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 0);
+    ASSERT_EQ(posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     Window = X11.WaitForWindow("Planners - Day", 20000);
     ASSERT_NE(Window, 0u) << "the application's window never mapped";
     int w = 0, h = 0;
@@ -116,8 +128,23 @@ protected:
     int status = -1;
     ASSERT_TRUE(Eventually([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 20000)) << "the program did not end";
     Pid = 0;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
+    const std::string log = ReadLog();
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
+        log.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+        log.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos &&
+        log.find("ERROR: AddressSanitizer") == std::string::npos && log.find("runtime error") == std::string::npos) {
+      // The leak checker itself could not stop the program's threads at exit: no leak was found or
+      // missed by the program, so only the exit status is left unchecked this time.
+      std::fprintf(stderr, "note: the leak check at the program's exit could not run:\n%s", log.c_str());
+      return;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status << "\n" << log;
   }
+  std::string ReadLog() const {
+    std::ifstream in(ErrorLog);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string ErrorLog;
   void Reopen() {
     FreeOwned();
     Twin = OpenForm();
