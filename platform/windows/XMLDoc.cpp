@@ -17,6 +17,8 @@ const TResourceString SNotActive{"SNotActive", "No active document"};
 const TResourceString SNotSingleTextNode{"SNotSingleTextNode", "Element \"%s\" does not contain a single text node"};
 const TResourceString SEntitiesRefused{"SEntitiesRefused", "Entities are not allowed in %s"};
 const TResourceString SParseError{"SXMLParseError", "%s (line %d) in %s"};
+const TResourceString SInvalidText{"SXMLInvalidText",
+                                   "Text for \"%s\" holds a character XML cannot carry (byte %d)"};
 }  // namespace xmlconsts
 
 namespace {
@@ -38,6 +40,28 @@ std::string QualifiedName(xmlNodePtr P) {
   std::string name = P->name ? C(P->name) : "";
   if (P->ns && P->ns->prefix) return std::string(C(P->ns->prefix)) + ":" + name;
   return name;
+}
+
+// The offset of the first byte of S that does not start an XML character (well-formed UTF-8 of
+// #x9, #xA, #xD, #x20-#xD7FF, #xE000-#xFFFD or #x10000-#x10FFFF), or npos when all do.
+std::size_t FirstNonXmlChar(const std::string& S) {
+  for (std::size_t i = 0; i < S.size();) {
+    unsigned char b = static_cast<unsigned char>(S[i]);
+    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > S.size()) return i;
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char t = static_cast<unsigned char>(S[i + k]);
+      if ((t & 0xC0) != 0x80) return i;
+      c = (c << 6) | (t & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool ok = c >= least[len] && (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                                  (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF));
+    if (!ok) return i;
+    i += len;
+  }
+  return std::string::npos;
 }
 
 // An entity left as a reference (the parser resolves the predefined ones and character
@@ -151,6 +175,10 @@ std::string IXMLNode::Text() const {
 
 void IXMLNode::SetText(const std::string& Value) const {
   xmlNodePtr p = N(FNode);
+  // Refused before anything changes: the document must stay one that saves well-formed.
+  std::size_t bad = FirstNonXmlChar(Value);
+  if (bad != std::string::npos)
+    throw EXMLDocError(Format(xmlconsts::SInvalidText, {NodeName(), static_cast<int>(bad) + 1}));
   if (p->type != XML_ELEMENT_NODE) {
     xmlNodeSetContentLen(p, X(Value), static_cast<int>(Value.size()));
     return;

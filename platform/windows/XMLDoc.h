@@ -52,6 +52,8 @@ public:
   bool IsTextElement() const;
   // The text of a text element; EXMLDocError for an element with other children.
   std::string Text() const;
+  // Replaces the node's text; EXMLDocError, with nothing changed, for text that is not UTF-8 of
+  // characters XML can carry.
   void SetText(const std::string& Value) const;
   bool HasAttribute(const std::string& Name) const;
   // The attribute's value, empty when the element has none of that name.

@@ -110,6 +110,31 @@ TEST(XMLDocument, KeepsWhitespaceFindsWithoutCreatingAndIndentsEdits) {
   EXPECT_EQ(prefix.Read("drive_c/a.xml"), original);
 }
 
+// Text that XML cannot carry (control characters, broken UTF-8, lone surrogates) is refused
+// before the element changes, so a document saved afterwards stays well-formed.
+TEST(XMLDocument, SetTextRefusesWhatXMLCannotCarry) {
+  TTempPrefix prefix;
+  const std::string original = "<?xml version=\"1.0\"?>\n<Data><P>C:\\A</P><Q/></Data>\n";
+  prefix.Write("drive_c/t.xml", original);
+  TDoc d;
+  d.Doc->LoadFromFile("C:\\T.XML");
+  IXMLNode data = d.Doc->ChildNodes().FindNode("Data");
+  ASSERT_TRUE(data);
+  IXMLNode p = data.ChildNodes().FindNode("P");
+  const std::string bad[] = {"C:\\Pkg\x01NET", "\x1f", std::string("a\0b", 3), "\xff", "\xc3", "\xed\xa0\x80",
+                             "\xef\xbf\xbe", "\xc0\xaf"};
+  for (const std::string& value : bad) {
+    EXPECT_THROW(p.SetText(value), EXMLDocError) << value;
+    EXPECT_THROW(data.ChildNodes().FindNode("Q").SetText(value), EXMLDocError) << value;
+    EXPECT_EQ(p.Text(), "C:\\A");
+  }
+  d.Doc->SaveToFile();
+  EXPECT_EQ(prefix.Read("drive_c/t.xml"), original);
+  // Tabs, line breaks, DEL and characters beyond the basic plane are text like any other.
+  p.SetText("Gr\xc3\xbc\xc3\x9f" "e\t\r\n\x7f\xf0\x9f\x93\x85");
+  EXPECT_EQ(p.Text(), "Gr\xc3\xbc\xc3\x9f" "e\t\r\n\x7f\xf0\x9f\x93\x85");
+}
+
 TEST(XMLDocument, RefusesEntitiesNetworkAndMalformedInput) {
   TTempPrefix prefix;
   const char* bad[] = {
