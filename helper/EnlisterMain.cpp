@@ -1,5 +1,12 @@
 #include "EnlisterMain.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "classes/Streaming.h"
 #include "windows/Registry.h"
 #include "windows/WinPaths.h"
@@ -157,10 +164,16 @@ void TMainForm::StarterTimer(TObject* Sender) {
   if (FBusy) return;
   try {
     ProcessCommandLine();
-  } catch (...) {
-    // The run ends here without a message; the exit code tells the setup.
+  } catch (const std::exception& E) {
+    // The run ends here; the window shows nothing, the program reports it when it ends.
     FBusy = false;
     FExitCode = 1;
+    FErrorMessage = E.what();
+    Close();
+  } catch (...) {
+    FBusy = false;
+    FExitCode = 1;
+    FErrorMessage = "the run failed";
     Close();
   }
 }
@@ -170,6 +183,23 @@ void TMainForm::SetMode(bool AInstall, bool AUninstall) {
   FUninstall = AUninstall && !AInstall;
 }
 
+namespace {
+const TResourceString SNotATextFile{"SNotATextFile", "The description file \"%s\" is not a text file"};
+
+// The INI description file: EFOpenError when it is missing or cannot be read, Exception when it
+// holds bytes no text file has (a NUL), so that a wrong file never passes for an empty one.
+TOwned<TMemIniFile> OpenDescription(const std::string& FileName) {
+  std::string host = win::HostPath(FileName);
+  if (!win::FileExists(FileName))
+    throw EFOpenError(Format(rtlconsts::SFileOpenError, {FileName, LoadResString(rtlconsts::SFileNotFound)}));
+  std::ifstream in(host, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) throw EFOpenError(Format(rtlconsts::SFileOpenError, {FileName, std::strerror(errno)}));
+  if (text.find('\0') != std::string::npos) throw Exception(Format(SNotATextFile, {FileName}));
+  return MakeOwned<TMemIniFile>(FileName);
+}
+}  // namespace
+
 void TMainForm::ProcessCommandLine() {
   FBusy = true;
   if (FParams.size() >= 2) {
@@ -177,11 +207,9 @@ void TMainForm::ProcessCommandLine() {
     const std::string& file = FParams[1];
     SetMode(SameText(mode, "install"), SameText(mode, "uninstall"));
     if (FInstall || FUninstall) {
-      if (win::FileExists(file)) {
-        auto ini = MakeOwned<TMemIniFile>(file);
-        ReadRootDirs();
-        RegisterProducts(ini.Get());
-      }
+      auto ini = OpenDescription(file);
+      ReadRootDirs();
+      RegisterProducts(ini.Get());
     } else if (SameText(mode, "unreg")) {
       UnregisterPackages(file);
     }
@@ -231,7 +259,35 @@ void TMainForm::RegisterProducts(TMemIniFile* Ini) {
   UpdateSystemPath(entries);
 }
 
+const char* const Usage =
+    "Usage: Enlister install <ini file>\n"
+    "       Enlister uninstall <ini file>\n"
+    "       Enlister unreg <xml file>\n"
+    "Adds the package's paths and help to the IDE products the INI file names (install), removes\n"
+    "them (uninstall), or deletes the IDE's registry values naming the packages an XML file lists\n"
+    "(unreg). Exits with 0 on success, 1 when a failure ended the run, 2 on a wrong command line.\n";
+
+namespace {
+// One line on standard error for a failure that ended the run.
+int ReportFailure(const std::string& Message) {
+  std::string line = Message;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::fprintf(stderr, "Enlister: %s\n", line.c_str());
+  return 1;
+}
+}  // namespace
+
 int RunEnlister(const std::vector<std::string>& Params) {
+  if (!Params.empty() && Params[0] == "--help") {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (Params.size() < 2 ||
+      !(SameText(Params[0], "install") || SameText(Params[0], "uninstall") || SameText(Params[0], "unreg"))) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
   TApplication* app = Application();
   app->Initialize();
   app->SetMainFormOnTaskBar(true);
@@ -239,15 +295,16 @@ int RunEnlister(const std::vector<std::string>& Params) {
   TMainForm* form = nullptr;
   try {
     app->CreateForm(form);
-  } catch (...) {
+  } catch (const std::exception& E) {
     // The window could not be made: nothing was done, but the run did not complete.
-    return 1;
+    return ReportFailure(E.what());
   }
   form->SetParameters(Params);
   app->Run();
   int code = form->ExitCode();
+  std::string message = form->ErrorMessage();
   form->Free();
-  return code;
+  return code ? ReportFailure(message) : 0;
 }
 
 }  // namespace enlister

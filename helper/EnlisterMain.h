@@ -76,8 +76,10 @@ public:
   // True once a close of the form was allowed.
   bool Closed() const { return FClosed; }
   bool Busy() const { return FBusy; }
-  // 0 when the run completed or had nothing to do, 1 when a failure ended it.
+  // 0 when the run completed or had nothing to do, 1 when a failure ended it; then
+  // ErrorMessage() is that failure's message.
   int ExitCode() const { return FExitCode; }
+  const std::string& ErrorMessage() const { return FErrorMessage; }
 
   // Form events.
   void StarterTimer(TObject* Sender);
@@ -91,6 +93,9 @@ public:
   const std::string& RootDir(int Index) const { return FRootDirs[static_cast<std::size_t>(Index)]; }
 
   std::string MergePathItem(const std::string& List, const std::string& Item) const;
+  // Path with every piece of the path list Items merged in turn, as MergePathItem merges one;
+  // Path unchanged when Items has no piece. Linear in the entries.
+  std::string MergeAll(const std::string& Path, const std::string& Items) const;
   void MergeRegistryPaths(const std::string& BaseKey, const std::string& SubKey, const std::string& ValueName,
                           const std::string& Items);
   std::string GetSpecialFolder(int CSIDL) const;
@@ -116,7 +121,7 @@ protected:
   void DoClose(TCloseAction& Action) override;
 
 private:
-  std::string MergeAll(std::string Path, const std::string& Items) const;
+  std::string MergeEntries(const std::string& List, const std::vector<std::string>& Items) const;
 
   TLabel* FRegisteringLabel = nullptr;
   TTimer* FStarter = nullptr;
@@ -127,6 +132,7 @@ private:
   std::vector<std::string> FParams;
   bool FClosed = false;
   int FExitCode = 0;
+  std::string FErrorMessage;
 
   bool FBusy = false;
   bool FInstall = false;
@@ -137,8 +143,13 @@ private:
 // The stored form of TMainForm, in the platform's form-file text.
 extern const char* const FormText;
 
-// The program: starts the application with the form as its main form, runs the message loop
-// until the form closes and returns the exit code.
+// How the program is called, as its usage text prints it.
+extern const char* const Usage;
+
+// The program. "--help" prints Usage to standard output and returns 0; a command line without
+// a mode word and a file prints Usage to standard error and returns 2. Otherwise it starts the
+// application with the form as its main form and runs the message loop until the form closes;
+// a failure that ended the run is one line on standard error, and the result is 1; else 0.
 int RunEnlister(const std::vector<std::string>& Params);
 
 }  // namespace enlister

@@ -1,34 +1,47 @@
 // Path lists, the IDE's registry path values, its option files and the "unreg" package list.
+#include <unordered_set>
+
 #include "EnlisterMain.h"
 #include "windows/Registry.h"
 #include "windows/WinPaths.h"
 
 namespace enlister {
 
-std::string TMainForm::MergePathItem(const std::string& List, const std::string& Item) const {
-  auto entries = MakeOwned<TStringList>();
-  for (const std::string& piece : SplitPathList(List)) entries->Add(piece);
-  if (FInstall) {
-    if (IndexOfText(entries.Get(), Item) < 0) entries->Add(Item);
-  } else if (FUninstall) {
-    for (int i = IndexOfText(entries.Get(), Item); i >= 0; i = IndexOfText(entries.Get(), Item)) entries->Delete(i);
-  }
-  for (int k = entries->Count() - 1; k >= 0; --k) {
-    int first = IndexOfText(entries.Get(), (*entries)[k]);
-    if (first >= 0 && first < k) entries->Delete(k);
-  }
+namespace {
+// An entry as path lists compare it: ASCII letters folded.
+std::string EntryKey(const std::string& Entry) {
+  std::string key = Entry;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+}  // namespace
+
+// One pass over the list and the items: install appends each item not yet present, uninstall
+// drops every entry equal to an item; later duplicates and empty entries go in either mode.
+std::string TMainForm::MergeEntries(const std::string& List, const std::vector<std::string>& Items) const {
+  std::vector<std::string> entries = SplitPathList(List);
+  std::unordered_set<std::string> present, removed;
+  if (FUninstall)
+    for (const std::string& item : Items) removed.insert(EntryKey(item));
+  if (FInstall) entries.insert(entries.end(), Items.begin(), Items.end());
   std::string result;
-  for (int i = 0; i < entries->Count(); ++i) {
-    if ((*entries)[i].empty()) continue;
+  for (const std::string& entry : entries) {
+    std::string key = EntryKey(entry);
+    if (removed.count(key) || !present.insert(std::move(key)).second || entry.empty()) continue;
     if (!result.empty()) result += ';';
-    result += (*entries)[i];
+    result += entry;
   }
   return result;
 }
 
-std::string TMainForm::MergeAll(std::string Path, const std::string& Items) const {
-  for (const std::string& piece : SplitPathList(Items)) Path = MergePathItem(Path, piece);
-  return Path;
+std::string TMainForm::MergePathItem(const std::string& List, const std::string& Item) const {
+  return MergeEntries(List, {Item});
+}
+
+std::string TMainForm::MergeAll(const std::string& Path, const std::string& Items) const {
+  std::vector<std::string> pieces = SplitPathList(Items);
+  return pieces.empty() ? Path : MergeEntries(Path, pieces);
 }
 
 void TMainForm::MergeRegistryPaths(const std::string& BaseKey, const std::string& SubKey,
@@ -100,23 +113,20 @@ void TMainForm::UpdateEnvOptions(const std::string& EnvOptions, const std::strin
 }
 
 void TMainForm::UnregisterPackages(const std::string& FileName) {
+  // A list that is missing or cannot be parsed, or a failure on the way, ends the run.
   FXMLDocument->SetFileName(FileName);
-  try {
-    FXMLDocument->SetActive(true);
-    IXMLNode packages = FXMLDocument->ChildNodes().FindNode("Packages");
-    if (!packages) return;
-    IXMLNodeList files = packages.ChildNodes();
-    int count = files.Count();
-    for (int i = 0; i < count; ++i) {
-      IXMLNode file = files[i];
-      if (file.NodeName() != "File") continue;
-      std::string packageFile = file.Attributes("Name");
-      IXMLNodeList keys = file.ChildNodes();
-      for (int k = 0; k < keys.Count(); ++k)
-        if (keys[k].NodeName() == "Key") DeleteMatchingValues(packageFile, keys[k].Attributes("Name"));
-    }
-  } catch (...) {
-    // An unreadable list, or a failure on the way, ends the clean-up without a word.
+  FXMLDocument->SetActive(true);
+  IXMLNode packages = FXMLDocument->ChildNodes().FindNode("Packages");
+  if (!packages) return;
+  IXMLNodeList files = packages.ChildNodes();
+  int count = files.Count();
+  for (int i = 0; i < count; ++i) {
+    IXMLNode file = files[i];
+    if (file.NodeName() != "File") continue;
+    std::string packageFile = file.Attributes("Name");
+    IXMLNodeList keys = file.ChildNodes();
+    for (int k = 0; k < keys.Count(); ++k)
+      if (keys[k].NodeName() == "Key") DeleteMatchingValues(packageFile, keys[k].Attributes("Name"));
   }
 }
 

@@ -2,6 +2,9 @@
 // list, help contents and commands, the search path, the command line and the product walk.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "GVTestBase.h"
 
 #include "EnlisterMain.h"
@@ -93,6 +96,30 @@ TEST_F(Helper, MergePathItemInBothModes) {
   }
 }
 
+// Merging a whole list gives what merging its entries one by one gives, in both modes: the
+// first spelling of an entry stays where it was, later equal ones go, empty ones go.
+TEST_F(Helper, MergeAllIsTheMergeOfEachEntryInTurn) {
+  std::mt19937 random(7);
+  const char* words[] = {"C:\\A", "c:\\a", "C:\\B", "", " C:\\A", "D:\\\xc3\x84", "D:\\\xc3\xa4", "$(BDS)\\lib"};
+  auto list = [&](int Max) {
+    std::string r;
+    int n = static_cast<int>(random() % static_cast<unsigned>(Max + 1));
+    for (int i = 0; i < n; ++i) r += (i ? ";" : "") + std::string(words[random() % std::size(words)]);
+    if (n && random() % 4 == 0) r += ";";
+    return r;
+  };
+  for (int round = 0; round < 400; ++round) {
+    bool install = round % 2 == 0;
+    Form->SetMode(install, !install);
+    std::string path = list(6), items = list(4);
+    std::string expected = path;
+    for (const std::string& piece : SplitPathList(items)) expected = Form->MergePathItem(expected, piece);
+    EXPECT_EQ(Form->MergeAll(path, items), expected) << (install ? "install " : "uninstall ") << path << " | " << items;
+  }
+  Form->SetMode(true, false);
+  EXPECT_EQ(Form->MergeAll("C:\\A;;c:\\a", ""), "C:\\A;;c:\\a");  // nothing to merge: left as it is
+}
+
 TEST_F(Helper, MergeRegistryPathsMissingKeyMissingValueAndWrongType) {
   Install();
   Form->MergeRegistryPaths("Software\\Borland\\Delphi\\9.0", "Library", "Search Path", "C:\\Pkg");
@@ -142,6 +169,29 @@ TEST_F(Helper, AssemblySearchPaths) {
   EXPECT_FALSE(Form->XMLDocument()->Active());
 }
 
+// A value with a character that XML cannot carry is refused with the warning, and both option
+// files stay byte for byte as they were; the registry lists still take the value.
+TEST_F(Helper, OptionFilesRefuseTextXMLCannotCarry) {
+  const std::string settings =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Data>\n  <AssemblySearchPaths>\n"
+      "    <SearchPath>C:\\A</SearchPath>\n  </AssemblySearchPaths>\n</Data>\n";
+  Prefix.Write(kAssemblyFile, settings);
+  Install();
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg\x01NET");
+  Form->UpdateEnvOptions(kEnv, "Win32LibraryPath", "C:\\Pkg\x01Lib");
+  EXPECT_EQ(Prefix.Read(kAssemblyFile), settings);
+  EXPECT_EQ(Prefix.Read(kEnvOptionsFile), kEnvOptions);
+  EXPECT_EQ(Boxes, (std::vector<std::string>{"Warning: " + LoadResString(SAssemblySearchPathsWarning),
+                                             "Warning: " + LoadResString(SEnvOptionsWarning)}));
+  EXPECT_FALSE(Form->XMLDocument()->Active());
+  // An uninstall of the same value finds nothing to remove and leaves the files alone.
+  Uninstall();
+  Form->UpdateAssemblySearchPaths(kAssembly, "C:\\Pkg\x01NET");
+  Form->UpdateEnvOptions(kEnv, "Win32LibraryPath", "C:\\Pkg\x01Lib");
+  EXPECT_EQ(Prefix.Read(kAssemblyFile), settings);
+  EXPECT_EQ(Prefix.Read(kEnvOptionsFile), kEnvOptions);
+}
+
 TEST_F(Helper, EnvironmentOptions) {
   Install();
   Form->UpdateEnvOptions(kEnv, "CBuilderLibraryPath", "C:\\Pkg");  // missing: not created
@@ -173,12 +223,13 @@ TEST_F(Helper, UnregisterPackagesMatchesElementsExactlyAndFileNamesWhole) {
   EXPECT_EQ(names->CommaText(), "$(BDS)\\bin\\MYPKG100.BPL,C:\\Pkg\\Bin\\pkg100.bpl.old");
   reg->CloseKey();
 
+  // A list that cannot be read or parsed changes nothing and ends the run with its error.
   Prefix.Write("user.reg", kUserReg);
   for (const char* xml : {"<Packages><File Name=\"pkg100.bpl\"><Key Name=\"x\"/>", "not xml", ""}) {
     Prefix.Write(kUnregFile, xml);
-    Form->UnregisterPackages("C:\\setup\\packages.xml");
+    EXPECT_THROW(Form->UnregisterPackages("C:\\setup\\packages.xml"), Exception) << xml;
   }
-  Form->UnregisterPackages("C:\\setup\\missing.xml");
+  EXPECT_THROW(Form->UnregisterPackages("C:\\setup\\missing.xml"), Exception);
   EXPECT_EQ(Prefix.Read("user.reg"), kUserReg);
   EXPECT_TRUE(Boxes.empty());
 }
@@ -291,13 +342,14 @@ TEST_F(Helper, CommandLineAndTheAbortAfterAFailingProduct) {
   struct Case {
     std::vector<std::string> params;
     bool works;
+    int exitCode;
   };
   const Case cases[] = {
-      {{}, false},
-      {{"install"}, false},
-      {{"setup", "C:\\setup\\setup.ini"}, false},
-      {{"install", "C:\\setup\\missing.ini"}, false},
-      {{"iNsTaLl", "C:\\setup\\setup.ini", "more"}, true},
+      {{}, false, 0},
+      {{"install"}, false, 0},
+      {{"setup", "C:\\setup\\setup.ini"}, false, 0},
+      {{"install", "C:\\setup\\missing.ini"}, false, 1},  // a missing description file is a failure
+      {{"iNsTaLl", "C:\\setup\\setup.ini", "more"}, true, 0},
   };
   for (const Case& c : cases) {
     TMainForm* form = New<TMainForm>(nullptr);
@@ -308,7 +360,8 @@ TEST_F(Helper, CommandLineAndTheAbortAfterAFailingProduct) {
     form->StarterTimer(form);
     EXPECT_FALSE(form->StarterEnabled());
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(form->ExitCode(), 0);
+    EXPECT_EQ(form->ExitCode(), c.exitCode);
+    EXPECT_EQ(form->ErrorMessage().find("missing.ini") != std::string::npos, c.exitCode == 1) << form->ErrorMessage();
     form->Free();
     EXPECT_EQ(Prefix.Exists(kHelpLog), c.works) << (c.params.empty() ? "" : c.params[0]);
   }

@@ -158,6 +158,6 @@ TEST_F(HelperForm, ProgramStartRunsTheFormOnTheMessageLoop) {
   EXPECT_EQ(Application()->MainForm(), nullptr);
   EXPECT_EQ(Prefix.Read("user.reg").find("Bin\\\\PKG100.BPL"), std::string::npos);
   EXPECT_NE(Prefix.Read("user.reg").find("MYPKG100.BPL"), std::string::npos);
-  EXPECT_EQ(RunEnlister({"unreg", "C:\\setup\\missing.xml"}), 0);
+  EXPECT_EQ(RunEnlister({"unreg", "C:\\setup\\missing.xml"}), 1);  // a list that is not there ends the run
   EXPECT_EQ(Application()->MainForm(), nullptr);
 }
