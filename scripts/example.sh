@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the library and runs the examples. Usage: scripts/example.sh [build-dir]
+# GV_JOBS sets the number of parallel build jobs (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
+jobs=${GV_JOBS:-$(nproc)}
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGV_BUILD_TESTS=OFF -DGV_BUILD_BENCH=OFF
-cmake --build "$build" --parallel "$(nproc)" --target planner_demo day_planner_demo planner_app
+cmake --build "$build" --parallel "$jobs" --target planner_demo day_planner_demo planner_app
 "$build/examples/planner_demo"
 # The day planner over an SQLite calendar: a PNG of the week and a two-page PDF print.
 mkdir -p "$build/day_planner_demo"

@@ -134,6 +134,31 @@ void TViewBar::Paint() {
   Canvas()->FillRect(ClientRect());
 }
 
+void TViewButton::SetDown(bool Value) {
+  if (Value == FDown) return;
+  FDown = Value;
+  Invalidate();
+}
+
+void TViewButton::PaintWindow(HDC DC) {
+  if (!FDown) {
+    TButton::PaintWindow(DC);
+    return;
+  }
+  // Pressed in, on a lighter face, with its caption in bold.
+  TRect r = ClientRect();
+  DrawEdge(DC, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  FillRect(DC, r, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+  TOwned<TFont> bold(New<TFont>());
+  bold->Assign(Font());
+  bold->SetStyle(bold->Style() + fsBold);
+  SelectObject(DC, bold->Handle());
+  SetTextColor(DC, GetSysColor(COLOR_BTNTEXT));
+  SetBkMode(DC, TRANSPARENT);
+  DrawTextA(DC, Caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(DC, Font()->Handle());
+}
+
 namespace {
 
 // What the form file needs beyond the package's and the platform's classes: the view bar, its
@@ -151,6 +176,9 @@ void RegisterAppClasses() {
         .Publish("OnClick");
     DefineClass<TPlannerForm, TForm>("TPlannerForm")
         .Method("ViewButtonClick", &TPlannerForm::ViewButtonClick)
+        .Method("StepButtonClick", &TPlannerForm::StepButtonClick)
+        .Method("NavigatorClick", &TPlannerForm::NavigatorClick)
+        .Method("PlannerInsertItem", &TPlannerForm::PlannerInsertItem)
         .Method("PrintButtonClick", &TPlannerForm::PrintButtonClick)
         .Method("PlannerItemHint", &TPlannerForm::PlannerItemHint)
         .Method("FormCloseQuery", &TPlannerForm::FormCloseQuery);
@@ -179,6 +207,9 @@ void TPlannerForm::Create(TComponent* AOwner) {
   FTimelineView = Stored<TGVTimelinePlanner>("TimelineView");
   FYearView = Stored<TGVYearPlanner>("YearView");
   FNavigator = Stored<TGVMonthPlanner>("Navigator");
+  for (TView v : {vwDay, vwMonth, vwTimeline, vwYear})
+    FViewButtons[v] = Stored<TViewButton>(std::string(ViewNames[v]) + "Button");
+  FDate = Trunc(FDayView->Date());
   ShowView(vwDay);
 }
 
@@ -196,6 +227,7 @@ void TPlannerForm::OpenCalendar(const std::string& Database) {
 void TPlannerForm::ShowDate(TDateTime Date) {
   Word year = 0, month = 0, day = 0;
   DecodeDate(Date, year, month, day);
+  FDate = Trunc(Date);
   FDayView->SetDate(Trunc(Date));
   FMonthView->SetDate(Trunc(Date));
   FNavigator->SetDate(Trunc(Date));
@@ -217,10 +249,26 @@ void TPlannerForm::ShowView(TView View) {
   FView = View;
   TGVBasePlanner* shown = Planner(View);
   shown->SetVisible(true);
-  for (TView v : {vwDay, vwMonth, vwTimeline, vwYear})
+  for (TView v : {vwDay, vwMonth, vwTimeline, vwYear}) {
     if (v != View) Planner(v)->SetVisible(false);
+    FViewButtons[v]->SetDown(v == View);
+  }
   SetCaption(std::string("Planners - ") + ViewNames[View]);
+  FocusView();
+}
+
+void TPlannerForm::FocusView() {
+  TGVBasePlanner* shown = Planner(FView);
   if (Showing() && shown->CanFocus()) shown->SetFocus();
+}
+
+void TPlannerForm::StepView(int Steps) {
+  switch (FView) {
+    case vwMonth: ShowDate(IncMonth(FDate, Steps)); break;
+    case vwYear: ShowDate(IncMonth(FDate, 12 * Steps)); break;
+    case vwDay:
+    case vwTimeline: ShowDate(FDate + 7 * Steps); break;
+  }
 }
 
 int TPlannerForm::PrintView(const std::string& FileName) {
@@ -242,6 +290,27 @@ void TPlannerForm::ViewButtonClick(TObject* Sender) {
   const auto* button = dynamic_cast<TComponent*>(Sender);
   for (TView v : {vwDay, vwMonth, vwTimeline, vwYear})
     if (button && button->Name() == std::string(ViewNames[v]) + "Button") ShowView(v);
+}
+
+void TPlannerForm::StepButtonClick(TObject* Sender) {
+  const auto* button = dynamic_cast<TComponent*>(Sender);
+  const std::string name = button ? button->Name() : std::string();
+  if (name == "PreviousButton") StepView(-1);
+  if (name == "NextButton") StepView(1);
+  if (name == "TodayButton") ShowDate(vcl::Date());
+  FocusView();
+}
+
+void TPlannerForm::NavigatorClick(TObject* Sender) {
+  const TRect& sel = FNavigator->Selection();
+  if (!FNavigator->IsCellValid(sel.Left, sel.Top)) return;
+  TDateTime start = 0, end = 0;
+  FNavigator->GetCellDates(sel.Left, sel.Top, start, end);
+  if (start > 0) ShowDate(start);
+}
+
+void TPlannerForm::PlannerInsertItem(TObject* Sender, TGVPlanItem* Item) {
+  if (Item->Resource().empty()) Item->SetResource(Rooms[0]);
 }
 
 void TPlannerForm::PrintButtonClick(TObject* Sender) {

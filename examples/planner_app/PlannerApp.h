@@ -58,8 +58,18 @@ protected:
   void Paint() override;
 };
 
-// A button of the view bar.
-class TViewButton : public vcl::TButton {};
+// A button of the view bar. A view's button is down while its view is shown.
+class TViewButton : public vcl::TButton {
+public:
+  bool Down() const { return FDown; }
+  void SetDown(bool Value);
+
+protected:
+  void PaintWindow(vcl::HDC DC) override;
+
+private:
+  bool FDown = false;
+};
 
 class TPlannerForm : public vcl::TForm {
 public:
@@ -70,8 +80,13 @@ public:
   // Raises (EGVDBError, EDatabaseError or vcl::Exception) when the file or table cannot be
   // used; only one calendar can be opened.
   void OpenCalendar(const std::string& Database);
-  // Shows the week (day and timeline planners), month and year of Date.
+  // Shows the week (day and timeline planners), month and year of Date in every planner and in
+  // the month beside them; Date() is that day afterwards.
   void ShowDate(vcl::TDateTime Date);
+  vcl::TDateTime Date() const { return FDate; }
+  // Moves the date by Steps of the shown view's own step: a week in the day and timeline
+  // views, a month in the month view, a year in the year view.
+  void StepView(int Steps);
   // Makes View the visible planner and gives it the focus when the form is showing.
   void ShowView(TView View);
   TView View() const { return FView; }
@@ -92,12 +107,20 @@ public:
 
   // Event handlers, bound by name from the form file.
   void ViewButtonClick(vcl::TObject* Sender);
+  // Previous, Today and Next.
+  void StepButtonClick(vcl::TObject* Sender);
+  // A day clicked in the month beside the views: the views show it.
+  void NavigatorClick(vcl::TObject* Sender);
+  // A new appointment without a room gets the first one.
+  void PlannerInsertItem(vcl::TObject* Sender, TGVPlanItem* Item);
   void PrintButtonClick(vcl::TObject* Sender);
   void PlannerItemHint(vcl::TObject* Sender, TGVPlanItem* Item, std::string& Hint);
   void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
 
 private:
   template <class T> T* Stored(const std::string& Name) const;
+  // Gives the keyboard to the shown planner when the form is showing.
+  void FocusView();
   TGVDBSource* FCalendar = nullptr;
   TGVDayPlanner* FDayView = nullptr;
   TGVMonthPlanner* FMonthView = nullptr;
@@ -107,6 +130,8 @@ private:
   vcl::TSQLiteDataSet* FDataSet = nullptr;
   vcl::TDataSource* FCalendarLink = nullptr;
   TView FView = vwDay;
+  vcl::TDateTime FDate = 0;
+  TViewButton* FViewButtons[4] = {};
   std::string FPrintFileName = "planner_app.pdf";
 };
 

@@ -57,8 +57,32 @@ object PlannerForm: TPlannerForm
       Caption = 'Year'
       OnClick = ViewButtonClick
     end
-    object PrintButton: TViewButton
+    object PreviousButton: TViewButton
       Left = 400
+      Top = 5
+      Width = 80
+      Height = 24
+      Caption = 'Previous'
+      OnClick = StepButtonClick
+    end
+    object TodayButton: TViewButton
+      Left = 484
+      Top = 5
+      Width = 80
+      Height = 24
+      Caption = 'Today'
+      OnClick = StepButtonClick
+    end
+    object NextButton: TViewButton
+      Left = 568
+      Top = 5
+      Width = 80
+      Height = 24
+      Caption = 'Next'
+      OnClick = StepButtonClick
+    end
+    object PrintButton: TViewButton
+      Left = 670
       Top = 5
       Width = 110
       Height = 24
@@ -71,6 +95,8 @@ object PlannerForm: TPlannerForm
     Width = 330
     ShowHint = True
     Source = Calendar
+    OnClick = NavigatorClick
+    OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
   end
   object DayView: TGVDayPlanner
@@ -97,6 +123,7 @@ object PlannerForm: TPlannerForm
     ActiveDayStart = 0.333333333333333300
     ActiveDayEnd = 0.750000000000000000
     ClockFormat = cf24Hours
+    OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
   end
   object MonthView: TGVMonthPlanner
@@ -104,6 +131,7 @@ object PlannerForm: TPlannerForm
     Visible = False
     ShowHint = True
     Source = Calendar
+    OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
   end
   object TimelineView: TGVTimelinePlanner
@@ -124,6 +152,7 @@ object PlannerForm: TPlannerForm
     ColCount = 48
     ColTimeSpan = ctHour
     ClockFormat = cf24Hours
+    OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
   end
   object YearView: TGVYearPlanner
@@ -131,6 +160,7 @@ object PlannerForm: TPlannerForm
     Visible = False
     ShowHint = True
     Source = Calendar
+    OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
   end
 end

@@ -3,7 +3,7 @@
 // folder. --bench reports the frame time of a full repaint of a 1920 x 1080 week with 1,000
 // items instead.
 //
-//   planner_app [--db FILE] [--out FOLDER] [--date YYYY-MM-DD] [--headless] [--bench]
+//   planner_app [--db FILE] [--out FOLDER] [--date YYYY-MM-DD] [--headless] [--bench] [--help]
 //
 // The calendar file (default FOLDER/planner_app.sqlite) gets a week of sample appointments
 // when it has no appointment table yet.
@@ -33,7 +33,19 @@ struct TOptions {
   TDateTime Date = 0;
   bool Headless = false;
   bool Bench = false;
+  bool Help = false;
 };
+
+const char* const Usage =
+    "usage: planner_app [--db FILE] [--out FOLDER] [--date YYYY-MM-DD] [--headless] [--bench]\n"
+    "  --db FILE          the calendar (an SQLite file; made with a sample week when it has no\n"
+    "                     appointments table), default: FOLDER/planner_app.sqlite\n"
+    "  --out FOLDER       where prints and pictures go, default: the current folder\n"
+    "  --date YYYY-MM-DD  the day shown first, default: today\n"
+    "  --headless         no window: write a picture of each view and a print of the day view\n"
+    "                     into FOLDER (also the default without a display)\n"
+    "  --bench            time full repaints of a 1920 x 1080 week with 1,000 appointments\n"
+    "  --help             this text\n";
 
 // The options, or an error message in Error.
 TOptions ParseOptions(int argc, char** argv, std::string& Error) {
@@ -41,7 +53,9 @@ TOptions ParseOptions(int argc, char** argv, std::string& Error) {
   for (int i = 1; i < argc && Error.empty(); ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (a == "--headless") {
+    if (a == "--help") {
+      o.Help = true;
+    } else if (a == "--headless") {
       o.Headless = true;
     } else if (a == "--bench") {
       o.Bench = true;
@@ -123,11 +137,12 @@ int main(int argc, char** argv) {
   std::string error;
   const TOptions options = ParseOptions(argc, argv, error);
   if (!error.empty()) {
-    std::fprintf(stderr,
-                 "planner_app: %s\nusage: planner_app [--db FILE] [--out FOLDER] [--date YYYY-MM-DD]"
-                 " [--headless] [--bench]\n",
-                 error.c_str());
+    std::fprintf(stderr, "planner_app: %s\n%s", error.c_str(), Usage);
     return 2;
+  }
+  if (options.Help) {
+    std::fputs(Usage, stdout);
+    return 0;
   }
   try {
     if (options.Bench) return Bench();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -97,9 +98,15 @@ protected:
 
   // Starts the application on the test's calendar and waits for its window; the headless twin
   // is opened afresh on the file as the program left it.
-  void Start() {
+  void Start() { Launch(Database, {"--date", "2024-03-04"}); }
+  // Starts the program on the calendar file Db with the further arguments Extra, waits for its
+  // window and opens the twin on Db; the twin shows the week of the first Monday unless the
+  // program was started without a date (then today's).
+  void Launch(const std::string& Db, std::vector<std::string> Extra) {
     const std::string folder = Folder;
-    std::vector<std::string> args = {PLANNER_APP_PATH, "--db", Database, "--out", folder, "--date", "2024-03-04"};
+    const TDateTime started = RealNow();
+    std::vector<std::string> args = {PLANNER_APP_PATH, "--db", Db, "--out", folder};
+    args.insert(args.end(), Extra.begin(), Extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -115,13 +122,28 @@ protected:
     ASSERT_NE(Window, 0u) << "the application's window never mapped";
     int w = 0, h = 0;
     ASSERT_TRUE(X11.WindowGeometry(Window, WindowX, WindowY, w, h));
+    TwinDatabase = Db;
+    TwinDate = Extra.empty() ? Today() : Monday();
+    // Without a date the program shows today and scrolls to the time it is: so does the twin.
+    if (Extra.empty()) HeadlessHost()->SetNow(started);
     Reopen();
     ASSERT_EQ(w, Twin->ClientWidth());
     ASSERT_EQ(h, Twin->ClientHeight());
+    if (Db != Database) return;
     // Painted: the item's first line shows its title.
     ASSERT_TRUE(Eventually([&] { return Shot().InkPixels(Bounds(Twin->DayView(), "Kickoff")) > 10; }))
         << "the day view never showed the item";
   }
+  // The local date and time, as the program takes them when started without a date.
+  static TDateTime RealNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return EncodeDate(static_cast<Word>(local.tm_year + 1900), static_cast<Word>(local.tm_mon + 1),
+                      static_cast<Word>(local.tm_mday)) +
+           (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+  }
+  static TDateTime Today() { return Trunc(RealNow()); }
   // Asks the window to close, as its close button does; the program must end cleanly.
   void Stop() {
     ASSERT_TRUE(X11.RequestClose(Window));
@@ -147,8 +169,14 @@ protected:
   std::string ErrorLog;
   void Reopen() {
     FreeOwned();
-    Twin = OpenForm();
+    Twin = Own(New<TPlannerForm>(nullptr));
+    Twin->OpenCalendar(TwinDatabase);
+    Twin->ShowDate(TwinDate);
+    Twin->Show();
+    HeadlessHost()->ProcessMessages();
   }
+  std::string TwinDatabase;
+  TDateTime TwinDate = 0;
 
   TShot Shot() {
     int x = 0, y = 0, w = 0, h = 0;
@@ -267,6 +295,55 @@ TEST_F(PlannerAppWindowTest, DragResizeAndTypingAreStoredAndShownAfterARestart) 
   EXPECT_DOUBLE_EQ(s, At(1, 0));
   EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(moved) > 10; }));
   Stop();
+}
+
+// The month beside the views and the Next button move the week shown, through real X input.
+TEST_F(PlannerAppWindowTest, TheMonthBesideAndNextMoveTheWeek) {
+  planner_app::AddAppointments(Database, {{"Review", "Garden", At(8, 10), At(8, 11)},
+                                          {"Audit", "Tower", At(16, 14), At(16, 15)}});
+  Start();
+  if (HasFatalFailure()) return;
+  ClickAt(dynamic_cast<TControl*>(Twin->FindComponent("NextButton")), {20, 10});
+  Twin->StepView(1);
+  HeadlessHost()->ProcessMessages();
+  ASSERT_FALSE(IsRectEmpty(Bounds(Twin->DayView(), "Review")));
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(Bounds(Twin->DayView(), "Review")) > 10; }))
+      << "Next never showed the second week";
+
+  const TPoint day = CellPoint(Twin->Navigator(), At(16, 0));
+  ASSERT_GE(day.X, 0);
+  ClickAt(Twin->Navigator(), day);
+  Twin->ShowDate(At(16, 0));
+  HeadlessHost()->ProcessMessages();
+  ASSERT_FALSE(IsRectEmpty(Bounds(Twin->DayView(), "Audit")));
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(Bounds(Twin->DayView(), "Audit")) > 10; }))
+      << "a day clicked in the month beside never showed its week";
+  Stop();
+}
+
+// As a new user first starts it: a calendar of its own with the sample week around today. The
+// picture goes to the build folder for the documentation.
+TEST_F(PlannerAppWindowTest, FirstStartShowsTheSampleWeek) {
+  const std::string fresh = Folder + "/first.sqlite";
+  Launch(fresh, {});
+  if (HasFatalFailure()) return;
+  int shown = 0;
+  EXPECT_TRUE(Eventually([&] {
+    shown = 0;
+    const TShot shot = Shot();
+    for (int i = 0; i < Twin->Calendar()->Count(); ++i) {
+      TGVPlanItem* item = Twin->Calendar()->Items(i);
+      if (item->AllDayEvent()) continue;
+      const TRect b = ItemBounds(Twin->DayView(), item);
+      if (IsRectEmpty(b)) continue;
+      const TPoint o = ToWindow(Twin->DayView(), {b.Left, b.Top});
+      if (shot.InkPixels({o.X, o.Y, o.X + b.Right - b.Left, o.Y + b.Bottom - b.Top}) > 10) ++shown;
+    }
+    return shown >= 14;
+  })) << shown << " of the sample week's timed appointments showed";
+  Shot().SavePng(PLANNER_APP_FIRST_SHOT);
+  Stop();
+  std::remove(fresh.c_str());
 }
 
 }  // namespace
