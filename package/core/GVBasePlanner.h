@@ -487,6 +487,7 @@ private:
   bool FAllowResize = false;
   TGVItemResize FResizeMode = irNone;
   TGVItemHit FDownHit = ihNone;
+  bool FResized = false;  // the press resized its item: the release is no click that edits
   bool FReadOnly = false;
   vcl::TWeakRef<TGVPlanItem> FPendingEditItem;
   int FDownCol = 0;

@@ -239,6 +239,7 @@ void TGVBasePlanner::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   FDownCol = col;
   FDownRow = row;
   FHotItem = FindItemAtPos(X, Y);
+  FResized = false;
   if (HotItem() != EditedItem()) CloseEditor(true);
   if (TGVPlanItem* hot = HotItem()) {
     const TGVItemHit hit = ItemHitTest(hot, TPoint{X, Y});
@@ -317,6 +318,7 @@ void TGVBasePlanner::ResizeTo(TGVPlanItem* Item, int ACol, int ARow) {
     if (end - Item->StartTime() <= 1.0 / 86400000.0) return;
     Item->SetEndTime(end);
   }
+  FResized = true;
   FAnchorCol = ACol;
   FAnchorRow = ARow;
   SetSelection(TRect{ACol, ARow, ACol, ARow});
@@ -370,8 +372,9 @@ void TGVBasePlanner::Click() {
   TCustomControl::Click();
   FPendingEditItem = nullptr;
   TGVPlanItem* hot = HotItem();
+  // A press that resized its item was a drag, not a click on it.
   if (hot && CanModify() && FSelectedItems->Count() == 1 && FSelectedItems->Get(0) == hot && FDownHit != ihNone &&
-      FDownHit != ihSelect && !hot->ReadOnly()) {
+      FDownHit != ihSelect && !FResized && !hot->ReadOnly()) {
     FPendingEditItem = hot;
     SetTimer(Handle(), 1, GetDoubleClickTime());
   }

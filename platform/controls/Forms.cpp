@@ -368,8 +368,9 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint, void* AD
   Canvas()->Font()->Assign(Font());
   DrawTextA(Canvas()->Handle(), AHint, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX |
                                               DrawTextBiDiModeFlagsReadingOnly());
+  // The border (a pixel each side) and the margin Paint keeps (two each side) around every line.
   r.Right += 6;
-  r.Bottom += 2;
+  r.Bottom += 6;
   return r;
 }
 

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "controls/Clipbrd.h"
 #include "controls/Forms.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -80,21 +82,75 @@ bool TCustomEdit::Multiline() const { return (WindowStyle() & ES_MULTILINE) != 0
 
 void TCustomEdit::SetSelStart(int Value) {
   int n = static_cast<int>(Utf8Length(Text()));
+  if (FSelLength) Invalidate();
   FSelStart = std::clamp(Value, 0, n);
   FSelLength = 0;
+  FCaretAtStart = false;
   UpdateCaret();
 }
 
 void TCustomEdit::SetSelLength(int Value) {
   int n = static_cast<int>(Utf8Length(Text()));
   FSelLength = std::clamp(Value, 0, n - FSelStart);
+  FCaretAtStart = false;
+  Invalidate();
   UpdateCaret();
 }
 
-void TCustomEdit::SelectAll() {
-  FSelStart = 0;
-  FSelLength = static_cast<int>(Utf8Length(Text()));
+void TCustomEdit::SelectAll() { SetSelection(0, static_cast<int>(Utf8Length(Text()))); }
+
+void TCustomEdit::SetSelection(int Anchor, int Caret) {
+  int n = static_cast<int>(Utf8Length(Text()));
+  Anchor = std::clamp(Anchor, 0, n);
+  Caret = std::clamp(Caret, 0, n);
+  FSelStart = std::min(Anchor, Caret);
+  FSelLength = std::abs(Caret - Anchor);
+  FCaretAtStart = Caret < Anchor;
+  Invalidate();
   UpdateCaret();
+}
+
+void TCustomEdit::SaveUndo(bool Typing) {
+  if (!(Typing && FTyping && FCanUndo)) {
+    FUndoText = Text();
+    FUndoSelStart = FSelStart;
+    FUndoSelLength = FSelLength;
+    FCanUndo = true;
+  }
+  FTyping = Typing;
+}
+
+void TCustomEdit::Undo() {
+  if (!FCanUndo || FReadOnly) return;
+  std::string text = std::exchange(FUndoText, Text());
+  int start = std::exchange(FUndoSelStart, FSelStart), length = std::exchange(FUndoSelLength, FSelLength);
+  FTyping = false;
+  {
+    FChanging = true;
+    auto done = ScopeExit([this] { FChanging = false; });
+    SetText(text);
+  }
+  SetSelection(start, start + length);
+}
+
+void TCustomEdit::CopyToClipboard() {
+  if (FSelLength > 0) Clipboard()->SetAsText(SelText());
+}
+
+void TCustomEdit::CutToClipboard() {
+  if (FReadOnly || FSelLength == 0) return;
+  CopyToClipboard();
+  SaveUndo();
+  Insert("");
+}
+
+void TCustomEdit::PasteFromClipboard() {
+  if (FReadOnly) return;
+  std::string text = Clipboard()->AsText();
+  // A single line takes the clipboard's first line only.
+  if (!Multiline()) text = text.substr(0, text.find_first_of("\r\n"));
+  SaveUndo();
+  Insert(text);
 }
 
 std::string TCustomEdit::SelText() const {
@@ -108,13 +164,21 @@ void TCustomEdit::Insert(const std::string& S) {
   t.replace(a, b - a, S);
   int caret = FSelStart + static_cast<int>(Utf8Length(S));
   FSelLength = 0;
-  SetText(t);
+  FCaretAtStart = false;
+  {
+    FChanging = true;
+    auto done = ScopeExit([this] { FChanging = false; });
+    SetText(t);
+  }
   FSelStart = caret;
+  Invalidate();
   UpdateCaret();
 }
 
 void TCustomEdit::CMTextChanged(TMessage& Message) {
   TWinControl::CMTextChanged(Message);
+  // Text set from outside starts afresh: there is nothing to undo.
+  if (!FChanging) FCanUndo = FTyping = false;
   int n = static_cast<int>(Utf8Length(Text()));
   FSelStart = std::min(FSelStart, n);
   FSelLength = std::min(FSelLength, n - FSelStart);
@@ -148,9 +212,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       int n = static_cast<int>(Utf8Length(Text()));
       if (b < 0 || b > n) b = n;
       a = std::min(a, n);
-      FSelStart = std::min(a, b);
-      FSelLength = std::max(a, b) - FSelStart;
-      UpdateCaret();
+      SetSelection(a, b);
       return;
     }
     case EM_GETSEL:
@@ -167,8 +229,44 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | (Multiline() ? DLGC_WANTALLKEYS : 0);
       return;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
       if (CanFocus()) SetFocus();
+      const TPoint p = static_cast<TWMMouse&>(Message).Pos();
+      const int at = IndexAt(p.X, p.Y);
+      FTyping = false;
+      if (GetKeyState(VK_SHIFT) < 0)
+        SetSelection(AnchorIndex(), at);
+      else
+        SetSelection(at, at);
+      FSelecting = true;
+      SetCapture(this);
+      return;
+    }
+    case WM_LBUTTONDBLCLK: {
+      // The word under the pointer: the run of characters between spaces and line breaks.
+      const TPoint p = static_cast<TWMMouse&>(Message).Pos();
+      const std::vector<std::string> chars = Utf8Chars(Text());
+      const auto isBreak = [&](int I) { return chars[static_cast<std::size_t>(I)].find_first_of(" \t\r\n") == 0; };
+      int a = IndexAt(p.X, p.Y), b = a;
+      const int n = static_cast<int>(chars.size());
+      if (a == n && a > 0 && !isBreak(a - 1)) --a, --b;
+      while (a > 0 && !isBreak(a - 1)) --a;
+      while (b < n && !isBreak(b)) ++b;
+      FTyping = false;
+      SetSelection(a, b);
+      return;
+    }
+    case WM_MOUSEMOVE:
+      if (FSelecting && GetCapture() == this) {
+        const TPoint p = static_cast<TWMMouse&>(Message).Pos();
+        SetSelection(AnchorIndex(), IndexAt(p.X, p.Y));
+      }
+      TWinControl::DefaultHandler(Message);
+      return;
+    case WM_LBUTTONUP:
+      FSelecting = false;
+      if (GetCapture() == this) ReleaseCapture();
+      TWinControl::DefaultHandler(Message);
       return;
     case WM_SETFOCUS:
       MakeCaret();
@@ -177,12 +275,14 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
     case WM_KILLFOCUS:
       HideCaret(this);
       DestroyCaret();
+      if (FSelLength) Invalidate();
       TWinControl::DefaultHandler(Message);
       return;
     case WM_CHAR: {
       Char ch = static_cast<Char>(Message.WParam);
       if (FReadOnly) return;
       if (ch == 8) {
+        SaveUndo();
         if (FSelLength == 0 && FSelStart > 0) {
           // A line break typed as CR LF goes as a whole.
           std::size_t b = ByteOf(Text(), FSelStart);
@@ -192,24 +292,60 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
         }
         Insert("");
       } else if (ch == 13 || ch == 10) {
-        if (Multiline()) Insert("\r\n");
+        if (Multiline()) {
+          SaveUndo(true);
+          Insert("\r\n");
+        }
       } else if (ch >= 32) {
+        SaveUndo(true);
         Insert(Utf8(ch));
       }
       return;
     }
     case WM_KEYDOWN: {
-      int n = static_cast<int>(Utf8Length(Text()));
+      const int n = static_cast<int>(Utf8Length(Text()));
+      const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+      // With Shift the caret moves and the anchor stays; without, a selection collapses to
+      // the side the key points to.
+      const auto move = [&](int To, int Collapsed) {
+        FTyping = false;
+        if (shift)
+          SetSelection(AnchorIndex(), To);
+        else
+          SetSelStart(FSelLength ? Collapsed : To);
+      };
       switch (Message.WParam) {
-        case VK_LEFT: SetSelStart(FSelStart - 1); break;
-        case VK_RIGHT: SetSelStart(FSelStart + FSelLength + 1); break;
-        case VK_HOME: SetSelStart(0); break;
-        case VK_END: SetSelStart(n); break;
+        case VK_LEFT: move(CaretIndex() - 1, FSelStart); break;
+        case VK_RIGHT: move(CaretIndex() + 1, FSelStart + FSelLength); break;
+        case VK_HOME: move(0, 0); break;
+        case VK_END: move(n, n); break;
         case VK_DELETE:
-          if (!FReadOnly) {
+          if (shift) {
+            CutToClipboard();
+          } else if (!FReadOnly) {
+            SaveUndo();
             if (FSelLength == 0) FSelLength = std::min(1, n - FSelStart);
             Insert("");
           }
+          break;
+        case VK_INSERT:
+          if (ctrl) CopyToClipboard();
+          else if (shift) PasteFromClipboard();
+          break;
+        case 'A':
+          if (ctrl) SelectAll();
+          break;
+        case 'C':
+          if (ctrl) CopyToClipboard();
+          break;
+        case 'X':
+          if (ctrl) CutToClipboard();
+          break;
+        case 'V':
+          if (ctrl) PasteFromClipboard();
+          break;
+        case 'Z':
+          if (ctrl) Undo();
           break;
         default: break;
       }
@@ -273,7 +409,7 @@ TPoint CaretInParagraph(HDC DC, const std::string& P, std::size_t K, int Width, 
 
 }  // namespace
 
-TPoint TCustomEdit::CaretPoint() {
+TPoint TCustomEdit::PointOf(int Index) {
   TDCGuard dc(this);
   SelectObject(dc, Font()->Handle());
   TEXTMETRICA tm;
@@ -282,7 +418,7 @@ TPoint TCustomEdit::CaretPoint() {
   r.Left += FLeftMargin;
   r.Right -= FRightMargin;
   const std::string& t = Text();
-  std::size_t k = ByteOf(t, FSelStart + FSelLength);
+  std::size_t k = ByteOf(t, Index);
   if (!Multiline()) {
     std::string before;
     for (char ch : t.substr(0, k))
@@ -300,6 +436,27 @@ TPoint TCustomEdit::CaretPoint() {
     y += p.empty() ? tm.tmHeight : DrawTextA(dc, p, calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   }
   return {r.Left, y};
+}
+
+int TCustomEdit::IndexAt(int X, int Y) {
+  TEXTMETRICA tm;
+  {
+    TDCGuard dc(this);
+    SelectObject(dc, Font()->Handle());
+    GetTextMetricsA(dc, tm);
+  }
+  const int n = static_cast<int>(Utf8Length(Text()));
+  int best = -1, bestDistance = 0, last = 0;
+  for (int i = 0; i <= n; ++i) {
+    const TPoint p = PointOf(i);
+    if (!Multiline() || (Y >= p.Y && Y < p.Y + tm.tmHeight) || (i == 0 && Y < p.Y)) {
+      const int d = std::abs(p.X - X);
+      if (best < 0 || d < bestDistance) best = i, bestDistance = d;
+    }
+    last = p.Y;
+  }
+  // Below the last line: its end.
+  return best >= 0 ? best : (Y >= last ? n : 0);
 }
 
 void TCustomEdit::MakeCaret() {
@@ -335,6 +492,26 @@ void TCustomEdit::PaintWindow(HDC DC) {
   SetBkMode(DC, TRANSPARENT);
   UINT flags = DT_NOPREFIX | DT_EDITCONTROL | (Multiline() ? DT_WORDBREAK : DT_SINGLELINE);
   DrawTextA(DC, Text(), r, DrawTextBiDiModeFlags(flags));
+  if (FSelLength == 0 || GetFocus() != this) return;
+  // The selection: each selected character's cell filled with the highlight, and the text drawn
+  // again in the highlight's text colour inside those cells only.
+  TEXTMETRICA tm;
+  GetTextMetricsA(DC, tm);
+  std::vector<TRect> cells;
+  for (int i = FSelStart; i < FSelStart + FSelLength; ++i) {
+    const TPoint a = PointOf(i), b = PointOf(i + 1);
+    if (a.Y == b.Y && b.X > a.X) cells.push_back({a.X, a.Y, b.X, a.Y + tm.tmHeight});
+  }
+  HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
+  SetTextColor(DC, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  for (const TRect& c : cells) {
+    const int saved = SaveDC(DC);
+    auto restore = ScopeExit([&] { RestoreDC(DC, saved); });
+    FillRect(DC, c, highlight);
+    IntersectClipRect(DC, c.Left, c.Top, c.Right, c.Bottom);
+    TRect text = r;
+    DrawTextA(DC, Text(), text, DrawTextBiDiModeFlags(flags));
+  }
 }
 
 // --- TCustomLabel ------------------------------------------------------------------------------

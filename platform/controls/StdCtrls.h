@@ -27,6 +27,14 @@ public:
   void SetSelLength(int Value);
   void SelectAll();
   std::string SelText() const;
+  // The clipboard commands and the one-step undo of the last change (typing in a row counts
+  // as one change; an undo undone brings the change back). Cut and paste do nothing on a
+  // read-only edit.
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  bool CanUndo() const { return FCanUndo; }
+  void Undo();
   int LeftMargin() const { return FLeftMargin; }
   int RightMargin() const { return FRightMargin; }
   bool Multiline() const;
@@ -45,9 +53,21 @@ protected:
   virtual void Change();
 
 private:
+  // Replaces the selection by S and puts the caret after it.
   void Insert(const std::string& S);
-  // The caret's place in the client area: at the end of the selection, on its line.
-  TPoint CaretPoint();
+  // Remembers the text and selection for Undo before a change; a run of typed characters
+  // keeps the state before its first one.
+  void SaveUndo(bool Typing = false);
+  // Selects from Anchor to Caret (code points, clamped); the caret shows at Caret.
+  void SetSelection(int Anchor, int Caret);
+  int CaretIndex() const { return FCaretAtStart ? FSelStart : FSelStart + FSelLength; }
+  int AnchorIndex() const { return FCaretAtStart ? FSelStart + FSelLength : FSelStart; }
+  // Where a caret before code point Index shows in the client area (its top left).
+  TPoint PointOf(int Index);
+  // The code point before which a click at (X, Y) puts the caret.
+  int IndexAt(int X, int Y);
+  // The caret's place in the client area.
+  TPoint CaretPoint() { return PointOf(CaretIndex()); }
   // Makes the caret, a line of the font high, at the insertion point and shows it.
   void MakeCaret();
   // Moves the caret to the insertion point when this edit has it.
@@ -56,6 +76,14 @@ private:
   bool FReadOnly = false;
   int FSelStart = 0;
   int FSelLength = 0;
+  bool FCaretAtStart = false;  // the caret is at the selection's start, not its end
+  bool FSelecting = false;     // the left button is down: moves extend the selection
+  bool FChanging = false;      // the edit itself is setting its text
+  bool FCanUndo = false;
+  bool FTyping = false;        // the last change was typed, so a typed character joins it
+  std::string FUndoText;
+  int FUndoSelStart = 0;
+  int FUndoSelLength = 0;
   int FLeftMargin = 0;
   int FRightMargin = 0;
   bool FModified = false;

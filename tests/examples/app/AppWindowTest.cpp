@@ -251,6 +251,13 @@ TEST_F(PlannerAppWindowTest, DragResizeAndTypingAreStoredAndShownAfterARestart) 
   ASSERT_GE(edge.X, 0);
   Drag(day, edge, day, {edge.X, edge.Y + 2 * day->RowHeights(0)});
   EXPECT_TRUE(StoredAs("Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden")) << Rows();
+  // A resize is a drag: well past the double-click time no editor has opened, so what is typed
+  // now changes no title.
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 700));
+  ASSERT_TRUE(X11.Type("Z"));
+  ASSERT_TRUE(TXDisplay::Key("Return"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Rows(), "Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden");
 
   // Typing on an empty cell makes an appointment with that title. Each step waits until the
   // window shows it took the one before: the cell selected, then the typed title.

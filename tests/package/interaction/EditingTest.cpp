@@ -102,6 +102,14 @@ TEST_F(EditingTest, EditorKeys) {
   Host->ProcessMessages();
   EXPECT_FALSE(v->Editing());
   EXPECT_EQ(a->Title(), "d");
+  // Ctrl+A selects the title, so what is typed then replaces it.
+  a->SetTitle("Budget review");
+  a->Save();
+  Open(v, a);
+  Host->Key('A', {ssCtrl});
+  Host->Type("Client call");
+  Host->Key(VK_RETURN);
+  EXPECT_EQ(a->Title(), "Client call");
 }
 
 TEST_F(EditingTest, TheEditorOverTheItem) {

@@ -185,6 +185,44 @@ TEST_F(InteractionTest, EditDelayAfterAClick) {
   EXPECT_EQ(v->PendingEditItem(), nullptr);
 }
 
+// A resize is a drag: whether the item was picked before (by its body or its grip strip) or
+// not, a press on an edge that resized the item never opens the editor afterwards. A click on
+// an edge without a move still asks for the editor after the delay.
+TEST_F(InteractionTest, AResizeNeverOpensTheEditor) {
+  auto* v = View();
+  auto* a = AddItem("a", 0, 2, 5);
+  struct Case {
+    const char* Name;
+    TGVItemHit PickedBy;  // ihNone: not picked before
+    TGVItemHit Edge;
+    int ToRow;
+  };
+  const Case cases[] = {{"end", ihNone, ihBottom, 7},
+                        {"end of an item picked by its strip", ihSelect, ihBottom, 8},
+                        {"start of an item picked by its body", ihContent, ihTop, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.PickedBy != ihNone) {
+      Click(v, ItemPoint(v, a, c.PickedBy));
+      Host->Advance(GetDoubleClickTime());
+      v->CancelEdit();
+      Host->Advance(1000);
+    }
+    const double end = a->EndTime(), start = a->StartTime();
+    Press(v, ItemPoint(v, a, c.Edge));
+    Host->MouseMove(v, CellPoint(v, 0, c.ToRow).X, CellPoint(v, 0, c.ToRow).Y);
+    Release(v, CellPoint(v, 0, c.ToRow));
+    EXPECT_TRUE(a->EndTime() != end || a->StartTime() != start);
+    EXPECT_EQ(v->PendingEditItem(), nullptr);
+    Host->Advance(GetDoubleClickTime() + 100);
+    EXPECT_FALSE(v->Editing());
+    Host->Advance(1000);
+  }
+  Click(v, ItemPoint(v, a, ihBottom));
+  Host->Advance(GetDoubleClickTime());
+  EXPECT_TRUE(v->Editing());
+}
+
 TEST_F(InteractionTest, ADragCancelsTheEditDelay) {
   auto* v = View();
   auto* a = AddItem("a", 0, 2, 5);

@@ -3,7 +3,9 @@
 #include "ControlsFixture.h"
 #include "controls/ActnList.h"
 #include "controls/ComCtrls.h"
+#include "controls/Clipbrd.h"
 #include "controls/StdCtrls.h"
+#include "graphics/Canvases.h"
 
 namespace gvtest {
 
@@ -114,7 +116,8 @@ TEST_F(ControlsTest, HintWithItsCursorRectangleShowsAfterThePauseAndCancels) {
   Host->Advance(1);
   ASSERT_TRUE(Application()->HintWindow()->Active());
   EXPECT_EQ(Application()->HintWindow()->Caption(), "Title\r\n10:00-11:30");
-  EXPECT_EQ(Application()->HintWindow()->Height(), 2 * 13 + 2);
+  // Both lines, inside the border and the margin.
+  EXPECT_EQ(Application()->HintWindow()->Height(), 2 * 13 + 6);
   EXPECT_EQ(Application()->HintCursorRect(), (TRect{h->ClientToScreen({0, 0}).X, h->ClientToScreen({0, 0}).Y,
                                                     h->ClientToScreen({50, 80}).X, h->ClientToScreen({50, 80}).Y}));
   Lines log = Take();
@@ -172,6 +175,122 @@ TEST_F(ControlsTest, EditTypingInsertsAtTheCaretWithBackspaceAndShiftEnter) {
   Host->Type("x");
   Host->Key(VK_RETURN);
   EXPECT_EQ(single->Text(), "x");
+}
+
+// An edit keeps a selection as edit controls do: Shift with the arrows, Home and End, Ctrl+A
+// and a double click select; typing and pasting replace the selection; Ctrl+C, Ctrl+X and
+// Ctrl+V go through the clipboard; Ctrl+Z undoes the last change (typing counts as one).
+TEST_F(ControlsTest, EditSelectionClipboardAndUndo) {
+  auto* e = New<TEdit>(Form);
+  e->SetBounds(0, 0, 200, 21);
+  e->SetParent(Form);
+  ShowForm();
+  struct Case {
+    std::vector<std::string> Steps;  // "^A" is Ctrl+A, "S-Left" Shift+Left, "dbl:W" a double click on word W
+    std::string Text, Sel, Clip;
+  };
+  const Case cases[] = {
+      {{"^A", "Client call"}, "Client call", "", ""},
+      {{"^A"}, "Budget review", "Budget review", ""},
+      {{"S-Home", "X"}, "X", "", ""},
+      {{"Home", "S-End", "Y"}, "Y", "", ""},
+      {{"S-Left", "S-Left", "S-Left", "S-Left", "S-Left", "S-Left"}, "Budget review", "review", ""},
+      {{"S-Left", "S-Left", "S-Left", "S-Left", "S-Left", "S-Left", "plan"}, "Budget plan", "", ""},
+      {{"S-Left", "S-Left", "S-Right"}, "Budget review", "w", ""},
+      {{"S-Left", "S-Left", "S-Left", "Left", "-"}, "Budget rev-iew", "", ""},
+      {{"Home", "S-Right", "S-Right", "Right", "-"}, "Bu-dget review", "", ""},
+      {{"Home", "S-Right", "S-Right", "S-Right", "S-Right", "S-Right", "S-Right", "^X"}, " review", "", "Budget"},
+      {{"Home", "S-Right", "S-Right", "S-Right", "S-Right", "S-Right", "S-Right", "^X", "End", "^V"},
+       " reviewBudget", "", "Budget"},
+      {{"^A", "^C", "End", "^V"}, "Budget reviewBudget review", "", "Budget review"},
+      {{"S-Left", "S-Left", "S-Left", "S-Left", "S-Left", "S-Left", "^C", "Home", "^V"}, "reviewBudget review", "",
+       "review"},
+      {{"^A", "Z", "^Z"}, "Budget review", "Budget review", ""},
+      {{" for Q3", "^Z"}, "Budget review", "", ""},
+      {{"^Z"}, "Budget review", "", ""},
+      {{"S-Left", "Del", "^Z"}, "Budget review", "w", ""},
+      {{"dbl:review"}, "Budget review", "review", ""},
+      {{"dbl:Budget", "Plan"}, "Plan review", "", ""},
+      {{"^C"}, "Budget review", "", ""},  // nothing selected: the clipboard keeps its text
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& s : c.Steps) trace += s + " ";
+    SCOPED_TRACE(trace);
+    Clipboard()->SetAsText("");
+    e->SetText("");
+    e->SetText("Budget review");
+    e->SetFocus();
+    e->SetSelStart(13);
+    for (const std::string& s : c.Steps) {
+      if (s.size() == 2 && s[0] == '^') {
+        Host->Key(static_cast<Word>(s[1]), {ssCtrl});
+      } else if (s.rfind("dbl:", 0) == 0) {
+        // The middle of the word, measured as the edit draws it.
+        const std::string word = s.substr(4);
+        const std::size_t at = e->Text().find(word);
+        TDCGuard dc(e);
+        SelectObject(dc, e->Font()->Handle());
+        SIZE before{}, whole{};
+        GetTextExtentPoint32A(dc, e->Text().data(), static_cast<int>(at), before);
+        GetTextExtentPoint32A(dc, word.data(), static_cast<int>(word.size()), whole);
+        Host->DblClick(e, before.cx + whole.cx / 2, 8);
+      } else {
+        const bool shift = s.rfind("S-", 0) == 0;
+        const std::string key = shift ? s.substr(2) : s;
+        const Word vk = key == "Left" ? VK_LEFT : key == "Right" ? VK_RIGHT : key == "Home" ? VK_HOME
+                        : key == "End" ? VK_END : key == "Del" ? VK_DELETE : 0;
+        if (vk)
+          Host->Key(vk, shift ? TShiftState{ssShift} : TShiftState{});
+        else
+          Host->Type(s);
+      }
+    }
+    EXPECT_EQ(e->Text(), c.Text);
+    EXPECT_EQ(e->SelText(), c.Sel);
+    EXPECT_EQ(Clipboard()->AsText(), c.Clip);
+  }
+  // A read-only edit copies but neither cuts nor pastes.
+  e->SetText("Budget review");
+  e->SetReadOnly(true);
+  Host->Key('A', {ssCtrl});
+  Host->Key('C', {ssCtrl});
+  Host->Key(VK_END, {ssShift});
+  Host->Key('X', {ssCtrl});
+  EXPECT_EQ(e->Text(), "Budget review");
+  EXPECT_EQ(Clipboard()->AsText(), "Budget review");
+  Host->Key(VK_END);
+  Host->Key('V', {ssCtrl});
+  EXPECT_EQ(e->Text(), "Budget review");
+}
+
+// The selection shows: highlighted while the edit has the focus.
+TEST_F(ControlsTest, EditPaintsItsSelectionHighlighted) {
+  auto* e = New<TEdit>(Form);
+  e->SetBounds(0, 0, 200, 21);
+  e->SetParent(Form);
+  ShowForm();
+  e->SetText("Budget review");
+  e->SetFocus();
+  auto highlighted = [&] {
+    TOwned<TRasterCanvas> c(New<TRasterCanvas>(e->Width(), e->Height()));
+    e->PaintTo(c.Get(), 0, 0);
+    int n = 0;
+    for (int y = 0; y < e->Height(); ++y)
+      for (int x = 0; x < e->Width(); ++x) n += static_cast<COLORREF>(c->Pixels(x, y)) == ColorToRGB(clHighlight);
+    return n;
+  };
+  EXPECT_EQ(highlighted(), 0);
+  e->SelectAll();
+  const int all = highlighted();
+  EXPECT_GT(all, 13 * 6 * 8);
+  e->SetSelStart(0);
+  e->SetSelLength(6);
+  EXPECT_GT(highlighted(), 0);
+  EXPECT_LT(highlighted(), all);
+  Form->SetFocus();
+  Form->SetActiveControl(nullptr);
+  EXPECT_EQ(highlighted(), 0);
 }
 
 class ModalTest : public ControlsTest {

@@ -141,6 +141,18 @@ protected:
     TGVTest::TearDown();
   }
 
+  // Hints that show 50 ms after the mouse rests and stay; the old pauses come back when the
+  // returned guard goes.
+  static auto QuickHints() {
+    TApplication* app = Application();
+    auto restore = ScopeExit([app, pause = app->HintPause(), hide = app->HintHidePause()] {
+      app->SetHintPause(pause);
+      app->SetHintHidePause(hide);
+    });
+    app->SetHintPause(50);
+    app->SetHintHidePause(0);
+    return restore;
+  }
   // Generous: a loaded machine may take seconds to pass X events on.
   static bool Until(const std::function<bool()>& Done) { return PumpUntil(Done, 10000); }
   // The screen point of a control's client point.
@@ -338,13 +350,7 @@ TEST_F(SDLWindowTest, TheScreenShowsTheCursorOfTheControlUnderTheMouse) {
 
 // A hint shows in a window of its own over the form, and the keyboard stays with the form.
 TEST_F(SDLWindowTest, AHintShowsAsAPopupThatTakesNoFocus) {
-  TApplication* app = Application();
-  auto restore = ScopeExit([app, pause = app->HintPause(), hide = app->HintHidePause()] {
-    app->SetHintPause(pause);
-    app->SetHintHidePause(hide);
-  });
-  app->SetHintPause(50);
-  app->SetHintHidePause(0);
+  auto restore = QuickHints();
   Logger->SetHint("Logger hint");
   Logger->SetShowHint(true);
   ClickOn(Edit, 20, 12, [&] { return GetFocus() == Edit; });
@@ -366,6 +372,69 @@ TEST_F(SDLWindowTest, AHintShowsAsAPopupThatTakesNoFocus) {
   // A click hides it again.
   ASSERT_TRUE(TXDisplay::Click());
   EXPECT_TRUE(Until([&] { return X11.WaitForWindow("Logger hint", 0) == 0; }));
+}
+
+// The edit keeps a selection through real keys: Ctrl+A and Shift with Home select, typing
+// replaces the selection, the clipboard keys copy and paste, Ctrl+Z undoes, a double click
+// selects a word.
+TEST_F(SDLWindowTest, TheEditKeepsASelectionThroughRealKeys) {
+  ClickOn(Edit, 20, 12, [&] { return GetFocus() == Edit; });
+  ASSERT_TRUE(X11.Type("Budget review"));
+  ASSERT_TRUE(Until([&] { return Edit->Text() == "Budget review"; })) << Edit->Text();
+  ASSERT_TRUE(TXDisplay::Key("ctrl+a"));
+  ASSERT_TRUE(Until([&] { return Edit->SelText() == "Budget review"; })) << Edit->SelText();
+  ASSERT_TRUE(X11.Type("Client call"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "Client call"; })) << Edit->Text();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(TXDisplay::Key("shift+Left"));
+  ASSERT_TRUE(Until([&] { return Edit->SelText() == "call"; })) << Edit->SelText();
+  for (const char* key : {"ctrl+c", "Home", "ctrl+v"}) ASSERT_TRUE(TXDisplay::Key(key));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "callClient call"; })) << Edit->Text();
+  ASSERT_TRUE(TXDisplay::Key("ctrl+z"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "Client call"; })) << Edit->Text();
+  for (const char* key : {"End", "shift+Home"}) ASSERT_TRUE(TXDisplay::Key(key));
+  ASSERT_TRUE(X11.Type("X"));
+  EXPECT_TRUE(Until([&] { return Edit->Text() == "X"; })) << Edit->Text();
+  Edit->SetText("Budget review");
+  // A double click on the second word selects it.
+  TDCGuard dc(Edit);
+  SelectObject(dc, Edit->Font()->Handle());
+  SIZE before{};
+  GetTextExtentPoint32A(dc, "Budget re", 9, before);
+  MoveTo(Edit, before.cx, 12);
+  ASSERT_TRUE(TXDisplay::Click(1, 2));
+  EXPECT_TRUE(Until([&] { return Edit->SelText() == "review"; })) << Edit->SelText();
+}
+
+// A hint of several lines is sized to all of them: its window holds the whole text inside its
+// border and margin.
+TEST_F(SDLWindowTest, AHintOfSeveralLinesShowsEveryLine) {
+  auto restore = QuickHints();
+  const std::string text = "Budget review\r\n10:00-11:00\r\nHarbour";
+  Logger->SetHint(text);
+  Logger->SetShowHint(true);
+  MoveTo(Logger, 40, 40);
+  MoveTo(Logger, 42, 42);
+  unsigned long hint = X11.WaitForWindow(text, 10000, [] { PumpFor(20); });
+  ASSERT_NE(hint, 0u);
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(X11.WindowGeometry(hint, x, y, w, h));
+  THintWindow* window = Application()->HintWindow();
+  TRect calc{0, 0, w, 0};
+  {
+    TDCGuard dc(window);
+    SelectObject(dc, window->Font()->Handle());
+    DrawTextA(dc, text, calc, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  }
+  // One pixel of border and two of margin on each side.
+  EXPECT_GE(h - 6, calc.Height()) << "the hint window cuts its last line";
+  EXPECT_GE(w - 6, calc.Width());
+  // The last line's ink shows above the bottom margin.
+  EXPECT_TRUE(Until([&] {
+    int ink = 0;
+    for (int yy = y + h - 3 - calc.Height() / 3; yy < y + h - 3; ++yy)
+      for (int xx = x + 3; xx < x + w - 3; ++xx) ink += X11.ScreenPixel(xx, yy) != ColorToRGB(window->Color());
+    return ink > 10;
+  }));
 }
 
 // The keyboard goes to the window of the control the platform focuses.
