@@ -277,13 +277,12 @@ void TGVOutlookSource::Connect() {
 void TGVOutlookSource::Disconnect() {
   for (int i = 0; i < FCalendars->Count(); ++i) FCalendars->Items(i)->UnregisterEvents();
   FActive = false;
-  // The references go on every path; a logoff failure goes on to the caller.
-  auto release = vcl::ScopeExit([this] {
-    FNameSpace.Reset();
-    FApplication.Reset();
-  });
   Clear();
+  // A logoff failure goes on to the caller; the references then stay until the next
+  // connection replaces them (or the source goes).
   if (FNameSpace) DispCall(FNameSpace.Get(), "Logoff");
+  FNameSpace.Reset();
+  FApplication.Reset();
 }
 
 // ---------------------------------------------------------------------------------------------

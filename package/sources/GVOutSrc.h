@@ -155,7 +155,8 @@ public:
   bool Active() const { return FActive; }
   // True: creates the application object, logs on and reads every requested range; on failure
   // everything is undone (items, sinks, logon) and the error goes on. False: drops the sinks
-  // and every item (nothing is written back) and logs off; a logoff failure goes on.
+  // and every item (nothing is written back) and logs off; a logoff failure goes on, and the
+  // application and namespace stay held until the next connection replaces them.
   void SetActive(bool Value);
   bool LogonPrompt() const { return FLogonPrompt; }
   void SetLogonPrompt(bool Value) { FLogonPrompt = Value; }
