@@ -76,8 +76,9 @@ public:
 
   TGVOutlookSource* Source() const { return FSource; }
   bool DefaultCalendar() const { return FDefaultCalendar; }
-  // Turning it on stores the default calendar's path first (asking Outlook; outside a form
-  // load, an inactive source is connected for that and disconnected again).
+  // Turning it on stores the default calendar's path first (asking Outlook: an inactive source
+  // is connected for that and disconnected again). Read from a form file, the path is stored
+  // when the source next connects.
   void SetDefaultCalendar(bool Value);
   const std::string& FolderPath() const { return FFolderPath; }
   // A different path (case-sensitive) drops this calendar's items, turns DefaultCalendar off
@@ -133,7 +134,7 @@ private:
   std::string FFolderPath;
   TGVOutlookSource* FSource = nullptr;
   TGVOulookItemsEvents* FEvents = nullptr;
-  // DefaultCalendar True read from a form file: the path is asked for by the source's Loaded.
+  // DefaultCalendar True read from a form file: the path is stored when the source connects.
   bool FStreamedDefault = false;
 };
 
@@ -141,8 +142,8 @@ private:
 // TGVOutlookSource: the plan items are the appointments of the calendars' folders. Active
 // connects to Outlook and logs on; each range the planners request is read from every
 // calendar; saving an item writes its appointment, deleting it deletes the appointment. While
-// a form is loading, Active and DefaultCalendar wait until every property is read. Password is
-// never written to a form file, logged or shown.
+// a form is loading, Active waits until every property is read, and a default calendar's path
+// until the source connects. Password is never written to a form file, logged or shown.
 
 class TGVOutlookSource : public TGVCustomSource {
 public:
@@ -186,8 +187,12 @@ private:
   friend class TGVOutlookCalendar;
   friend class TGVOutlookItem;
 
+  // Logs on and reads every requested range; undone on failure. Default calendars read from a
+  // form file get their path here.
   void Connect();
   void Disconnect();
+  // The default calendar folder's path, asked of the logged-on namespace.
+  std::string DefaultFolderPath();
   // The calendar a save writes Item to; raises SItemFolderError when none fits.
   TGVOutlookCalendar* CalendarFor(TGVOutlookItem* Item);
   // Writes Item to its appointment in Folder (a new one when it has none).
