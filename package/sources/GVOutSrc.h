@@ -179,6 +179,8 @@ public:
 
 protected:
   void Loaded() override;
+  // Write or delete Item's appointment, then fire the event. An occurrence of a recurring
+  // appointment is refused (SOccurrenceError), since Outlook would change the whole series.
   void ItemDelete(TGVPlanItem* Item) override;
   void ItemSave(TGVPlanItem* Item) override;
   void DoRequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime) override;
@@ -195,7 +197,8 @@ private:
   std::string DefaultFolderPath();
   // The calendar a save writes Item to; raises SItemFolderError when none fits.
   TGVOutlookCalendar* CalendarFor(TGVOutlookItem* Item);
-  // Writes Item to its appointment in Folder (a new one when it has none).
+  // Writes Item to its appointment in Folder (a new one when it has none). Raises
+  // SOccurrenceError, writing nothing, when that appointment recurs.
   void WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder);
   // Frees Sink now, or, while one of its events is being handled, disconnects it now and
   // frees it at the next call of FreeRetiredSinks outside that event.
