@@ -41,6 +41,10 @@ const vcl::TResourceString SOutlookNoEventSource{"SOutlookNoEventSource", "No ev
 // Outlook source.
 const vcl::TResourceString SItemFolderError{"SItemFolderError", "Could not find a calendar folder for the item"};
 const vcl::TResourceString SOpenFolderError{"SOpenFolderError", "Could not open the calendar folder"};
+const vcl::TResourceString SOccurrenceError{
+    "SOccurrenceError",
+    "\"%s\" on %s is one occurrence of a recurring appointment: it cannot be saved or deleted on its own, "
+    "since that would change the whole series"};
 
 int gv::LoadedPackageVersion() { return GV_PACKAGE_VERSION; }
 

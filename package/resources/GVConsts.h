@@ -43,6 +43,8 @@ extern const vcl::TResourceString SOutlookNoEventSource;  // "No event source wa
 // Outlook source.
 extern const vcl::TResourceString SItemFolderError;  // "Could not find a calendar folder for the item"
 extern const vcl::TResourceString SOpenFolderError;  // "Could not open the calendar folder"
+// "\"%s\" on %s is one occurrence of a recurring appointment: ..."
+extern const vcl::TResourceString SOccurrenceError;
 
 // Folder picker.
 extern const vcl::TResourceString SOutlookFolderCaption;  // "Select Outlook Folder"

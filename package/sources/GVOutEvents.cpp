@@ -163,6 +163,8 @@ HRESULT TGVOulookItemsEvents::Invoke(DISPID DispId, const IID& Iid, LCID Locale,
     DISPPARAMS none;
     if (!Params) Params = &none;
     if (Params->cArgs > 0 && !Params->rgvarg) return E_POINTER;
+    // A named argument needs a value of its own, even when no other argument came.
+    if (Params->cNamedArgs > Params->cArgs) return DISP_E_BADPARAMCOUNT;
     std::vector<int32_t> map(Params->cArgs);
     if (Params->cArgs > 0) {
       HRESULT r = BuildDispArgMap(map.data(), *Params, ArgErr);
@@ -234,12 +236,25 @@ HRESULT TGVOulookItemsEvents::DoItemRemove() {
 
 namespace {
 
+// The change event takes what the add event takes, so both share one C++ type; the change
+// event is published under its own name, as an alias of that type.
+struct TItemChangeTypeTag {};
+
+TTypeInfo* ItemChangeTypeInfo() {
+  return TypeInfoFor(typeid(TItemChangeTypeTag), [](TTypeInfo& t) {
+    t.Name = "TItemsEventsItemChangeEvent";
+    t.Kind = tkMethod;
+    t.Signature = TypeInfo<TItemsEventsItemChangeEvent>()->Signature;
+  });
+}
+
 void RegisterOutlookEventClasses() {
   RegisterEventType<TItemsEventsItemAddEvent>("TItemsEventsItemAddEvent");
   RegisterEventType<TItemsEventsItemRemoveEvent>("TItemsEventsItemRemoveEvent");
   DefineClass<TGVOulookItemsEvents, TComponent>()
       .Field("OnItemAdd", &TGVOulookItemsEvents::OnItemAdd)
       .Field("OnItemChange", &TGVOulookItemsEvents::OnItemChange)
+      .Type(ItemChangeTypeInfo())
       .Field("OnItemRemove", &TGVOulookItemsEvents::OnItemRemove);
 }
 

@@ -12,6 +12,8 @@
 #include "GVOutlook.h"
 #include "classes/Classes.h"
 
+// The add and change events take the same arguments and so share one C++ type; each is
+// published under its own type name.
 using TItemsEventsItemAddEvent = vcl::TEvent<void(vcl::TObject* Sender, vcl::IDispatch* Item)>;
 using TItemsEventsItemChangeEvent = vcl::TEvent<void(vcl::TObject* Sender, vcl::IDispatch* Item)>;
 using TItemsEventsItemRemoveEvent = vcl::TEvent<void(vcl::TObject* Sender)>;

@@ -112,7 +112,7 @@ void TGVOutlookCalendar::SetDefaultCalendar(bool Value) {
     FDefaultCalendar = Value;
     return;
   }
-  // A path still to be asked for (the connection failed while loading) is asked for now.
+  // A path still to be asked for (read from a form file, not connected since) is asked for now.
   const bool pending = std::exchange(FStreamedDefault, false);
   if (Value == FDefaultCalendar && !(Value && pending)) return;
   if (Value && FSource) SetFolderPath(FSource->GetDefaultFolderPath());
@@ -211,17 +211,11 @@ void TGVOutlookSource::SetActive(bool Value) {
 
 void TGVOutlookSource::Loaded() {
   TGVCustomSource::Loaded();
+  // Default calendars read from the file get their path when the source connects: the
+  // password that logon may need is never stored.
   const bool activate = FStreamedActive;
   FStreamedActive = false;
   if (activate) SetActive(true);
-  // Default calendars read while loading have no path yet; their items (if active) came from
-  // the default folder itself, so only the path is stored.
-  for (int i = 0; i < FCalendars->Count(); ++i) {
-    TGVOutlookCalendar* calendar = FCalendars->Items(i);
-    if (!calendar->FStreamedDefault) continue;
-    calendar->FStreamedDefault = false;
-    calendar->FFolderPath = GetDefaultFolderPath();
-  }
 }
 
 void TGVOutlookSource::SetCalendars(TGVOutlookCalendars* Value) { FCalendars->Assign(Value); }
@@ -235,6 +229,10 @@ std::string TGVOutlookSource::GetDefaultFolderPath() {
   const bool wasActive = FActive;
   SetActive(true);
   auto restore = vcl::ScopeExit([this, wasActive] { SetActive(wasActive); });
+  return DefaultFolderPath();
+}
+
+std::string TGVOutlookSource::DefaultFolderPath() {
   return BuildFolderPath(DispCall(FNameSpace.Get(), "GetDefaultFolder", {olFolderCalendar}).AsDispatch().As<MAPIFolder>());
 }
 
@@ -270,6 +268,13 @@ void TGVOutlookSource::Connect() {
   DispCall(FNameSpace.Get(), "Logon", {FProfile, FPassword, FLogonPrompt, vcl::TOleVariant::Omitted()});
   loggedOn = true;
   FActive = true;
+  // Default calendars read from a form file learn their path now.
+  for (int i = 0; i < FCalendars->Count(); ++i) {
+    TGVOutlookCalendar* calendar = FCalendars->Items(i);
+    if (!calendar->FStreamedDefault) continue;
+    calendar->FFolderPath = DefaultFolderPath();
+    calendar->FStreamedDefault = false;
+  }
   RequestAllItems();
   undo.Dismiss();
 }
@@ -277,13 +282,12 @@ void TGVOutlookSource::Connect() {
 void TGVOutlookSource::Disconnect() {
   for (int i = 0; i < FCalendars->Count(); ++i) FCalendars->Items(i)->UnregisterEvents();
   FActive = false;
-  // The references go on every path; a logoff failure goes on to the caller.
-  auto release = vcl::ScopeExit([this] {
-    FNameSpace.Reset();
-    FApplication.Reset();
-  });
   Clear();
+  // A logoff failure goes on to the caller; the references then stay until the next
+  // connection replaces them (or the source goes).
   if (FNameSpace) DispCall(FNameSpace.Get(), "Logoff");
+  FNameSpace.Reset();
+  FApplication.Reset();
 }
 
 // ---------------------------------------------------------------------------------------------

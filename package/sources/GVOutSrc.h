@@ -76,8 +76,9 @@ public:
 
   TGVOutlookSource* Source() const { return FSource; }
   bool DefaultCalendar() const { return FDefaultCalendar; }
-  // Turning it on stores the default calendar's path first (asking Outlook; outside a form
-  // load, an inactive source is connected for that and disconnected again).
+  // Turning it on stores the default calendar's path first (asking Outlook: an inactive source
+  // is connected for that and disconnected again). Read from a form file, the path is stored
+  // when the source next connects.
   void SetDefaultCalendar(bool Value);
   const std::string& FolderPath() const { return FFolderPath; }
   // A different path (case-sensitive) drops this calendar's items, turns DefaultCalendar off
@@ -133,7 +134,7 @@ private:
   std::string FFolderPath;
   TGVOutlookSource* FSource = nullptr;
   TGVOulookItemsEvents* FEvents = nullptr;
-  // DefaultCalendar True read from a form file: the path is asked for by the source's Loaded.
+  // DefaultCalendar True read from a form file: the path is stored when the source connects.
   bool FStreamedDefault = false;
 };
 
@@ -141,8 +142,8 @@ private:
 // TGVOutlookSource: the plan items are the appointments of the calendars' folders. Active
 // connects to Outlook and logs on; each range the planners request is read from every
 // calendar; saving an item writes its appointment, deleting it deletes the appointment. While
-// a form is loading, Active and DefaultCalendar wait until every property is read. Password is
-// never written to a form file, logged or shown.
+// a form is loading, Active waits until every property is read, and a default calendar's path
+// until the source connects. Password is never written to a form file, logged or shown.
 
 class TGVOutlookSource : public TGVCustomSource {
 public:
@@ -155,7 +156,8 @@ public:
   bool Active() const { return FActive; }
   // True: creates the application object, logs on and reads every requested range; on failure
   // everything is undone (items, sinks, logon) and the error goes on. False: drops the sinks
-  // and every item (nothing is written back) and logs off; a logoff failure goes on.
+  // and every item (nothing is written back) and logs off; a logoff failure goes on, and the
+  // application and namespace stay held until the next connection replaces them.
   void SetActive(bool Value);
   bool LogonPrompt() const { return FLogonPrompt; }
   void SetLogonPrompt(bool Value) { FLogonPrompt = Value; }
@@ -177,6 +179,8 @@ public:
 
 protected:
   void Loaded() override;
+  // Write or delete Item's appointment, then fire the event. An occurrence of a recurring
+  // appointment is refused (SOccurrenceError), since Outlook would change the whole series.
   void ItemDelete(TGVPlanItem* Item) override;
   void ItemSave(TGVPlanItem* Item) override;
   void DoRequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime) override;
@@ -185,11 +189,16 @@ private:
   friend class TGVOutlookCalendar;
   friend class TGVOutlookItem;
 
+  // Logs on and reads every requested range; undone on failure. Default calendars read from a
+  // form file get their path here.
   void Connect();
   void Disconnect();
+  // The default calendar folder's path, asked of the logged-on namespace.
+  std::string DefaultFolderPath();
   // The calendar a save writes Item to; raises SItemFolderError when none fits.
   TGVOutlookCalendar* CalendarFor(TGVOutlookItem* Item);
-  // Writes Item to its appointment in Folder (a new one when it has none).
+  // Writes Item to its appointment in Folder (a new one when it has none). Raises
+  // SOccurrenceError, writing nothing, when that appointment recurs.
   void WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder);
   // Frees Sink now, or, while one of its events is being handled, disconnects it now and
   // frees it at the next call of FreeRetiredSinks outside that event.

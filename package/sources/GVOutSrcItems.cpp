@@ -53,6 +53,14 @@ bool IsNotFound(const vcl::Exception& E) {
   return ole && ole->ErrorCode() == MAPI_E_NOT_FOUND;
 }
 
+// Raises SOccurrenceError naming Item when Appointment recurs. Outlook gives the series for
+// the identifiers an occurrence shares with it, and writes or deletes only the whole series.
+void RefuseOccurrence(const TGVPlanItem* Item, _AppointmentItem* Appointment) {
+  if (DispGet(Appointment, "IsRecurring").AsBoolean())
+    throw vcl::Exception(
+        vcl::Format(SOccurrenceError, {Item->Title(), vcl::DateTimeToStr(Item->StartTime())}));
+}
+
 // Drops Calendar's sink now; the returned guard registers a new one on its folder.
 auto SuspendEvents(TGVOutlookCalendar* Calendar) {
   Calendar->UnregisterEvents();
@@ -281,7 +289,9 @@ TGVOutlookCalendar* TGVOutlookSource::CalendarFor(TGVOutlookItem* Item) {
 
 void TGVOutlookSource::WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder) {
   TComPtr<_AppointmentItem> appointment = Item->GetAppointment();
-  if (!appointment) {
+  if (appointment) {
+    RefuseOccurrence(Item, appointment.Get());
+  } else {
     TComPtr<vcl::IDispatch> items = DispGet(Folder, "Items").AsDispatch();
     appointment = Cast<_AppointmentItem>(DispCall(items.Get(), "Add", {olAppointmentItem}).AsDispatch().Get());
     DispPut(appointment.Get(), "ReminderSet", false);
@@ -318,9 +328,13 @@ void TGVOutlookSource::ItemDelete(TGVPlanItem* Item) {
   if (TGVOutlookCalendar* calendar = CalendarOf(Item)) {
     auto* item = static_cast<TGVOutlookItem*>(Item);
     auto listen = SuspendEvents(calendar);
-    // An appointment already gone is fine; any other failure keeps the plan item.
+    // An appointment already gone is fine; any other failure, and an occurrence of a series,
+    // keep the plan item.
     try {
-      if (TComPtr<_AppointmentItem> appointment = item->GetAppointment()) DispCall(appointment.Get(), "Delete");
+      if (TComPtr<_AppointmentItem> appointment = item->GetAppointment()) {
+        RefuseOccurrence(item, appointment.Get());
+        DispCall(appointment.Get(), "Delete");
+      }
     } catch (const vcl::Exception& e) {
       if (!IsNotFound(e)) throw;
     }

@@ -10,7 +10,8 @@
 //   _Items           Sort("[Start]"), IncludeRecurrences (write), Restrict(filter), Count,
 //                    Item(1-based index), Add(olAppointmentItem)
 //   _AppointmentItem EntryID, Parent, Subject, Start, End, AllDayEvent, BusyStatus (read and
-//                    write, but EntryID and Parent), Sensitivity, ReminderSet (write), Save, Delete
+//                    write, but EntryID and Parent), IsRecurring (read), Sensitivity,
+//                    ReminderSet (write), Save, Delete
 //   ItemsEvents      the events of an item collection (see TGVOulookItemsEvents)
 #pragma once
 

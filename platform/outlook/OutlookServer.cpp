@@ -345,6 +345,9 @@ public:
         FOccurrence(Occurrence) {
     SessionMember("EntryID", [this](const TArgs&) { return TOleVariant(ItemEntryID(FFolder, FData.Uid)); });
     SessionMember("Parent", [this](const TArgs&) { return FolderVariant(NameSpace(), FFolder); });
+    // True for a series and for each of its occurrences.
+    SessionMember("IsRecurring",
+                  [this](const TArgs&) { return TOleVariant(FOccurrence || !FData.RRule.empty()); });
     SessionMember(
         "Subject", [this](const TArgs&) { return TOleVariant(FData.Subject); },
         [this](const TArgs& A) {

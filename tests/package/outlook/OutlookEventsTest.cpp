@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SinkFixture.h"
+#include "classes/TypInfo.h"
 
 using namespace vcl;
 using gvtest::SinkTest;
@@ -98,7 +99,8 @@ TEST_F(SinkTest, InvokeTable) {
   Sink->OnItemAdd = [&](TObject*, IDispatch* I) { fired.push_back(I == item.Get() ? "add" : "add?"); };
   Sink->OnItemChange = [&](TObject*, IDispatch* I) { fired.push_back(I == item.Get() ? "change" : "change?"); };
   Sink->OnItemRemove = [&](TObject*) { fired.push_back("remove"); };
-  enum TArg { aItem, aInt, aNamedItem, aNamedFar };
+  // aNameOnly: a named DISPID 0 with no argument value at all.
+  enum TArg { aItem, aInt, aNamedItem, aNamedFar, aNameOnly };
   struct TCase {
     const char* Name;
     DISPID DispId;
@@ -117,6 +119,8 @@ TEST_F(SinkTest, InvokeTable) {
       {"remove with one", DISPID_ItemRemove, {aItem}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, ""},
       {"change with integer", DISPID_ItemChange, {aInt}, DISPATCH_METHOD, DISP_E_TYPEMISMATCH, ""},
       {"named far", DISPID_ItemAdd, {aNamedFar}, DISPATCH_METHOD, DISP_E_PARAMNOTFOUND, ""},
+      {"remove with a name only", DISPID_ItemRemove, {aNameOnly}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, ""},
+      {"add with a name only", DISPID_ItemAdd, {aNameOnly}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT, ""},
       {"other", 0x1234, {aItem}, DISPATCH_METHOD, DISP_E_MEMBERNOTFOUND, ""},
       {"property read", DISPID_ItemAdd, {aItem}, DISPATCH_PROPERTYGET, DISP_E_EXCEPTION, ""},
   };
@@ -125,6 +129,10 @@ TEST_F(SinkTest, InvokeTable) {
     std::vector<TOleVariant> values;
     std::vector<DISPID> names;
     for (TArg a : c.Args) {
+      if (a == aNameOnly) {
+        names.push_back(0);
+        continue;
+      }
       values.push_back(a == aInt ? TOleVariant(4) : TOleVariant(item.Get()));
       if (a == aNamedItem) names.push_back(0);
       if (a == aNamedFar) names.push_back(3);
@@ -144,6 +152,26 @@ TEST_F(SinkTest, InvokeTable) {
     }
     ClearExcepInfo(&info);
   }
+}
+
+// Each event publishes its own type; the add and change handlers take the same arguments.
+TEST_F(SinkTest, PublishedEventTypes) {
+  const struct {
+    const char* Event;
+    const char* Type;
+  } table[] = {
+      {"OnItemAdd", "TItemsEventsItemAddEvent"},
+      {"OnItemChange", "TItemsEventsItemChangeEvent"},
+      {"OnItemRemove", "TItemsEventsItemRemoveEvent"},
+  };
+  for (const auto& row : table) {
+    const TPropInfo* prop = GetPropInfo(Sink, row.Event);
+    ASSERT_NE(prop, nullptr) << row.Event;
+    EXPECT_EQ(prop->PropType->Name, row.Type);
+    EXPECT_EQ(prop->PropType->Kind, tkMethod) << row.Event;
+  }
+  EXPECT_EQ(*GetPropInfo(Sink, "OnItemChange")->PropType->Signature,
+            *GetPropInfo(Sink, "OnItemAdd")->PropType->Signature);
 }
 
 TEST_F(SinkTest, UnassignedAndFailingHandlers) {

@@ -1,7 +1,5 @@
 // Outlook's item events reaching a linked planner's source: from a second client of the same
 // store, and from another program editing a calendar's file.
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,8 @@ using gvtest::Day;
 using gvtest::OutlookSourceTest;
 
 using gvtest::Calendar;
+using gvtest::EditFile;
+using gvtest::WithEvent;
 
 class OutlookEventsTest : public OutlookSourceTest {
 protected:
@@ -115,19 +115,6 @@ TEST_F(OutlookEventsTest, OwnWritesComeBackAsNothing) {
 }
 
 namespace {
-
-// Another program's edit of a calendar file: Edit gets the text and returns the new one.
-template <class F> void EditFile(const std::string& File, F Edit) {
-  std::stringstream text;
-  text << std::ifstream(File).rdbuf();
-  std::ofstream(File, std::ios::trunc) << Edit(text.str());
-}
-
-// The text with Event put before the calendar's end.
-std::string WithEvent(std::string Text, const std::string& Event) {
-  const std::size_t end = Text.rfind("END:VCALENDAR");
-  return Text.insert(end == std::string::npos ? Text.size() : end, Event);
-}
 
 const char* const Series =
     "BEGIN:VEVENT\r\n"

@@ -63,6 +63,34 @@ TEST_F(OutlookSourceTest, FormFileLoadsActiveAndSavesWithoutPassword) {
   EXPECT_EQ(WriteComponentText(form), Stored);
 }
 
+// A file the package wrote (no password) with an inactive source loads without logging on; the
+// default calendar's path is found once the source connects, and the file written back is the
+// one read.
+TEST_F(OutlookSourceTest, FormFileWithDefaultCalendarLoadsWithoutLogon) {
+  DefineClass<TOutlookForm, TComponent>();
+  UseProxy();
+  AddAppointment("Standup", Day(9), Day(9.25));
+  std::string text = Stored;
+  text.replace(text.find("Active = True"), 13, "Active = False");
+  TComponent* form = Own(ReadComponentText(text));
+  auto* source = dynamic_cast<TGVOutlookSource*>(form->FindComponent("OutlookSource1"));
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(source->Active());
+  EXPECT_EQ(Log->Count("Logon"), 0);
+  TGVOutlookCalendar* byDefault = source->Calendars()->Items(0);
+  EXPECT_TRUE(byDefault->DefaultCalendar());
+  EXPECT_EQ(WriteComponentText(form), text);
+
+  source->SetPassword("s3cret");
+  source->SetActive(true);
+  EXPECT_EQ(byDefault->FolderPath(), gvtest::Calendar);
+  EXPECT_TRUE(byDefault->DefaultCalendar());
+  source->RequestItems(Day(0), Day(0, 1));
+  ASSERT_EQ(source->Count(), 1);
+  EXPECT_EQ(source->Items(0)->Title(), "Standup");
+  EXPECT_EQ(WriteComponentText(form), Stored);
+}
+
 // The inspector shows the password masked, and a new source's password as nothing.
 TEST_F(OutlookSourceTest, InspectorMasksThePassword) {
   TComponent* root = Own(New<TComponent>(nullptr));

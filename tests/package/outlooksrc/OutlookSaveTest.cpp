@@ -1,4 +1,5 @@
 // Saving plan items as appointments and deleting them.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ using gvtest::Day;
 using gvtest::OutlookSourceTest;
 
 using gvtest::Calendar;
+using gvtest::FileText;
 using gvtest::Team;
 
 class OutlookSaveTest : public OutlookSourceTest {
@@ -193,4 +195,70 @@ TEST_F(OutlookSaveTest, DeleteGoneRefusedAndNeverSaved) {
   EXPECT_EQ(Titles(), std::vector<std::string>{"Kept"});
   EXPECT_EQ(Log->Calls.size(), calls);
   EXPECT_EQ(deleted, 2);
+}
+
+namespace {
+
+// Weekly from 4 March 09:00, four times, without 18 March: 4, 11 and 25 March.
+const char* const Weekly =
+    "BEGIN:VEVENT\r\n"
+    "UID:series-weekly\r\n"
+    "SUMMARY:Weekly\r\n"
+    "DTSTART:20240304T090000\r\n"
+    "DTEND:20240304T100000\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=4\r\n"
+    "EXDATE:20240318T090000\r\n"
+    "END:VEVENT\r\n";
+
+}  // namespace
+
+// Outlook can write only the whole series of an occurrence: saving or deleting one occurrence
+// is refused with an error naming it, the item stays as it was and the file is not touched.
+TEST_F(OutlookSaveTest, OccurrenceIsNeitherSavedNorDeletedAlone) {
+  const std::string file = gvoutlook::CalendarFile(StoreDir, Calendar);
+  gvtest::EditFile(file, [](const std::string& Text) { return gvtest::WithEvent(Text, Weekly); });
+  const std::string before = FileText(file);
+  AddCalendar(Calendar);
+  Source->SetActive(true);
+  Source->RequestItems(Day(0), Day(0, 28));
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"Weekly", "Weekly", "Weekly"}));
+  const struct {
+    const char* Name;
+    int Day;  // of the occurrence, after 4 March
+    bool Delete;
+  } cases[] = {
+      {"rename 11 March", 7, false},
+      {"move 4 March, the series' own start", 0, false},
+      {"delete 25 March", 21, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGVPlanItem* item = nullptr;
+    for (int i = 0; i < Source->Count(); ++i)
+      if (std::abs(Source->Items(i)->StartTime() - Day(9, c.Day)) < 1e-6) item = Source->Items(i);
+    ASSERT_NE(item, nullptr);
+    std::string named = "\"Weekly\"";
+    try {
+      if (c.Delete) {
+        Source->DeleteItem(item);
+      } else {
+        item->SetTitle("Renamed");
+        item->SetStartTime(item->StartTime() + 1.0 / 24);
+        named = "\"Renamed\"";
+        item->Save();
+      }
+      ADD_FAILURE() << "an occurrence was written alone";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find(named), std::string::npos) << e.Message();
+      const std::string at = DateTimeToStr(Day(c.Delete ? 9 : 10, c.Day));
+      EXPECT_NE(e.Message().find(at), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(Source->Count(), 3);
+    EXPECT_EQ(item->Title(), "Weekly");
+    EXPECT_NEAR(item->StartTime(), Day(9, c.Day), 1e-6);
+    EXPECT_EQ(FileText(file), before);
+  }
+  Source->SetActive(false);
+  Source->SetActive(true);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Weekly", "Weekly", "Weekly"}));
 }

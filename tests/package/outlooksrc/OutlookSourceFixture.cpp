@@ -25,8 +25,12 @@ bool IsOutlookInterface(const IID& Iid) {
 // points) are the server object's.
 class TProxy : public TComObject<IDispatch> {
 public:
-  TProxy(TComPtr<IDispatch> Real, std::shared_ptr<TOutlookLog> Log, bool Plain = false)
-      : FReal(std::move(Real)), FLog(std::move(Log)), FPlain(Plain) {}
+  // Made: the member whose result this object is ("" for the application).
+  TProxy(TComPtr<IDispatch> Real, std::shared_ptr<TOutlookLog> Log, std::string Made, bool Plain = false)
+      : FReal(std::move(Real)), FLog(std::move(Log)), FMade(std::move(Made)), FPlain(Plain) {
+    ++FLog->Alive[FMade];
+  }
+  ~TProxy() override { --FLog->Alive[FMade]; }
 
   HRESULT QueryInterface(const IID& Iid, void** Obj) override {
     if (!Obj) return E_POINTER;
@@ -79,7 +83,7 @@ public:
     HRESULT r = FReal->Invoke(DispId, Iid, Locale, Flags, Params, Result, ExcepInfo, ArgErr);
     if (SUCCEEDED(r) && Result && Result->vt == VT_DISPATCH && Result->pdispVal) {
       IDispatch* real = Result->pdispVal;
-      auto* proxy = new TProxy(TComPtr<IDispatch>(real), FLog, plain);
+      auto* proxy = new TProxy(TComPtr<IDispatch>(real), FLog, name, plain);
       proxy->AddRef();
       real->Release();
       Result->pdispVal = proxy;
@@ -90,6 +94,7 @@ public:
 private:
   TComPtr<IDispatch> FReal;
   std::shared_ptr<TOutlookLog> FLog;
+  std::string FMade;
   bool FPlain;
   std::map<DISPID, std::string> FNames;
 };
@@ -141,7 +146,7 @@ void OutlookSourceTest::UseProxy() {
   for (int i = 0; i < 4; ++i) FRealApps.push_back(CreateOleObject(CLASS_OutlookApplication));
   RegisterComClass(CLASS_OutlookApplication, [this, next = std::size_t(0)]() mutable -> TComPtr<IUnknown> {
     TComPtr<IDispatch> real = FRealApps[next++ % FRealApps.size()];
-    return TComPtr<IUnknown>(static_cast<IDispatch*>(new TProxy(real, Log)));
+    return TComPtr<IUnknown>(static_cast<IDispatch*>(new TProxy(real, Log, "")));
   });
 }
 

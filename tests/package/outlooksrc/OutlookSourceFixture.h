@@ -1,12 +1,15 @@
 // An Outlook source over the in-process server on a temporary store, a second client of the
-// same store, and a proxy in front of the server that logs the source's calls and makes chosen
-// ones fail, give nothing or give an object that is not an appointment.
+// same store, a proxy in front of the server that logs the source's calls and makes chosen
+// ones fail, give nothing or give an object that is not an appointment, and edits of a
+// calendar's file as another program makes them.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,25 @@ inline constexpr const char* Team = "Personal Folders\\Calendar\\Team";
 
 // 4 March 2024 (the test clock's day) plus some hours.
 inline vcl::TDateTime Day(double Hours = 0, int Days = 0) { return vcl::EncodeDate(2024, 3, 4) + Days + Hours / 24.0; }
+
+// The whole text of a file.
+inline std::string FileText(const std::string& File) {
+  std::stringstream text;
+  text << std::ifstream(File, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// Another program's edit of a calendar file: Edit gets the text and returns the new one.
+template <class F> void EditFile(const std::string& File, F Edit) {
+  const std::string text = Edit(FileText(File));
+  std::ofstream(File, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The text with Event put before the calendar's end.
+inline std::string WithEvent(std::string Text, const std::string& Event) {
+  const std::size_t end = Text.rfind("END:VCALENDAR");
+  return Text.insert(end == std::string::npos ? Text.size() : end, Event);
+}
 
 // What the proxy does to the Nth call (from the rule's making) of a member.
 enum TFaultKind { fkFail, fkEmpty, fkNotAppointment };
@@ -39,6 +61,8 @@ struct TOutlookLog {
   std::vector<std::string> Calls;                  // member names, in call order
   std::vector<std::vector<vcl::TOleVariant>> Args;  // their arguments
   std::vector<TFaultRule> Rules;
+  // The proxies alive, by the member that gave their object ("" for the application).
+  std::map<std::string, int> Alive;
 
   int Count(const std::string& Member) const;
   // The arguments of the calls of Member, in order.

@@ -77,6 +77,26 @@ TEST_F(OutlookSourceTest, LogoffFailureGoesOnExceptFromTheDestructor) {
   EXPECT_EQ(Log->Count("Logoff"), 2);
 }
 
+// After a failed logoff the source keeps the application and its namespace until the next
+// connection replaces them; a logoff that works lets both go.
+TEST_F(OutlookSourceTest, FailedLogoffKeepsTheReferencesUntilTheNextConnection) {
+  UseProxy();
+  AddCalendar(Calendar);
+  Source->SetActive(true);
+  Log->Fail("Logoff");
+  EXPECT_THROW(Source->SetActive(false), EOleException);
+  EXPECT_EQ(Log->Alive[""], 1);
+  EXPECT_EQ(Log->Alive["GetNamespace"], 1);
+
+  Source->SetActive(true);
+  EXPECT_EQ(Log->Alive[""], 1);
+  EXPECT_EQ(Log->Alive["GetNamespace"], 1);
+  Source->SetActive(false);
+  EXPECT_EQ(Log->Alive[""], 0);
+  EXPECT_EQ(Log->Alive["GetNamespace"], 0);
+  EXPECT_EQ(Log->Count("Logoff"), 2);
+}
+
 // A failed connection leaves nothing behind: no items read so far, no sinks, no logon, and the
 // password appears in no message.
 TEST_F(OutlookSourceTest, FailedConnectionIsUndone) {
