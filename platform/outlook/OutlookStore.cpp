@@ -1,8 +1,11 @@
 // The stores of one store folder: manifests, calendar files (libical), the change watch.
 #include "outlook/OutlookStore.h"
 
+#include <fcntl.h>
 #include <libical/ical.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,14 +94,104 @@ std::vector<std::string> Split(const std::string& S, char Sep) {
   }
 }
 
-std::string ReadFileText(const std::string& Path, bool& Exists) {
-  std::ifstream in(Path, std::ios::binary);
-  Exists = static_cast<bool>(in);
-  if (!in) return "";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// A calendar file as one read found it: its text and what stat said of it.
+struct TDiskFile {
+  bool Exists = false;
+  std::string Text;
+  struct stat Stat {};
+};
+
+// True when two reads found the same file: the same inode, size, modification time and text.
+bool SameFile(const TDiskFile& A, const TDiskFile& B) {
+  if (A.Exists != B.Exists) return false;
+  if (!A.Exists) return true;
+  return A.Stat.st_dev == B.Stat.st_dev && A.Stat.st_ino == B.Stat.st_ino && A.Stat.st_size == B.Stat.st_size &&
+         A.Stat.st_mtim.tv_sec == B.Stat.st_mtim.tv_sec && A.Stat.st_mtim.tv_nsec == B.Stat.st_mtim.tv_nsec &&
+         A.Text == B.Text;
 }
+
+// Reads the file at Path (through a link) into Out. A file that does not exist is read as
+// none (true, Out.Exists false); any other failure returns false with the reason in Why.
+bool ReadDiskFile(const std::string& Path, TDiskFile& Out, std::string& Why) {
+  Out = TDiskFile();
+  int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    Why = std::strerror(errno);
+    return false;
+  }
+  auto closeFd = ScopeExit([&] { close(fd); });
+  if (fstat(fd, &Out.Stat) != 0) {
+    Why = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(Out.Stat.st_mode)) {
+    Why = "it is not a regular file";
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Why = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    Out.Text.append(buf, static_cast<std::size_t>(n));
+  }
+  Out.Exists = true;
+  return true;
+}
+
+// Flushes a folder's entries (a rename in it) to disk; a failure leaves them to the system.
+void SyncFolder(const std::string& Dir) {
+  int fd = open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The advisory lock (flock, exclusive) a save holds on a calendar file while it reads,
+// changes and replaces it; other programs that take it too never lose a save to the server,
+// nor it to them. A missing file is created empty (an empty calendar) to be locked.
+class TFileLock {
+public:
+  // Locks the file at Path (through a link); raises OL_E_CORRUPTDATA naming it when it cannot
+  // be opened or locked.
+  explicit TFileLock(const std::string& Path) {
+    auto failed = [&] {
+      Fail(OL_E_CORRUPTDATA, "Cannot lock the calendar file \"" + Path + "\": " + std::strerror(errno));
+    };
+    for (int attempt = 0;; ++attempt) {
+      FD = open(Path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (FD < 0) failed();
+      int r;
+      while ((r = flock(FD, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (r != 0) failed();
+      // A writer that held the lock may have renamed a new file over the path: the lock
+      // counts only on the file the path names now.
+      struct stat held, now;
+      if (fstat(FD, &held) != 0 || stat(Path.c_str(), &now) != 0) failed();
+      if (held.st_dev == now.st_dev && held.st_ino == now.st_ino) return;
+      close(FD);
+      FD = -1;
+      if (attempt == 100) {
+        errno = EBUSY;
+        failed();
+      }
+    }
+  }
+  ~TFileLock() {
+    if (FD >= 0) close(FD);  // and the lock with it
+  }
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+
+private:
+  int FD = -1;
+};
 
 // ---- manifests ----------------------------------------------------------------------------
 
@@ -134,13 +227,14 @@ bool ToInt(const std::string& S, int Low, int High, int& Value) {
 }
 
 TManifest TManifest::Read(const std::string& Path) {
-  bool exists;
-  std::string text = ReadFileText(Path, exists);
+  TDiskFile file;
+  std::string why;
   auto bad = [&](const std::string& Why) -> TManifest {
     Fail(OL_E_CORRUPTDATA, "Cannot read the store manifest \"" + Path + "\": " + Why);
   };
-  if (!exists) return bad("the file cannot be opened");
-  std::istringstream in(text);
+  if (!ReadDiskFile(Path, file, why)) return bad(why);
+  if (!file.Exists) return bad("the file cannot be opened");
+  std::istringstream in(file.Text);
   std::string line;
   if (!std::getline(in, line) || line != ManifestHeader) return bad("not a store manifest");
   TManifest m;
@@ -370,7 +464,8 @@ void WriteEvent(icalcomponent* Ev, const TAppointmentData& A) {
   }
   icalcomponent_add_property(
       Ev, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
-  icalcomponent_add_property(Ev, icalproperty_new_summary(A.Subject.c_str()));
+  // An untitled appointment has no SUMMARY (an empty one would not read back with libical).
+  if (!A.Subject.empty()) icalcomponent_add_property(Ev, icalproperty_new_summary(A.Subject.c_str()));
   if (A.AllDayEvent) {
     // Whole days: the end date is the day after the last one.
     TDateTime first = DateOf(A.Start);
@@ -398,7 +493,8 @@ void WriteEvent(icalcomponent* Ev, const TAppointmentData& A) {
   } else if (!icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT)) {
     icalcomponent* alarm = icalcomponent_new_valarm();
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icalcomponent_add_property(alarm, icalproperty_new_description(A.Subject.c_str()));
+    icalcomponent_add_property(alarm,
+                               icalproperty_new_description(A.Subject.empty() ? "Reminder" : A.Subject.c_str()));
     icaltriggertype trigger{};
     trigger.time = icaltime_null_time();
     trigger.duration = icaldurationtype_from_int(-15 * 60);
@@ -430,56 +526,120 @@ public:
   TIcal Root;
   std::vector<TAppointmentData> Items;
   bool Loaded = false;
-  bool Exists = false;
-  std::string DiskText;  // the file as last read or written
+  TDiskFile Disk;     // the file as last read or written
   std::string Error;     // non-empty while the file on disk cannot be read
 
   // Reads the file. True when its content differs from what was known and could be read
   // (Items then hold the new content); false when it is unchanged or cannot be read (Error).
   bool Refresh() {
     InitLibical();
-    bool exists;
-    std::string text = ReadFileText(Path, exists);
-    if (Loaded && exists == Exists && text == DiskText) {
+    TDiskFile disk;
+    std::string why;
+    if (!ReadDiskFile(Path, disk, why)) {
+      Error = "Cannot read the calendar file \"" + Path + "\": " + why;
+      return false;
+    }
+    if (Loaded && disk.Exists == Disk.Exists && disk.Text == Disk.Text) {
+      Disk = std::move(disk);
       Error.clear();  // mended back to what we knew
       return false;
     }
-    std::string why;
     TIcal root;
     std::vector<TAppointmentData> items;
-    if (!Parse(text, root, items, why)) {
+    if (!Parse(disk.Text, root, items, why)) {
       Error = "Cannot read the calendar file \"" + Path + "\": " + why;
       return false;
     }
     Error.clear();
     Root = std::move(root);
     Items = std::move(items);
-    DiskText = text;
-    Exists = exists;
+    Disk = std::move(disk);
     Loaded = true;
     return true;
   }
 
-  // Writes Cal in place of the file and makes it the known content.
-  void Write(TIcal Cal) {
-    std::string text = IcalText(Cal.C);
-    std::vector<TAppointmentData> items;
-    std::string why;
-    TIcal check;
-    bool readable = Parse(text, check, items, why);
-    GV_ASSERT(readable);
-    (void)readable;
-    AtomicWriteFile(Path, text);
-    Root = std::move(Cal);
-    Items = std::move(items);
-    DiskText = text;
-    Exists = true;
+  // Replaces the file with Edit's change of what it holds, under the file's lock (TFileLock),
+  // and makes that the known content. Reread reads the file again and raises when it cannot
+  // be read; Edit changes a copy of the calendar and raises to leave the file as it was. When
+  // the file changed between the read and the replacement (a program that takes no lock),
+  // the change is made again on what it holds then. Raises OL_E_CORRUPTDATA naming the file
+  // when the changed calendar would not read back, EFCreateError when the file cannot be
+  // written; the file is then as it was.
+  void Update(const std::function<void()>& Reread, const std::function<void(icalcomponent*)>& Edit) {
+    std::string target = Target();
+    TFileLock lock(target);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      Reread();
+      TIcal copy(icalcomponent_new_clone(Root.C));
+      Edit(copy.C);
+      std::string text = IcalText(copy.C);
+      TIcal check;
+      std::vector<TAppointmentData> items;
+      std::string why;
+      if (!Parse(text, check, items, why))
+        Fail(OL_E_CORRUPTDATA, "Cannot save into the calendar file \"" + Path +
+                                   "\": the changed calendar would not read back (" + why + ")");
+      TDiskFile written;
+      if (!Replace(target, text, written)) continue;
+      Root = std::move(check);
+      Items = std::move(items);
+      Disk = std::move(written);
+      return;
+    }
+    throw EFCreateError(Format(rtlconsts::SFileCreateError, {Path, "Another program kept changing it."}));
   }
 
   void CheckReadable() const {
     if (!Error.empty()) Fail(OL_E_CORRUPTDATA, Error);
   }
 
+private:
+  // The file a save replaces: Path, or the file a link at Path points to (the link stays).
+  // Raises OL_E_CORRUPTDATA naming the file for a link to nothing.
+  std::string Target() const {
+    std::error_code ec;
+    if (!fs::is_symlink(Path, ec)) return Path;
+    fs::path target = fs::canonical(Path, ec);
+    if (ec)
+      Fail(OL_E_CORRUPTDATA,
+           "Cannot save into the calendar file \"" + Path + "\": it is a link to nothing (" + ec.message() + ")");
+    return target.string();
+  }
+
+  // Writes Text to a new file beside Target and renames it over Target if Target is still
+  // the file last read (Disk). Returns true with the new file's state in Written; false when
+  // Target changed meanwhile (it is then untouched). Raises EFCreateError when it cannot write.
+  bool Replace(const std::string& Target, const std::string& Text, TDiskFile& Written) {
+    fs::path target(Target);
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".new-" + RandomId())).string();
+    std::string error;
+    bool renamed = false;
+    auto dropTemp = ScopeExit([&] {
+      if (!renamed) unlink(temp.c_str());
+    });
+    auto failed = [&] { throw EFCreateError(Format(rtlconsts::SFileCreateError, {Path, error})); };
+    if (!TryAtomicWriteFile(temp, Text, error)) failed();
+    if (Disk.Exists && chmod(temp.c_str(), Disk.Stat.st_mode & 07777) != 0) {
+      error = std::strerror(errno);
+      failed();
+    }
+    TDiskFile now;
+    if (!ReadDiskFile(Target, now, error)) failed();
+    if (!SameFile(now, Disk)) return false;
+    if (rename(temp.c_str(), Target.c_str()) != 0) {
+      error = std::strerror(errno);
+      failed();
+    }
+    renamed = true;
+    SyncFolder(target.parent_path().string());
+    Written = TDiskFile();
+    Written.Exists = true;
+    Written.Text = Text;
+    stat(Target.c_str(), &Written.Stat);  // no stat: the next save's check reads the file again
+    return true;
+  }
+
+public:
   static bool Parse(const std::string& Text, TIcal& Root, std::vector<TAppointmentData>& Items,
                     std::string& Why) {
     if (Text.find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -495,6 +655,7 @@ public:
       Why = "not an iCalendar file";
       return false;
     }
+    DropEmptyTexts(root.C);
     if (icalcomponent_count_errors(root.C) > 0) {
       Why = "it does not follow the iCalendar format";
       if (icalproperty* e = FirstError(root.C)) {
@@ -520,6 +681,31 @@ public:
   }
 
 private:
+  // An empty text ("SUMMARY:", what other programs write for an untitled event) is valid
+  // iCalendar, but libical drops the property and leaves an error in its place: those
+  // errors go, and the text reads as empty.
+  static void DropEmptyTexts(icalcomponent* C) {
+    std::vector<icalproperty*> gone;
+    for (icalproperty* p = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY); p;
+         p = icalcomponent_get_next_property(C, ICAL_XLICERROR_PROPERTY)) {
+      const char* m = icalproperty_get_xlicerror(p);
+      static const std::string lead = "No value for ", tail = " property.";
+      std::string text = m ? m : "";
+      std::size_t end = text.find(tail);
+      if (text.compare(0, lead.size(), lead) != 0 || end == std::string::npos) continue;
+      icalproperty_kind kind = icalproperty_string_to_kind(text.substr(lead.size(), end - lead.size()).c_str());
+      icalvalue_kind value = icalproperty_kind_to_value_kind(kind);
+      if (value == ICAL_TEXT_VALUE || value == ICAL_X_VALUE) gone.push_back(p);
+    }
+    for (icalproperty* p : gone) {
+      icalcomponent_remove_property(C, p);
+      icalproperty_free(p);
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(C, ICAL_ANY_COMPONENT))
+      DropEmptyTexts(c);
+  }
+
   static icalproperty* FirstError(icalcomponent* C) {
     if (icalproperty* p = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY)) return p;
     for (icalcomponent* c = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); c;
@@ -669,52 +855,54 @@ const TAppointmentData* TStoreSet::FindItem(TFolder* Folder, const std::string& 
   return nullptr;
 }
 
+void TStoreSet::Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit) {
+  TCalendarFile* cal = Folder->Calendar.get();
+  // What another program wrote since the last look comes in first, with its events.
+  cal->Update(
+      [&] {
+        ReadCalendar(Folder, true);
+        cal->CheckReadable();
+      },
+      Edit);
+  ++Folder->Version;
+}
+
 std::string TStoreSet::SaveItem(TFolder* Folder, const TAppointmentData& Data) {
   if (!Folder->Calendar) Fail(OL_E_NOSUPPORT, "The folder \"" + Folder->Name + "\" holds no appointments");
   GV_ASSERT(Data.BusyStatus >= 0 && Data.BusyStatus <= 3 && Data.Sensitivity >= 0 && Data.Sensitivity <= 3);
-  TCalendarFile* cal = Folder->Calendar.get();
-  // What another program wrote since the last look comes in first, with its events.
-  ReadCalendar(Folder, true);
-  cal->CheckReadable();
-  TIcal copy(icalcomponent_new_clone(cal->Root.C));
-  std::string uid = Data.Uid;
-  icalcomponent* ev = nullptr;
-  if (uid.empty()) {
-    uid = RandomId() + "@tembrel";
-    ev = icalcomponent_new_vevent();
-    icalcomponent_set_uid(ev, uid.c_str());
-    icalcomponent_add_component(copy.C, ev);
-  } else if (!(ev = FindEvent(copy.C, uid))) {
-    Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-  }
-  WriteEvent(ev, Data);
-  cal->Write(std::move(copy));
-  ++Folder->Version;
+  std::string uid = Data.Uid.empty() ? RandomId() + "@tembrel" : Data.Uid;
+  Update(Folder, [&](icalcomponent* Cal) {
+    icalcomponent* ev = nullptr;
+    if (Data.Uid.empty()) {
+      ev = icalcomponent_new_vevent();
+      icalcomponent_set_uid(ev, uid.c_str());
+      icalcomponent_add_component(Cal, ev);
+    } else if (!(ev = FindEvent(Cal, uid))) {
+      Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    }
+    WriteEvent(ev, Data);
+  });
   Fire(Folder, Data.Uid.empty() ? TChangeKind::Added : TChangeKind::Changed, uid);
   return uid;
 }
 
 void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
   if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
-  TCalendarFile* cal = Folder->Calendar.get();
-  ReadCalendar(Folder, true);
-  cal->CheckReadable();
-  TIcal copy(icalcomponent_new_clone(cal->Root.C));
-  // The series and every override of its occurrences.
-  std::vector<icalcomponent*> gone;
-  for (icalcomponent* e = icalcomponent_get_first_component(copy.C, ICAL_VEVENT_COMPONENT); e;
-       e = icalcomponent_get_next_component(copy.C, ICAL_VEVENT_COMPONENT)) {
-    const char* u = icalcomponent_get_uid(e);
-    if (u && Uid == u) gone.push_back(e);
-  }
-  if (Uid.empty() || !FindEvent(copy.C, Uid))
-    Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-  for (icalcomponent* e : gone) {
-    icalcomponent_remove_component(copy.C, e);
-    icalcomponent_free(e);
-  }
-  cal->Write(std::move(copy));
-  ++Folder->Version;
+  Update(Folder, [&](icalcomponent* Cal) {
+    // The series and every override of its occurrences.
+    std::vector<icalcomponent*> gone;
+    for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
+      const char* u = icalcomponent_get_uid(e);
+      if (u && Uid == u) gone.push_back(e);
+    }
+    if (Uid.empty() || !FindEvent(Cal, Uid))
+      Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    for (icalcomponent* e : gone) {
+      icalcomponent_remove_component(Cal, e);
+      icalcomponent_free(e);
+    }
+  });
   Fire(Folder, TChangeKind::Removed, Uid);
 }
 

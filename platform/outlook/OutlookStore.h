@@ -4,7 +4,10 @@
 // ("store.txt": the store's name, identifier and default flag, and one line per folder with its
 // entry identifier, item type, default-folder kind, calendar file and path) and one iCalendar
 // file per calendar folder, written with libical so other calendar programs open it. Every
-// write goes through a temporary file and a rename.
+// write goes through a temporary file and a rename. A save into a calendar file holds an
+// advisory flock on it from its read to its rename, renames only over the file it read, and
+// replaces the file a symbolic link points to rather than the link. A file that cannot be
+// read (only a missing one is an empty calendar) refuses saves until it can.
 //
 // Times. Appointments keep the local times their clients pass, as floating iCalendar times
 // (no TZID, no UTC marker), to the second; all-day appointments are written as dates. Times that
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "rtl/DateUtils.h"
+
+typedef struct icalcomponent_impl icalcomponent;
 
 namespace gvoutlook {
 
@@ -106,8 +111,9 @@ public:
   const TAppointmentData* FindItem(TFolder* Folder, const std::string& Uid);
   // Stores Data (a new appointment when Data.Uid is empty) and returns its UID. The file is
   // read again first, so what another program wrote meanwhile is kept. Raises OL_E_NOTFOUND
-  // for a UID the folder no longer has, OL_E_CORRUPTDATA when the file cannot be read (it is
-  // then left untouched), EFCreateError when it cannot be written.
+  // for a UID the folder no longer has, OL_E_CORRUPTDATA when the file cannot be read or the
+  // changed calendar would not read back (the file is then left untouched), EFCreateError
+  // when it cannot be written.
   std::string SaveItem(TFolder* Folder, const TAppointmentData& Data);
   // Removes the appointment; raises OL_E_NOTFOUND when it is gone, else as SaveItem.
   void DeleteItem(TFolder* Folder, const std::string& Uid);
@@ -130,6 +136,8 @@ public:
   static std::string CalendarFileOf(const std::string& StoreDir, const std::string& FolderPath);
 
 private:
+  // Changes the calendar file of Folder under its lock (see TCalendarFile::Update).
+  void Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit);
   void Watch(const std::string& Dir);
   void ReadCalendar(TFolder* Folder, bool Notify);
   void Fire(TFolder* Folder, TChangeKind Kind, const std::string& Uid);
