@@ -373,6 +373,43 @@ bool FromIcal(icaltimetype T, TDateTime& Value) {
   return IsValidDateTime(Value);
 }
 
+// The zone a time written as Zone ("" floating, "UTC", a TZID) is in: the calendar's own
+// VTIMEZONE of that TZID, else libical's table of that name; nullptr for a floating time or
+// a zone neither knows (its times then count as local wall times).
+icaltimezone* ZoneOf(const std::string& Zone, icalcomponent* Cal) {
+  if (Zone.empty()) return nullptr;
+  if (Zone == "UTC") return icaltimezone_get_utc_timezone();
+  if (Cal)
+    if (icaltimezone* z = icalcomponent_get_timezone(Cal, Zone.c_str())) return z;
+  if (icaltimezone* z = icaltimezone_get_builtin_timezone(Zone.c_str())) return z;
+  return icaltimezone_get_builtin_timezone_from_tzid(Zone.c_str());
+}
+
+// A local date-time as the wall time in Zone (with Zone attached), to the second; the
+// floating time itself when Zone is nullptr.
+icaltimetype InZone(TDateTime Local, icaltimezone* Zone) {
+  icaltimetype t = ToIcal(Local, false);
+  if (!Zone) return t;
+  std::tm lt{};
+  lt.tm_year = t.year - 1900;
+  lt.tm_mon = t.month - 1;
+  lt.tm_mday = t.day;
+  lt.tm_hour = t.hour;
+  lt.tm_min = t.minute;
+  lt.tm_sec = t.second;
+  lt.tm_isdst = -1;
+  return icaltime_from_timet_with_zone(mktime(&lt), 0, Zone);
+}
+
+// How a DTSTART property gives its time: "", "UTC" or its TZID (see TAppointmentData).
+std::string ZoneNameOf(icalproperty* Prop, icaltimetype T) {
+  if (T.is_date) return "";
+  if (icaltime_is_utc(T)) return "UTC";
+  icalparameter* tzid = icalproperty_get_first_parameter(Prop, ICAL_TZID_PARAMETER);
+  const char* name = tzid ? icalparameter_get_tzid(tzid) : nullptr;
+  return name ? name : "";
+}
+
 const char* const BusyProp = "X-MICROSOFT-CDO-BUSYSTATUS";
 const char* const BusyNames[] = {"FREE", "TENTATIVE", "BUSY", "OOF"};
 
@@ -407,6 +444,7 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
     return false;
   }
   A.AllDayEvent = ts.is_date != 0;
+  A.TimeZone = ZoneNameOf(start, ts);
   if (icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY) ||
       icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY)) {
     if (!FromIcal(icalcomponent_get_dtend(Ev), A.End) || A.End < A.Start) {
@@ -440,8 +478,33 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
   for (icalproperty* x = icalcomponent_get_first_property(Ev, ICAL_EXDATE_PROPERTY); x;
        x = icalcomponent_get_next_property(Ev, ICAL_EXDATE_PROPERTY)) {
     TDateTime v;
-    if (FromIcal(icalproperty_get_exdate(x), v)) A.ExDates.push_back(v);
+    if (FromIcal(icalproperty_get_datetime_with_component(x, Ev), v)) A.ExDates.push_back(v);
   }
+  return true;
+}
+
+// An override VEVENT (with RECURRENCE-ID) into the override list of its series; false when
+// it cannot be read (it is then left out, as before overrides were read).
+bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides) {
+  TOverride o;
+  icalproperty* rid = icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY);
+  if (!FromIcal(icalproperty_get_datetime_with_component(rid, Ev), o.RecurrenceId)) return false;
+  o.Cancelled = icalcomponent_get_status(Ev) == ICAL_STATUS_CANCELLED;
+  TAppointmentData a;
+  std::string why;
+  if (!o.Cancelled) {
+    if (!ReadEvent(Ev, a, why)) return false;
+    o.Subject = a.Subject;
+    o.Start = a.Start;
+    o.End = a.End;
+    o.AllDayEvent = a.AllDayEvent;
+    o.BusyStatus = a.BusyStatus;
+    o.Sensitivity = a.Sensitivity;
+    o.ReminderSet = a.ReminderSet;
+  }
+  // A later override of the same occurrence stands.
+  std::erase_if(Overrides, [&](const TOverride& x) { return x.RecurrenceId == o.RecurrenceId; });
+  Overrides.push_back(o);
   return true;
 }
 
@@ -452,18 +515,25 @@ void RemoveAll(icalcomponent* Ev, icalproperty_kind Kind) {
   }
 }
 
-// Writes the fields this server owns into a VEVENT; everything else in it stays.
-void WriteEvent(icalcomponent* Ev, const TAppointmentData& A) {
+// Writes the fields this server owns into a VEVENT of the calendar Cal; everything else in it
+// stays. Times go in the form the event had (A.TimeZone). An event saved before (Existing)
+// gets its SEQUENCE counted up and LAST-MODIFIED set, so other programs see it changed.
+void WriteEvent(icalcomponent* Cal, icalcomponent* Ev, const TAppointmentData& A, bool Existing) {
   for (icalproperty_kind k :
        {ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY, ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
-        ICAL_DURATION_PROPERTY, ICAL_TRANSP_PROPERTY, ICAL_CLASS_PROPERTY})
+        ICAL_DURATION_PROPERTY, ICAL_TRANSP_PROPERTY, ICAL_CLASS_PROPERTY, ICAL_LASTMODIFIED_PROPERTY})
     RemoveAll(Ev, k);
   while (icalproperty* b = FindX(Ev, BusyProp)) {
     icalcomponent_remove_property(Ev, b);
     icalproperty_free(b);
   }
-  icalcomponent_add_property(
-      Ev, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
+  icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+  icalcomponent_add_property(Ev, icalproperty_new_dtstamp(now));
+  if (Existing) {
+    icalcomponent_add_property(Ev, icalproperty_new_lastmodified(now));
+    int sequence = icalcomponent_get_first_property(Ev, ICAL_SEQUENCE_PROPERTY) ? icalcomponent_get_sequence(Ev) : 0;
+    icalcomponent_set_sequence(Ev, std::max(sequence, 0) + 1);
+  }
   // An untitled appointment has no SUMMARY (an empty one would not read back with libical).
   if (!A.Subject.empty()) icalcomponent_add_property(Ev, icalproperty_new_summary(A.Subject.c_str()));
   if (A.AllDayEvent) {
@@ -474,8 +544,20 @@ void WriteEvent(icalcomponent* Ev, const TAppointmentData& A) {
     icalcomponent_add_property(Ev, icalproperty_new_dtstart(ToIcal(first, true)));
     icalcomponent_add_property(Ev, icalproperty_new_dtend(ToIcal(last, true)));
   } else {
-    icalcomponent_add_property(Ev, icalproperty_new_dtstart(ToIcal(A.Start, false)));
-    icalcomponent_add_property(Ev, icalproperty_new_dtend(ToIcal(A.End, false)));
+    // A zone's wall time goes with its TZID; only UTC carries its zone in the value.
+    icaltimezone* zone = ZoneOf(A.TimeZone, Cal);
+    bool tzid = !A.TimeZone.empty() && A.TimeZone != "UTC";
+    auto wall = [&](TDateTime Local) {
+      icaltimetype t = InZone(Local, zone);
+      if (tzid) t.zone = nullptr;
+      return t;
+    };
+    icalproperty* start = icalproperty_new_dtstart(wall(A.Start));
+    icalproperty* end = icalproperty_new_dtend(wall(A.End));
+    for (icalproperty* p : {start, end}) {
+      if (tzid) icalproperty_add_parameter(p, icalparameter_new_tzid(A.TimeZone.c_str()));
+      icalcomponent_add_property(Ev, p);
+    }
   }
   icalcomponent_add_property(
       Ev, icalproperty_new_transp(A.BusyStatus == 0 ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
@@ -664,17 +746,24 @@ public:
       }
       return false;
     }
-    std::set<std::string> seen;
+    std::map<std::string, std::size_t> seen;  // UID, index in Items
     for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
          e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
       if (IsOverride(e)) continue;
       TAppointmentData a;
       if (!ReadEvent(e, a, Why)) return false;
-      if (!seen.insert(a.Uid).second) {
+      if (!seen.emplace(a.Uid, Items.size()).second) {
         Why = "two events with the UID " + a.Uid;
         return false;
       }
       Items.push_back(a);
+    }
+    // Overrides of a series' occurrences; one without its series is left out.
+    for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
+      const char* uid = icalcomponent_get_uid(e);
+      auto series = uid && IsOverride(e) ? seen.find(uid) : seen.end();
+      if (series != seen.end()) ReadOverride(e, Items[series->second].Overrides);
     }
     Root = std::move(root);
     return true;
@@ -880,7 +969,7 @@ std::string TStoreSet::SaveItem(TFolder* Folder, const TAppointmentData& Data) {
     } else if (!(ev = FindEvent(Cal, uid))) {
       Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
     }
-    WriteEvent(ev, Data);
+    WriteEvent(Cal, ev, Data, !Data.Uid.empty());
   });
   Fire(Folder, Data.Uid.empty() ? TChangeKind::Added : TChangeKind::Changed, uid);
   return uid;
@@ -906,6 +995,45 @@ void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
   Fire(Folder, TChangeKind::Removed, Uid);
 }
 
+namespace {
+
+// The occurrences an expansion may step through; a COUNT rule that needs more to reach its
+// window is an error rather than a silently short result.
+constexpr int MaxSteps = 200000;
+
+// The time between two occurrences of a rule that steps by a fixed time (seconds to weeks,
+// no BY parts), in seconds; 0 for every other rule.
+long long FixedStep(const icalrecurrencetype& R, bool IsDate) {
+  for (const short* by : {R.by_second, R.by_minute, R.by_hour, R.by_day, R.by_month_day, R.by_year_day,
+                          R.by_week_no, R.by_month, R.by_set_pos})
+    if (by[0] != ICAL_RECURRENCE_ARRAY_MAX) return 0;
+  long long unit = R.freq == ICAL_WEEKLY_RECURRENCE   ? 7 * 86400
+                   : R.freq == ICAL_DAILY_RECURRENCE  ? 86400
+                   : IsDate                           ? 0
+                   : R.freq == ICAL_HOURLY_RECURRENCE ? 3600
+                   : R.freq == ICAL_MINUTELY_RECURRENCE ? 60
+                   : R.freq == ICAL_SECONDLY_RECURRENCE ? 1
+                                                        : 0;
+  return unit * std::max<short>(R.interval, 1);
+}
+
+// A wall time (no zone) as a date-time, for arithmetic on wall times.
+TDateTime WallValue(icaltimetype T) {
+  T.zone = nullptr;
+  TDateTime v = 0;
+  FromIcal(T, v);
+  return v;
+}
+
+// The last occurrences of COUNT rules that are no fixed steps, as far as an expansion counted
+// them, by rule and first occurrence: later expansions of the rule jump to their window.
+std::map<std::string, icaltimetype>& CountedEnds() {
+  static std::map<std::string, icaltimetype> ends;
+  return ends;
+}
+
+}  // namespace
+
 std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, TDateTime Low,
                                                 TDateTime High) {
   InitLibical();
@@ -915,33 +1043,112 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
     out.push_back(Series);
     return out;
   }
+  // The rule recurs in the wall time of the series' zone (a floating series: local time).
+  icaltimezone* zone = Series.AllDayEvent ? nullptr : ZoneOf(Series.TimeZone, nullptr);
+  auto wall = [&](TDateTime Local) {
+    icaltimetype t = Series.AllDayEvent ? ToIcal(Local, true) : InZone(Local, zone);
+    t.zone = nullptr;
+    return t;
+  };
   TDateTime length = Series.End - Series.Start;
-  icalrecur_iterator* it = icalrecur_iterator_new(rule, ToIcal(Series.Start, Series.AllDayEvent));
-  if (!it) {
-    out.push_back(Series);
-    return out;
+  TDateTime from = DateOf(Low - length) - 1;  // a day early: zones and all-day ends
+  icaltimetype first = wall(Series.Start);
+  std::string key = Series.RRule + "|" + icaltime_as_ical_string(first);
+  bool none = false;      // the rule has ended before the window
+  bool counting = false;  // a COUNT rule counted from its first occurrence
+  bool jumped = false;
+  if (long long step = FixedStep(rule, Series.AllDayEvent)) {
+    // Fixed steps: jump to the window by arithmetic; a COUNT becomes its last occurrence.
+    long long skip = 0;
+    if (from > Series.Start)
+      skip = std::llround((WallValue(wall(from)) - WallValue(first)) * 86400.0) / step;
+    auto after = [&](long long Steps) {
+      icaltimetype t = first;
+      long long secs = Steps * step;
+      icaltime_adjust(&t, static_cast<int>(secs / 86400), 0, 0, static_cast<int>(secs % 86400));
+      return t;
+    };
+    constexpr long double Span = 10000.0L * 366 * 86400;  // longer than the calendar
+    if (rule.count > 0) {
+      if (skip >= rule.count) none = true;
+      long double last = static_cast<long double>(rule.count - 1) * static_cast<long double>(step);
+      rule.until = last < Span ? after(rule.count - 1) : icaltime_null_time();
+      rule.count = 0;
+    }
+    if (static_cast<long double>(skip) * static_cast<long double>(step) >= Span) none = true;
+    if (!none) first = after(skip);
+    jumped = true;
+  } else if (rule.count > 0) {
+    auto& ends = CountedEnds();
+    if (auto known = ends.find(key); known != ends.end()) {
+      rule.count = 0;
+      rule.until = known->second;
+    } else {
+      counting = true;
+    }
   }
-  auto freeIt = ScopeExit([&] { icalrecur_iterator_free(it); });
-  // Jump close to the window when the rule allows it (not for COUNT rules, which must count
-  // from the first occurrence); every rule stops at High or at the step limit.
-  TDateTime from = DateOf(Low - length) - 1;
-  if (rule.count == 0 && from > Series.Start)
-    icalrecur_iterator_set_start(it, ToIcal(from, Series.AllDayEvent));
-  int steps = 0;
-  for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
-       t = icalrecur_iterator_next(it)) {
-    TDateTime start;
-    if (!FromIcal(t, start) || start > High || ++steps > 100 * MaxOccurrences) break;
-    if (start + length < Low) continue;
-    bool excluded = std::any_of(Series.ExDates.begin(), Series.ExDates.end(), [&](TDateTime x) {
-      return Series.AllDayEvent ? DateOf(x) == DateOf(start) : std::fabs(x - start) < OneSecond / 2;
-    });
-    if (excluded) continue;
+  auto same = [&](TDateTime A, TDateTime B) {
+    return Series.AllDayEvent ? DateOf(A) == DateOf(B) : std::fabs(A - B) < OneSecond / 2;
+  };
+  if (!none) {
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, first);
+    if (!it) {
+      out.push_back(Series);
+      return out;
+    }
+    auto freeIt = ScopeExit([&] { icalrecur_iterator_free(it); });
+    if (!jumped && !counting && from > Series.Start) icalrecur_iterator_set_start(it, wall(from));
+    int steps = 0;
+    bool past = false;  // past the window: a counting rule goes on to learn its end
+    icaltimetype last = icaltime_null_time();
+    for (icaltimetype t = icalrecur_iterator_next(it);; t = icalrecur_iterator_next(it)) {
+      if (icaltime_is_null_time(t)) {
+        if (counting && !icaltime_is_null_time(last)) CountedEnds()[key] = last;
+        break;
+      }
+      last = t;
+      if (++steps > MaxSteps) {
+        if (past) break;
+        Fail(OL_E_NOSUPPORT, "The recurring appointment \"" + Series.Subject + "\" (" + Series.Uid +
+                                 ") has more occurrences before the dates asked for than can be counted");
+      }
+      if (past) continue;
+      t.zone = zone;
+      TDateTime start;
+      if (!FromIcal(t, start)) break;
+      if (start > High) {
+        past = true;
+        if (!counting) break;
+        continue;
+      }
+      if (start + length < Low) continue;
+      auto at = [&](TDateTime X) { return same(X, start); };
+      if (std::any_of(Series.ExDates.begin(), Series.ExDates.end(), at)) continue;
+      if (std::any_of(Series.Overrides.begin(), Series.Overrides.end(),
+                      [&](const TOverride& O) { return at(O.RecurrenceId); }))
+        continue;  // shown where its override puts it, below
+      if (static_cast<int>(out.size()) >= MaxOccurrences) {
+        past = true;
+        if (!counting) break;
+        continue;
+      }
+      TAppointmentData occ = Series;
+      occ.Start = start;
+      occ.End = start + length;
+      out.push_back(std::move(occ));
+    }
+  }
+  for (const TOverride& o : Series.Overrides) {
+    if (o.Cancelled || o.Start > High || o.End < Low || static_cast<int>(out.size()) >= MaxOccurrences) continue;
     TAppointmentData occ = Series;
-    occ.Start = start;
-    occ.End = start + length;
-    out.push_back(occ);
-    if (static_cast<int>(out.size()) >= MaxOccurrences) break;
+    occ.Subject = o.Subject;
+    occ.Start = o.Start;
+    occ.End = o.End;
+    occ.AllDayEvent = o.AllDayEvent;
+    occ.BusyStatus = o.BusyStatus;
+    occ.Sensitivity = o.Sensitivity;
+    occ.ReminderSet = o.ReminderSet;
+    out.push_back(std::move(occ));
   }
   return out;
 }

@@ -11,7 +11,8 @@
 //
 // Times. Appointments keep the local times their clients pass, as floating iCalendar times
 // (no TZID, no UTC marker), to the second; all-day appointments are written as dates. Times that
-// another program wrote in UTC or with a TZID are read as the process's local time.
+// another program wrote in UTC or with a TZID are converted to the process's local time (the
+// file's VTIMEZONE or libical's zone tables) and written back in UTC or that zone.
 //
 // Lifetime. Stores and folders are only ever added while a TStoreSet lives (a rescan merges
 // what it finds by identifier), so pointers to them stay valid as long as the set does.
@@ -29,6 +30,22 @@ typedef struct icalcomponent_impl icalcomponent;
 
 namespace gvoutlook {
 
+// One occurrence of a series that another program moved or changed: a VEVENT with the
+// series' UID and a RECURRENCE-ID, with its own fields (read only).
+struct TOverride {
+  vcl::TDateTime RecurrenceId = 0;  // the occurrence it stands for, in local time
+  bool Cancelled = false;           // STATUS:CANCELLED: the occurrence is left out
+  std::string Subject;
+  vcl::TDateTime Start = 0;
+  vcl::TDateTime End = 0;
+  bool AllDayEvent = false;
+  int BusyStatus = 2;
+  int Sensitivity = 0;
+  bool ReminderSet = false;
+
+  bool operator==(const TOverride&) const = default;
+};
+
 // The fields of one appointment (a recurring series, or one occurrence of it).
 struct TAppointmentData {
   std::string Uid;  // empty until first saved
@@ -41,6 +58,11 @@ struct TAppointmentData {
   bool ReminderSet = false;
   std::string RRule;                    // the recurrence rule's text; empty for a single appointment
   std::vector<vcl::TDateTime> ExDates;  // occurrences the series leaves out (read only)
+  std::vector<TOverride> Overrides;     // occurrences moved or changed (read only)
+  // How the file gives the start: "" a floating local time (what the server writes), "UTC",
+  // or the TZID of a zone. Start and End are local times whatever it is; a save writes them
+  // back in the same form, and a series recurs in that zone's wall time.
+  std::string TimeZone;
 
   bool operator==(const TAppointmentData&) const = default;
 };
@@ -119,7 +141,10 @@ public:
   void DeleteItem(TFolder* Folder, const std::string& Uid);
 
   // Occurrences of a series that overlap [Low, High], each with the series' UID, at most
-  // MaxOccurrences of them. Rules libical cannot read give the series itself.
+  // MaxOccurrences of them; an occurrence another program moved or changed shows with its
+  // own fields, where it was moved to. Rules libical cannot read give the series itself. A
+  // COUNT rule whose occurrences cannot be counted up to the window in bounded time raises
+  // OL_E_NOSUPPORT naming the appointment (what one expansion counts, the next one keeps).
   static std::vector<TAppointmentData> Expand(const TAppointmentData& Series, vcl::TDateTime Low,
                                               vcl::TDateTime High);
   static constexpr int MaxOccurrences = 10000;

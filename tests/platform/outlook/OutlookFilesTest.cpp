@@ -127,5 +127,48 @@ TEST_F(OutlookTest, ASaveKeepsWhatAnotherProgramWrote) {
   EXPECT_EQ(XProp(file.Root, "X-WR-CALNAME"), "Team");
 }
 
+// Every save of an event that was there already counts its SEQUENCE up and sets LAST-MODIFIED
+// and DTSTAMP, so other calendar programs see that it changed.
+TEST_F(OutlookTest, ASaveMarksTheEventChanged) {
+  std::string path = CalendarFile(Dir, Store + "\\Calendar");
+  WriteFile(path,
+            "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\n"
+            "BEGIN:VEVENT\r\nUID:theirs\r\nDTSTAMP:20200101T000000Z\r\nLAST-MODIFIED:20200101T000000Z\r\n"
+            "SEQUENCE:3\r\nSUMMARY:Theirs\r\nDTSTART:20240304T090000\r\nDTEND:20240304T100000\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+  TComPtr<IDispatch> ns = LogOn();
+  TComPtr<IDispatch> calendar = Calendar(ns.Get());
+  TComPtr<IDispatch> theirs = Obj(Items(calendar.Get()).Get(), "Item", {1});
+  TComPtr<IDispatch> mine = AddSaved(calendar.Get(), "Mine", EncodeDateTime(2024, 3, 4, 14, 0, 0, 0),
+                                     EncodeDateTime(2024, 3, 4, 15, 0, 0, 0));
+  DispPut(theirs.Get(), "Subject", "Theirs 2");
+  DispCall(theirs.Get(), "Save");
+  {
+    TParsed file(ReadFile(path));
+    EXPECT_EQ(Prop(file.Event("Mine"), ICAL_SEQUENCE_PROPERTY), "<none>");  // new: nothing to count yet
+  }
+  DispCall(mine.Get(), "Save");
+  DispCall(mine.Get(), "Save");
+
+  TParsed file(ReadFile(path));
+  ASSERT_TRUE(file.Root);
+  struct Row {
+    const char* Summary;
+    int Sequence;
+  };
+  for (const Row& r : {Row{"Theirs 2", 4}, Row{"Mine", 2}}) {
+    SCOPED_TRACE(r.Summary);
+    icalcomponent* e = file.Event(r.Summary);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(icalcomponent_get_sequence(e), r.Sequence);
+    for (icalproperty_kind k : {ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY}) {
+      std::string v = Prop(e, k);
+      EXPECT_EQ(v.size(), 16u) << v;  // yyyymmddThhmmssZ
+      EXPECT_EQ(v.back(), 'Z') << v;
+      EXPECT_GT(v, "20200101T000000Z");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gvtest

@@ -33,8 +33,14 @@ void Poll() {
   HostProcessMessages();
 }
 
-const char* const Header = "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\n";
-const char* const Footer = "END:VCALENDAR\r\n";
+const std::string Header = "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\n";
+const std::string Footer = "END:VCALENDAR\r\n";
+
+// A VEVENT as another program writes it: UID, DTSTAMP, SUMMARY and the lines of Rest.
+std::string VEvent(const std::string& Uid, const std::string& Summary, const std::string& Rest) {
+  return "BEGIN:VEVENT\r\nUID:" + Uid + "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" + Summary + "\r\n" + Rest +
+         "END:VEVENT\r\n";
+}
 
 // A calendar file that is there but cannot be read is an error naming it, never an empty
 // calendar, and no save goes into it.
@@ -84,8 +90,7 @@ TEST_F(OutlookTest, UntitledAppointmentsAreSavedAndRead) {
   EXPECT_EQ(Subjects(Items(calendar.Get()).Get()), (std::vector<std::string>{""}));
   std::string file = CalendarFile(Dir, Store + "\\Calendar");
   WriteFile(file, ReadFile(file).substr(0, ReadFile(file).rfind("END:VCALENDAR")) +
-                      "BEGIN:VEVENT\r\nUID:theirs\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:\r\n"
-                      "DESCRIPTION:\r\nDTSTART:20240304T100000\r\nDTEND:20240304T110000\r\nEND:VEVENT\r\n" +
+                      VEvent("theirs", "", "DESCRIPTION:\r\nDTSTART:20240304T100000\r\nDTEND:20240304T110000\r\n") +
                       Footer);
   Poll();
   TComPtr<IDispatch> other = LogOn();
@@ -246,6 +251,136 @@ TEST_F(OutlookTest, TwoProgramsSavingIntoOneCalendarLoseNothing) {
   EXPECT_EQ(other, theirs);
   Poll();
   EXPECT_EQ(DispGet(Items(calendar.Get()).Get(), "Count").AsInteger(), mine + theirs);
+}
+
+// The process's local zone for the length of a test.
+class TLocalZone {
+public:
+  explicit TLocalZone(const char* Zone) {
+    if (const char* tz = std::getenv("TZ")) FOld = tz, FHad = true;
+    setenv("TZ", Zone, 1);
+    tzset();
+  }
+  ~TLocalZone() {
+    if (FHad) setenv("TZ", FOld.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+private:
+  std::string FOld;
+  bool FHad = false;
+};
+
+// "Subject start end" of each item of a collection restricted to [From, To), expanded, by start.
+std::vector<std::string> Shown(IDispatch* Items, TDateTime From, TDateTime To) {
+  DispPut(Items, "IncludeRecurrences", true);
+  TComPtr<IDispatch> r = vcl::DispCall(Items, "Restrict",
+                                       {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" +
+                                        DateTimeToStr(To) + "\""})
+                             .AsDispatch();
+  DispCall(r.Get(), "Sort", {"[Start]"});
+  std::vector<std::string> shown;
+  for (int i = 1; i <= DispGet(r.Get(), "Count").AsInteger(); ++i) {
+    TComPtr<IDispatch> a = DispCall(r.Get(), "Item", {i}).AsDispatch();
+    shown.push_back(DispGet(a.Get(), "Subject").AsString() + " " + FormatDateTime("m/d hh:nn", DispGet(a.Get(), "Start").AsDate()) +
+                    "-" + FormatDateTime("hh:nn", DispGet(a.Get(), "End").AsDate()));
+  }
+  return shown;
+}
+
+// Times in UTC or with a TZID show in local time (a series recurs in its own zone's wall
+// time, across that zone's change to summer time); a save writes them back in their form.
+TEST_F(OutlookTest, ZonedTimesShowInLocalTimeAndKeepTheirForm) {
+  TLocalZone berlin("Europe/Berlin");  // UTC+1 until 31 March 2024
+  std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  WriteFile(file, Header + VEvent("utc", "utc", "DTSTART:20240304T090000Z\r\nDTEND:20240304T100000Z\r\n") +
+                      VEvent("ny", "ny",
+                             "DTSTART;TZID=America/New_York:20240305T090000\r\n"
+                             "DTEND;TZID=America/New_York:20240305T093000\r\n") +
+                      VEvent("weekly", "weekly",
+                             "DTSTART;TZID=America/New_York:20240306T090000\r\n"
+                             "DTEND;TZID=America/New_York:20240306T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                             "EXDATE;TZID=America/New_York:20240320T090000\r\n") +
+                      VEvent("here", "here", "DTSTART:20240304T080000\r\nDTEND:20240304T083000\r\n") + Footer);
+  TComPtr<IDispatch> ns = LogOn();
+  TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
+  // New York goes to summer time on 10 March, Berlin on 31 March.
+  EXPECT_EQ(Shown(items.Get(), At(2024, 3, 4), At(2024, 3, 25)),
+            (std::vector<std::string>{"here 3/4 08:00-08:30", "utc 3/4 10:00-11:00", "ny 3/5 15:00-15:30",
+                                      "weekly 3/6 15:00-16:00", "weekly 3/13 14:00-15:00"}));
+
+  DispPut(items.Get(), "IncludeRecurrences", false);
+  DispCall(items.Get(), "Sort", {"[Start]"});
+  TComPtr<IDispatch> utc = Obj(items.Get(), "Item", {2});
+  TComPtr<IDispatch> ny = Obj(items.Get(), "Item", {3});
+  ASSERT_EQ(DispGet(ny.Get(), "Subject").AsString(), "ny");
+  DispPut(utc.Get(), "Subject", "utc 2");
+  DispCall(utc.Get(), "Save");
+  DispPut(ny.Get(), "Start", TOleVariant::Date(At(2024, 3, 5, 16)));
+  DispPut(ny.Get(), "End", TOleVariant::Date(At(2024, 3, 5, 17)));
+  DispCall(ny.Get(), "Save");
+  std::string text = ReadFile(file);
+  for (const char* line : {"DTSTART:20240304T090000Z", "DTEND:20240304T100000Z",
+                           "DTSTART;TZID=America/New_York:20240305T100000",
+                           "DTEND;TZID=America/New_York:20240305T110000", "DTSTART:20240304T080000"})
+    EXPECT_NE(text.find(std::string("\n") + line + "\r\n"), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(DispGet(ny.Get(), "Start").AsDate(), At(2024, 3, 5, 16));
+}
+
+// Occurrences another program moved or changed (RECURRENCE-ID) show where and as it put them;
+// a cancelled one does not show.
+TEST_F(OutlookTest, OverriddenOccurrencesShowWithTheirOwnFields) {
+  std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  WriteFile(file, Header +
+                      VEvent("standup", "Standup",
+                             "DTSTART:20240304T090000\r\nDTEND:20240304T091500\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n") +
+                      VEvent("standup", "Moved",
+                             "RECURRENCE-ID:20240311T090000\r\nDTSTART:20240312T140000\r\nDTEND:20240312T150000\r\n") +
+                      VEvent("standup", "Standup",
+                             "RECURRENCE-ID:20240318T090000\r\nSTATUS:CANCELLED\r\nDTSTART:20240318T090000\r\n"
+                             "DTEND:20240318T091500\r\n") +
+                      Footer);
+  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
+  EXPECT_EQ(DispGet(items.Get(), "Count").AsInteger(), 1);
+  EXPECT_EQ(Shown(items.Get(), At(2024, 3, 1), At(2024, 4, 1)),
+            (std::vector<std::string>{"Standup 3/4 09:00-09:15", "Moved 3/12 14:00-15:00", "Standup 3/25 09:00-09:15"}));
+  EXPECT_EQ(Shown(items.Get(), At(2024, 3, 11), At(2024, 3, 12)), (std::vector<std::string>{}));
+  EXPECT_EQ(Shown(items.Get(), At(2024, 3, 12), At(2024, 3, 13)),
+            (std::vector<std::string>{"Moved 3/12 14:00-15:00"}));
+}
+
+// Rules with huge COUNTs give the occurrences of the window, or an error naming the series.
+TEST_F(OutlookTest, HugeCountRulesGiveTheirWindowOrAClearError) {
+  std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  auto series = [](const std::string& Uid, const std::string& Start, const std::string& Rule) {
+    return VEvent(Uid, Uid, "DTSTART:" + Start + "\r\nDURATION:PT1M\r\nRRULE:" + Rule + "\r\n");
+  };
+  WriteFile(file, Header + series("minutes", "20200101T000000", "FREQ=MINUTELY;COUNT=1000000000") +
+                      series("ancient", "00010101T000000", "FREQ=MINUTELY;COUNT=100000000") +
+                      series("sevens", "20240304T000300", "FREQ=MINUTELY;INTERVAL=7;COUNT=1000000") + Footer);
+  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
+  std::vector<std::string> shown = Shown(items.Get(), At(2024, 3, 4, 9), At(2024, 3, 4, 9, 30));
+  std::vector<std::string> expected;
+  for (int m = 0; m < 30; ++m) {
+    std::string t = std::string(m < 10 ? "09:0" : "09:") + std::to_string(m);
+    std::string e = m < 9 ? "09:0" + std::to_string(m + 1) : "09:" + std::to_string(m + 1);
+    expected.push_back("minutes 3/4 " + t + "-" + e);
+    // 00:03 plus 7-minute steps: 09:02, 09:09, 09:16, 09:23.
+    if (m == 2 || m == 9 || m == 16 || m == 23) expected.push_back("sevens 3/4 " + t + "-" + e);
+  }
+  EXPECT_EQ(shown, expected);
+
+  // A rule that does not step by a fixed time cannot be counted that far: an error names it.
+  WriteFile(file, Header + series("odd minutes", "20200101T000000", "FREQ=MINUTELY;BYSECOND=0;COUNT=1000000000") +
+                      Footer);
+  Poll();
+  std::string msg;
+  EXPECT_EQ(CodeOf([&] { Shown(items.Get(), At(2024, 3, 4, 9), At(2024, 3, 4, 9, 30)); }, &msg),
+            OL_E_NOSUPPORT);
+  EXPECT_NE(msg.find("odd minutes"), std::string::npos) << msg;
+  // Near its start it shows.
+  EXPECT_EQ(Shown(items.Get(), At(2020, 1, 1), At(2020, 1, 1, 0, 2)).size(), 2u);
 }
 
 }  // namespace
