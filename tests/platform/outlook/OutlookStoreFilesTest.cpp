@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "LocalZone.h"
 #include "OutlookFixture.h"
 #include "controls/Host.h"
 
@@ -252,25 +253,6 @@ TEST_F(OutlookTest, TwoProgramsSavingIntoOneCalendarLoseNothing) {
   Poll();
   EXPECT_EQ(DispGet(Items(calendar.Get()).Get(), "Count").AsInteger(), mine + theirs);
 }
-
-// The process's local zone for the length of a test.
-class TLocalZone {
-public:
-  explicit TLocalZone(const char* Zone) {
-    if (const char* tz = std::getenv("TZ")) FOld = tz, FHad = true;
-    setenv("TZ", Zone, 1);
-    tzset();
-  }
-  ~TLocalZone() {
-    if (FHad) setenv("TZ", FOld.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  std::string FOld;
-  bool FHad = false;
-};
 
 // "Subject start end" of each item of a collection restricted to [From, To), expanded, by start.
 std::vector<std::string> Shown(IDispatch* Items, TDateTime From, TDateTime To) {
