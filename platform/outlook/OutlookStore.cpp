@@ -105,9 +105,9 @@ struct TDiskFile {
 bool SameFile(const TDiskFile& A, const TDiskFile& B) {
   if (A.Exists != B.Exists) return false;
   if (!A.Exists) return true;
-  return A.Stat.st_dev == B.Stat.st_dev && A.Stat.st_ino == B.Stat.st_ino && A.Stat.st_size == B.Stat.st_size &&
-         A.Stat.st_mtim.tv_sec == B.Stat.st_mtim.tv_sec && A.Stat.st_mtim.tv_nsec == B.Stat.st_mtim.tv_nsec &&
-         A.Text == B.Text;
+  return A.Stat.st_dev == B.Stat.st_dev && A.Stat.st_ino == B.Stat.st_ino &&
+         A.Stat.st_size == B.Stat.st_size && A.Stat.st_mtim.tv_sec == B.Stat.st_mtim.tv_sec &&
+         A.Stat.st_mtim.tv_nsec == B.Stat.st_mtim.tv_nsec && A.Text == B.Text;
 }
 
 // Reads the file at Path (through a link) into Out. A file that does not exist is read as
@@ -531,7 +531,8 @@ void WriteEvent(icalcomponent* Cal, icalcomponent* Ev, const TAppointmentData& A
   icalcomponent_add_property(Ev, icalproperty_new_dtstamp(now));
   if (Existing) {
     icalcomponent_add_property(Ev, icalproperty_new_lastmodified(now));
-    int sequence = icalcomponent_get_first_property(Ev, ICAL_SEQUENCE_PROPERTY) ? icalcomponent_get_sequence(Ev) : 0;
+    int sequence =
+        icalcomponent_get_first_property(Ev, ICAL_SEQUENCE_PROPERTY) ? icalcomponent_get_sequence(Ev) : 0;
     icalcomponent_set_sequence(Ev, std::max(sequence, 0) + 1);
   }
   // An untitled appointment has no SUMMARY (an empty one would not read back with libical).
@@ -575,8 +576,8 @@ void WriteEvent(icalcomponent* Cal, icalcomponent* Ev, const TAppointmentData& A
   } else if (!icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT)) {
     icalcomponent* alarm = icalcomponent_new_valarm();
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icalcomponent_add_property(alarm,
-                               icalproperty_new_description(A.Subject.empty() ? "Reminder" : A.Subject.c_str()));
+    icalcomponent_add_property(
+        alarm, icalproperty_new_description(A.Subject.empty() ? "Reminder" : A.Subject.c_str()));
     icaltriggertype trigger{};
     trigger.time = icaltime_null_time();
     trigger.duration = icaldurationtype_from_int(-15 * 60);
@@ -609,7 +610,7 @@ public:
   std::vector<TAppointmentData> Items;
   bool Loaded = false;
   TDiskFile Disk;     // the file as last read or written
-  std::string Error;     // non-empty while the file on disk cannot be read
+  std::string Error;  // non-empty while the file on disk cannot be read
 
   // Reads the file. True when its content differs from what was known and could be read
   // (Items then hold the new content); false when it is unchanged or cannot be read (Error).
@@ -683,8 +684,8 @@ private:
     if (!fs::is_symlink(Path, ec)) return Path;
     fs::path target = fs::canonical(Path, ec);
     if (ec)
-      Fail(OL_E_CORRUPTDATA,
-           "Cannot save into the calendar file \"" + Path + "\": it is a link to nothing (" + ec.message() + ")");
+      Fail(OL_E_CORRUPTDATA, "Cannot save into the calendar file \"" + Path +
+                                 "\": it is a link to nothing (" + ec.message() + ")");
     return target.string();
   }
 
@@ -693,7 +694,8 @@ private:
   // Target changed meanwhile (it is then untouched). Raises EFCreateError when it cannot write.
   bool Replace(const std::string& Target, const std::string& Text, TDiskFile& Written) {
     fs::path target(Target);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".new-" + RandomId())).string();
+    std::string temp =
+        (target.parent_path() / ("." + target.filename().string() + ".new-" + RandomId())).string();
     std::string error;
     bool renamed = false;
     auto dropTemp = ScopeExit([&] {
@@ -782,7 +784,8 @@ private:
       std::string text = m ? m : "";
       std::size_t end = text.find(tail);
       if (text.compare(0, lead.size(), lead) != 0 || end == std::string::npos) continue;
-      icalproperty_kind kind = icalproperty_string_to_kind(text.substr(lead.size(), end - lead.size()).c_str());
+      icalproperty_kind kind =
+          icalproperty_string_to_kind(text.substr(lead.size(), end - lead.size()).c_str());
       icalvalue_kind value = icalproperty_kind_to_value_kind(kind);
       if (value == ICAL_TEXT_VALUE || value == ICAL_X_VALUE) gone.push_back(p);
     }
@@ -1007,10 +1010,10 @@ long long FixedStep(const icalrecurrencetype& R, bool IsDate) {
   for (const short* by : {R.by_second, R.by_minute, R.by_hour, R.by_day, R.by_month_day, R.by_year_day,
                           R.by_week_no, R.by_month, R.by_set_pos})
     if (by[0] != ICAL_RECURRENCE_ARRAY_MAX) return 0;
-  long long unit = R.freq == ICAL_WEEKLY_RECURRENCE   ? 7 * 86400
-                   : R.freq == ICAL_DAILY_RECURRENCE  ? 86400
-                   : IsDate                           ? 0
-                   : R.freq == ICAL_HOURLY_RECURRENCE ? 3600
+  long long unit = R.freq == ICAL_WEEKLY_RECURRENCE     ? 7 * 86400
+                   : R.freq == ICAL_DAILY_RECURRENCE    ? 86400
+                   : IsDate                             ? 0
+                   : R.freq == ICAL_HOURLY_RECURRENCE   ? 3600
                    : R.freq == ICAL_MINUTELY_RECURRENCE ? 60
                    : R.freq == ICAL_SECONDLY_RECURRENCE ? 1
                                                         : 0;
@@ -1026,7 +1029,8 @@ TDateTime WallValue(icaltimetype T) {
 }
 
 // The last occurrences of COUNT rules that are no fixed steps, as far as an expansion counted
-// them, by rule and first occurrence: later expansions of the rule jump to their window.
+// them, by rule and first occurrence: later expansions of the rule jump to their window. A
+// null time marks a rule too long to count, which later expansions no longer try.
 std::map<std::string, icaltimetype>& CountedEnds() {
   static std::map<std::string, icaltimetype> ends;
   return ends;
@@ -1056,12 +1060,12 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
   std::string key = Series.RRule + "|" + icaltime_as_ical_string(first);
   bool none = false;      // the rule has ended before the window
   bool counting = false;  // a COUNT rule counted from its first occurrence
+  bool learning = false;  // counting on past the window to learn where the rule ends
   bool jumped = false;
   if (long long step = FixedStep(rule, Series.AllDayEvent)) {
     // Fixed steps: jump to the window by arithmetic; a COUNT becomes its last occurrence.
     long long skip = 0;
-    if (from > Series.Start)
-      skip = std::llround((WallValue(wall(from)) - WallValue(first)) * 86400.0) / step;
+    if (from > Series.Start) skip = std::llround((WallValue(wall(from)) - WallValue(first)) * 86400.0) / step;
     auto after = [&](long long Steps) {
       icaltimetype t = first;
       long long secs = Steps * step;
@@ -1080,11 +1084,13 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
     jumped = true;
   } else if (rule.count > 0) {
     auto& ends = CountedEnds();
-    if (auto known = ends.find(key); known != ends.end()) {
+    auto known = ends.find(key);
+    if (known != ends.end() && !icaltime_is_null_time(known->second)) {
       rule.count = 0;
       rule.until = known->second;
     } else {
       counting = true;
+      learning = known == ends.end();
     }
   }
   auto same = [&](TDateTime A, TDateTime B) {
@@ -1099,15 +1105,16 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
     auto freeIt = ScopeExit([&] { icalrecur_iterator_free(it); });
     if (!jumped && !counting && from > Series.Start) icalrecur_iterator_set_start(it, wall(from));
     int steps = 0;
-    bool past = false;  // past the window: a counting rule goes on to learn its end
+    bool past = false;  // past the window (a learning rule goes on to its end)
     icaltimetype last = icaltime_null_time();
     for (icaltimetype t = icalrecur_iterator_next(it);; t = icalrecur_iterator_next(it)) {
       if (icaltime_is_null_time(t)) {
-        if (counting && !icaltime_is_null_time(last)) CountedEnds()[key] = last;
+        if (learning && !icaltime_is_null_time(last)) CountedEnds()[key] = last;
         break;
       }
       last = t;
       if (++steps > MaxSteps) {
+        if (learning) CountedEnds()[key] = icaltime_null_time();
         if (past) break;
         Fail(OL_E_NOSUPPORT, "The recurring appointment \"" + Series.Subject + "\" (" + Series.Uid +
                                  ") has more occurrences before the dates asked for than can be counted");
@@ -1118,7 +1125,7 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
       if (!FromIcal(t, start)) break;
       if (start > High) {
         past = true;
-        if (!counting) break;
+        if (!learning) break;
         continue;
       }
       if (start + length < Low) continue;
@@ -1129,7 +1136,7 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
         continue;  // shown where its override puts it, below
       if (static_cast<int>(out.size()) >= MaxOccurrences) {
         past = true;
-        if (!counting) break;
+        if (!learning) break;
         continue;
       }
       TAppointmentData occ = Series;
@@ -1139,7 +1146,8 @@ std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, 
     }
   }
   for (const TOverride& o : Series.Overrides) {
-    if (o.Cancelled || o.Start > High || o.End < Low || static_cast<int>(out.size()) >= MaxOccurrences) continue;
+    if (o.Cancelled || o.Start > High || o.End < Low || static_cast<int>(out.size()) >= MaxOccurrences)
+      continue;
     TAppointmentData occ = Series;
     occ.Subject = o.Subject;
     occ.Start = o.Start;

@@ -131,11 +131,12 @@ TEST_F(OutlookTest, ASaveKeepsWhatAnotherProgramWrote) {
 // and DTSTAMP, so other calendar programs see that it changed.
 TEST_F(OutlookTest, ASaveMarksTheEventChanged) {
   std::string path = CalendarFile(Dir, Store + "\\Calendar");
-  WriteFile(path,
-            "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\n"
-            "BEGIN:VEVENT\r\nUID:theirs\r\nDTSTAMP:20200101T000000Z\r\nLAST-MODIFIED:20200101T000000Z\r\n"
-            "SEQUENCE:3\r\nSUMMARY:Theirs\r\nDTSTART:20240304T090000\r\nDTEND:20240304T100000\r\nEND:VEVENT\r\n"
-            "END:VCALENDAR\r\n");
+  WriteFile(
+      path,
+      "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\n"
+      "BEGIN:VEVENT\r\nUID:theirs\r\nDTSTAMP:20200101T000000Z\r\nLAST-MODIFIED:20200101T000000Z\r\n"
+      "SEQUENCE:3\r\nSUMMARY:Theirs\r\nDTSTART:20240304T090000\r\nDTEND:20240304T100000\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n");
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> calendar = Calendar(ns.Get());
   TComPtr<IDispatch> theirs = Obj(Items(calendar.Get()).Get(), "Item", {1});

@@ -57,7 +57,8 @@ TEST_F(OutlookTest, AnUnreadableCalendarIsAnErrorAndTakesNoSave) {
   };
   // Permissions do not hold for the superuser.
   if (geteuid() != 0)
-    cases.push_back({"no permission", [&] { chmod(file.c_str(), 0); }, [&] { chmod(file.c_str(), 0644), fs::remove(file); }});
+    cases.push_back({"no permission", [&] { chmod(file.c_str(), 0); },
+                     [&] { chmod(file.c_str(), 0644), fs::remove(file); }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TComPtr<IDispatch> ns = LogOn();
@@ -90,9 +91,10 @@ TEST_F(OutlookTest, UntitledAppointmentsAreSavedAndRead) {
   TComPtr<IDispatch> a = AddSaved(calendar.Get(), "", At(2024, 3, 4, 8), At(2024, 3, 4, 9));
   EXPECT_EQ(Subjects(Items(calendar.Get()).Get()), (std::vector<std::string>{""}));
   std::string file = CalendarFile(Dir, Store + "\\Calendar");
-  WriteFile(file, ReadFile(file).substr(0, ReadFile(file).rfind("END:VCALENDAR")) +
-                      VEvent("theirs", "", "DESCRIPTION:\r\nDTSTART:20240304T100000\r\nDTEND:20240304T110000\r\n") +
-                      Footer);
+  WriteFile(file,
+            ReadFile(file).substr(0, ReadFile(file).rfind("END:VCALENDAR")) +
+                VEvent("theirs", "", "DESCRIPTION:\r\nDTSTART:20240304T100000\r\nDTEND:20240304T110000\r\n") +
+                Footer);
   Poll();
   TComPtr<IDispatch> other = LogOn();
   TComPtr<IDispatch> items = Items(Calendar(other.Get()).Get());
@@ -117,7 +119,8 @@ TEST_F(OutlookTest, UntitledAppointmentsAreSavedAndRead) {
 TEST_F(OutlookTest, ASaveNeverWritesAFileTheStoreCannotRead) {
   std::string file = CalendarFile(Dir, Store + "\\Calendar");
   const std::string text =
-      "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:x\nDTSTART:20240304T090000\nEND:\nEND:VEVENT\nEND:VCALENDAR\n";
+      "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:x\nDTSTART:20240304T090000\nEND:\nEND:VEVENT\nEND:"
+      "VCALENDAR\n";
   WriteFile(file, text);
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> calendar = Calendar(ns.Get());
@@ -257,16 +260,17 @@ TEST_F(OutlookTest, TwoProgramsSavingIntoOneCalendarLoseNothing) {
 // "Subject start end" of each item of a collection restricted to [From, To), expanded, by start.
 std::vector<std::string> Shown(IDispatch* Items, TDateTime From, TDateTime To) {
   DispPut(Items, "IncludeRecurrences", true);
-  TComPtr<IDispatch> r = vcl::DispCall(Items, "Restrict",
-                                       {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" +
-                                        DateTimeToStr(To) + "\""})
-                             .AsDispatch();
+  TComPtr<IDispatch> r =
+      vcl::DispCall(Items, "Restrict",
+                    {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\""})
+          .AsDispatch();
   DispCall(r.Get(), "Sort", {"[Start]"});
   std::vector<std::string> shown;
   for (int i = 1; i <= DispGet(r.Get(), "Count").AsInteger(); ++i) {
     TComPtr<IDispatch> a = DispCall(r.Get(), "Item", {i}).AsDispatch();
-    shown.push_back(DispGet(a.Get(), "Subject").AsString() + " " + FormatDateTime("m/d hh:nn", DispGet(a.Get(), "Start").AsDate()) +
-                    "-" + FormatDateTime("hh:nn", DispGet(a.Get(), "End").AsDate()));
+    shown.push_back(DispGet(a.Get(), "Subject").AsString() + " " +
+                    FormatDateTime("m/d hh:nn", DispGet(a.Get(), "Start").AsDate()) + "-" +
+                    FormatDateTime("hh:nn", DispGet(a.Get(), "End").AsDate()));
   }
   return shown;
 }
@@ -284,7 +288,8 @@ TEST_F(OutlookTest, ZonedTimesShowInLocalTimeAndKeepTheirForm) {
                              "DTSTART;TZID=America/New_York:20240306T090000\r\n"
                              "DTEND;TZID=America/New_York:20240306T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
                              "EXDATE;TZID=America/New_York:20240320T090000\r\n") +
-                      VEvent("here", "here", "DTSTART:20240304T080000\r\nDTEND:20240304T083000\r\n") + Footer);
+                      VEvent("here", "here", "DTSTART:20240304T080000\r\nDTEND:20240304T083000\r\n") +
+                      Footer);
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
   // New York goes to summer time on 10 March, Berlin on 31 March.
@@ -303,9 +308,9 @@ TEST_F(OutlookTest, ZonedTimesShowInLocalTimeAndKeepTheirForm) {
   DispPut(ny.Get(), "End", TOleVariant::Date(At(2024, 3, 5, 17)));
   DispCall(ny.Get(), "Save");
   std::string text = ReadFile(file);
-  for (const char* line : {"DTSTART:20240304T090000Z", "DTEND:20240304T100000Z",
-                           "DTSTART;TZID=America/New_York:20240305T100000",
-                           "DTEND;TZID=America/New_York:20240305T110000", "DTSTART:20240304T080000"})
+  for (const char* line :
+       {"DTSTART:20240304T090000Z", "DTEND:20240304T100000Z", "DTSTART;TZID=America/New_York:20240305T100000",
+        "DTEND;TZID=America/New_York:20240305T110000", "DTSTART:20240304T080000"})
     EXPECT_NE(text.find(std::string("\n") + line + "\r\n"), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(DispGet(ny.Get(), "Start").AsDate(), At(2024, 3, 5, 16));
 }
@@ -314,19 +319,22 @@ TEST_F(OutlookTest, ZonedTimesShowInLocalTimeAndKeepTheirForm) {
 // a cancelled one does not show.
 TEST_F(OutlookTest, OverriddenOccurrencesShowWithTheirOwnFields) {
   std::string file = CalendarFile(Dir, Store + "\\Calendar");
-  WriteFile(file, Header +
-                      VEvent("standup", "Standup",
-                             "DTSTART:20240304T090000\r\nDTEND:20240304T091500\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n") +
-                      VEvent("standup", "Moved",
-                             "RECURRENCE-ID:20240311T090000\r\nDTSTART:20240312T140000\r\nDTEND:20240312T150000\r\n") +
-                      VEvent("standup", "Standup",
-                             "RECURRENCE-ID:20240318T090000\r\nSTATUS:CANCELLED\r\nDTSTART:20240318T090000\r\n"
-                             "DTEND:20240318T091500\r\n") +
-                      Footer);
+  WriteFile(
+      file,
+      Header +
+          VEvent("standup", "Standup",
+                 "DTSTART:20240304T090000\r\nDTEND:20240304T091500\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n") +
+          VEvent("standup", "Moved",
+                 "RECURRENCE-ID:20240311T090000\r\nDTSTART:20240312T140000\r\nDTEND:20240312T150000\r\n") +
+          VEvent("standup", "Standup",
+                 "RECURRENCE-ID:20240318T090000\r\nSTATUS:CANCELLED\r\nDTSTART:20240318T090000\r\n"
+                 "DTEND:20240318T091500\r\n") +
+          Footer);
   TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
   EXPECT_EQ(DispGet(items.Get(), "Count").AsInteger(), 1);
   EXPECT_EQ(Shown(items.Get(), At(2024, 3, 1), At(2024, 4, 1)),
-            (std::vector<std::string>{"Standup 3/4 09:00-09:15", "Moved 3/12 14:00-15:00", "Standup 3/25 09:00-09:15"}));
+            (std::vector<std::string>{"Standup 3/4 09:00-09:15", "Moved 3/12 14:00-15:00",
+                                      "Standup 3/25 09:00-09:15"}));
   EXPECT_EQ(Shown(items.Get(), At(2024, 3, 11), At(2024, 3, 12)), (std::vector<std::string>{}));
   EXPECT_EQ(Shown(items.Get(), At(2024, 3, 12), At(2024, 3, 13)),
             (std::vector<std::string>{"Moved 3/12 14:00-15:00"}));
@@ -354,7 +362,8 @@ TEST_F(OutlookTest, HugeCountRulesGiveTheirWindowOrAClearError) {
   EXPECT_EQ(shown, expected);
 
   // A rule that does not step by a fixed time cannot be counted that far: an error names it.
-  WriteFile(file, Header + series("odd minutes", "20200101T000000", "FREQ=MINUTELY;BYSECOND=0;COUNT=1000000000") +
+  WriteFile(file, Header +
+                      series("odd minutes", "20200101T000000", "FREQ=MINUTELY;BYSECOND=0;COUNT=1000000000") +
                       Footer);
   Poll();
   std::string msg;
