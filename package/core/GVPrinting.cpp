@@ -82,7 +82,7 @@ void TGVBasePlanner::InitPrintSettings(TCanvas* Canvas, const TRect& Rect, bool 
 int TGVBasePlanner::GetPrintPages(TCanvas* Canvas, const TRect& Rect) {
   if (AutoSizeRows()) return 1;
   InitPrintSettings(Canvas, Rect, false);
-  const int perPage = FPrintContentRect.Height() / FPrintRowHeight;
+  const int perPage = PrintRowsPerPage();
   if (perPage < 1) RaisePrintRect();
   return RowCount() / perPage + (RowCount() % perPage != 0 ? 1 : 0);
 }

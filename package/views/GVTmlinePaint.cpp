@@ -351,13 +351,20 @@ void TGVTimelinePlanner::PrintHeader(TCanvas* Canvas, TColor, TColor, TColor, TC
   Canvas->Rectangle(hr);
 }
 
+void TGVTimelinePlanner::PrintedRows(int Page, int& First, int& Last) const {
+  First = PrintFirstRow(Page);
+  Last = std::min(RowCount(), First + PrintRowsPerPage());
+}
+
 void TGVTimelinePlanner::PrintBar(TCanvas* Canvas, TColor C1, TColor C2, TColor C3, TColor LineColor, int Page) {
   TGVBasePlanner::PrintBar(Canvas, C1, C2, C3, LineColor, Page);
   Canvas->Brush()->SetStyle(bsClear);
   const TRect& pb = PrintBarRect();
   const int m = PrintMargin();
-  for (int r = 0; r < RowCount(); ++r) {
-    TRect b{pb.Left, pb.Top + r * PrintRowHeight(), pb.Right, 0};
+  int first = 0, last = 0;
+  PrintedRows(Page, first, last);
+  for (int r = first; r < last; ++r) {
+    TRect b{pb.Left, pb.Top + (r - first) * PrintRowHeight(), pb.Right, 0};
     b.Bottom = b.Top + PrintRowHeight();
     TRect t = b;
     InflateRect(t, -m, -m);
@@ -368,13 +375,17 @@ void TGVTimelinePlanner::PrintBar(TCanvas* Canvas, TColor C1, TColor C2, TColor 
   }
 }
 
-void TGVTimelinePlanner::PrintContent(TCanvas* Canvas, TColor, TColor, TColor, TColor LineColor, int) {
+void TGVTimelinePlanner::PrintContent(TCanvas* Canvas, TColor, TColor, TColor, TColor LineColor, int Page) {
   const TRect& pc = PrintContentRect();
   const int w = PrintColWidth(), pen = PrintPenWidth(), m = PrintMargin();
   const bool rtl = UseRightToLeftAlignment();
   TCustomImageList* images = Source() ? Source()->Images() : nullptr;
-  for (int r = 0; r < RowCount(); ++r) {
-    TRect rr{pc.Left, pc.Top + r * PrintRowHeight(), pc.Right, 0};
+  int first = 0, last = 0;
+  PrintedRows(Page, first, last);
+  // Item rectangles are in whole-plan rows; the page shows them from its first row.
+  const int shift = first * PrintRowHeight();
+  for (int r = first; r < last; ++r) {
+    TRect rr{pc.Left, pc.Top + (r - first) * PrintRowHeight(), pc.Right, 0};
     rr.Bottom = rr.Top + PrintRowHeight();
     TColor color = BackgroundColor();
     if (Grouped() && Resources()->Items(r)->Color() != clNone) color = Resources()->Items(r)->Color();
@@ -399,6 +410,7 @@ void TGVTimelinePlanner::PrintContent(TCanvas* Canvas, TColor, TColor, TColor, T
       TRect ir;
       bool before = false, after = false;
       GetDisplayItemPrintRect(di, 0, r, ir, before, after);
+      OffsetRect(ir, 0, -shift);
       if (ir.Bottom >= rr.Bottom) continue;
       if (DoDrawItem(item, Canvas, ir, before, after, false, false, pc)) continue;
       Canvas->Font()->Assign(PrintFont());

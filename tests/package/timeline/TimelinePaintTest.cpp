@@ -1,6 +1,7 @@
 // The timeline's painting and printing: header labels and date bands, rows, bars, markers,
 // and the printed rows and bars.
 #include <algorithm>
+#include <cstdio>
 
 #include "GVConsts.h"
 #include "TimelineFixture.h"
@@ -14,6 +15,33 @@ std::vector<std::string> Texts(TRecordingCanvas* C) {
   return out;
 }
 bool Has(const std::vector<std::string>& V, const std::string& S) { return std::find(V.begin(), V.end(), S) != V.end(); }
+
+// The records of C that reach outside Area: the rectangle of a rectangle call, the points of
+// a point call (a line from its start to its end).
+std::vector<std::string> Outside(TRecordingCanvas* C, const TRect& Area) {
+  auto in = [&](int X, int Y) { return X >= Area.Left && X <= Area.Right && Y >= Area.Top && Y <= Area.Bottom; };
+  std::vector<std::string> out;
+  for (const TCanvasRecord& r : C->Records()) {
+    const std::vector<int>& a = r.Args;
+    bool inside = true;
+    if (r.Op == "FillRect" || r.Op == "FrameRect" || r.Op == "Rectangle" || r.Op == "DrawText" ||
+        r.Op == "DrawEdge" || r.Op == "GradientFill" || r.Op == "StretchDraw" || r.Op == "TextRect") {
+      inside = in(a[0], a[1]) && in(a[2], a[3]);
+    } else if (r.Op == "MoveTo" || r.Op == "TextOut" || r.Op == "Draw" || r.Op == "SetPixel") {
+      inside = in(a[0], a[1]);
+    } else if (r.Op == "LineTo") {
+      int x0 = 0, y0 = 0;
+      inside = in(a[0], a[1]) && std::sscanf(r.Extra.c_str(), "from=%d,%d", &x0, &y0) == 2 && in(x0, y0);
+    } else if (r.Op == "Polyline" || r.Op == "Polygon") {
+      for (std::size_t i = 0; i + 1 < a.size(); i += 2) inside = inside && in(a[i], a[i + 1]);
+    } else if (r.Op == "ExtTextOut" || r.Op == "ImageList.Draw" || r.Op == "AlphaBlend" ||
+               r.Op == "ImageList_DrawEx") {
+      inside = false;  // not expected on paper
+    }
+    if (!inside) out.push_back(r.ToString());
+  }
+  return out;
+}
 
 TEST_F(TimelineTest, LabelStepFollowsTheTextWidthAndTheSpan) {
   TTimelineView* v = View();
@@ -205,6 +233,34 @@ TEST_F(TimelineTest, PrintingFixedRowsShowsTheirBars) {
     EXPECT_TRUE(Has(t, "three")) << fit;
     v->Free();
     Source->Clear();
+  }
+}
+
+// Fixed rows run on over the pages as the day planner's do: page p starts at row (rows a page)
+// x (p - 1), and nothing is drawn outside the printing rectangle.
+TEST_F(TimelineTest, FixedRowsRunOnOverThePages) {
+  TTimelineView* v = View();
+  v->SetAutoSizeRows(false);
+  const int rows = 30;
+  for (int i = 0; i < rows; ++i) v->Resources()->Add()->SetName("R" + std::to_string(i));
+  for (int i = 0; i < rows; ++i) AddItem("item" + std::to_string(i), At(10), At(12), "R" + std::to_string(i));
+  TRecordingCanvas* c = Recorder();
+  const TRect page{50, 40, 1050, 640};
+  const int pages = v->GetPrintPages(c, page);
+  const int perPage = v->PrintContentRect().Height() / v->PrintRowHeight();
+  ASSERT_GE(pages, 2);
+  ASSERT_EQ(pages, (rows + perPage - 1) / perPage);
+  for (int p = 1; p <= pages; ++p) {
+    c->ClearLog();
+    v->Print(c, page, clWhite, clSilver, clBlack, clGray, p, false, false);
+    const std::vector<std::string> t = Texts(c);
+    for (int r = 0; r < rows; ++r) {
+      const bool here = r / perPage == p - 1;
+      EXPECT_EQ(Has(t, "R" + std::to_string(r)), here) << "page " << p << " row " << r;
+      EXPECT_EQ(Has(t, "item" + std::to_string(r)), here) << "page " << p << " row " << r;
+    }
+    const std::vector<std::string> out = Outside(c, page);
+    EXPECT_EQ(out.size(), 0u) << "page " << p << (out.empty() ? "" : ": " + out.front());
   }
 }
 
