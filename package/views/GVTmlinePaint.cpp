@@ -285,9 +285,10 @@ void TGVTimelinePlanner::InitPrintSettings(TCanvas* Canvas, const TRect& Rect, b
     TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
     return;
   }
-  // Fixed rows take as many text lines as the printed lanes need.
+  // Fixed rows take as many text lines as the printed lanes need, counted afresh for each
+  // layout so that rows grown for one print do not stay grown.
   const int lanes = MaxLanes();
-  int lines = std::max(PrintRowLines(), lanes);
+  int lines = lanes;
   SetPrintRowLines(lines);
   TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
   for (int extra = 0; extra < 2 && PrintRowHeight() < PrintLanesHeight(lanes); ++extra) {

@@ -264,6 +264,29 @@ TEST_F(TimelineTest, FixedRowsRunOnOverThePages) {
   }
 }
 
+// The printed row height follows the lanes of each print: rows grown for three lanes shrink
+// back once the items are gone.
+TEST_F(TimelineTest, PrintedRowsAreSizedAfreshForEachPrint) {
+  TTimelineView* v = View();
+  v->SetAutoSizeRows(false);
+  TRecordingCanvas* c = Recorder();
+  const TRect page{0, 0, 1000, 700};
+  auto rowHeight = [&] {
+    v->Print(c, page, clWhite, clSilver, clBlack, clGray, 1, false, false);
+    return v->PrintRowHeight();
+  };
+  const int empty = rowHeight();
+  for (int i = 0; i < 3; ++i) AddItem("i" + std::to_string(i), At(10), At(11));
+  const int busy = rowHeight();
+  EXPECT_GT(busy, empty);
+  EXPECT_EQ(v->GetPrintPages(c, page), 1);
+  EXPECT_EQ(v->PrintRowHeight(), busy);
+  Source->Clear();
+  EXPECT_EQ(rowHeight(), empty);
+  v->GetPrintPages(c, page);
+  EXPECT_EQ(v->PrintRowHeight(), empty);
+}
+
 TEST_F(TimelineTest, PrintingOntoTooFewPixelsRaises) {
   TTimelineView* v = View();
   TRecordingCanvas* c = Recorder();
