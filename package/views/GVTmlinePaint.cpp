@@ -89,10 +89,10 @@ TRect BandRect(int C, int K, int Count, const TColBounds& Bounds, const TRect& A
 }  // namespace
 
 // The time line (every Q-th column) and the date line (bold) of a header in Area, each band
-// narrowed by Shrink on both sides.
+// narrowed by Shrink on both sides. With FitDates a date wider than its band is left out.
 static void DrawHeaderLines(TGVTimelinePlanner* View, TCanvas* Canvas, const TRect& Area, int Q,
                             const TColBounds& Bounds, std::pair<int, int> TimeLine, std::pair<int, int> DateLine,
-                            int Shrink, const std::function<std::string(int)>& Label,
+                            int Shrink, bool FitDates, const std::function<std::string(int)>& Label,
                             const std::function<int(int, std::string&)>& Band) {
   const int count = View->Columns()->Count();
   const bool rtl = View->UseRightToLeftAlignment();
@@ -108,9 +108,16 @@ static void DrawHeaderLines(TGVTimelinePlanner* View, TCanvas* Canvas, const TRe
     TRect r = BandRect(e, n, count, Bounds, Area, rtl, DateLine.first, DateLine.second);
     InflateRect(r, -Shrink, 0);
     UINT format = SingleLine;
-    // The first band keeps the end of its text, next to the following date, in sight.
-    if (e == 0 && Canvas->TextWidth(text) > r.Width()) format |= DT_RIGHT;
-    DrawTextA(Canvas->Handle(), text, r, View->DrawTextBiDiModeFlags(format));
+    bool shown = true;
+    if ((FitDates || e == 0) && Canvas->TextWidth(text) > r.Width()) {
+      // On screen the first band keeps the end of its text, next to the following date, in
+      // sight; on paper a date is printed whole or not at all.
+      if (FitDates)
+        shown = false;
+      else
+        format |= DT_RIGHT;
+    }
+    if (shown) DrawTextA(Canvas->Handle(), text, r, View->DrawTextBiDiModeFlags(format));
     e += n;
   }
 }
@@ -133,7 +140,7 @@ void TGVTimelinePlanner::PaintHeader(const TRect& Rect) {
   };
   DrawHeaderLines(
       this, c, Rect, q, bounds, {Rect.Bottom - (CharHeight() + 3), Rect.Bottom},
-      {Rect.Top + 3, Rect.Top + CharHeight() + 3}, 2, [this](int b) { return TimeLabel(b); },
+      {Rect.Top + 3, Rect.Top + CharHeight() + 3}, 2, false, [this](int b) { return TimeLabel(b); },
       [this](int e, std::string& t) { return DateBand(e, t); });
   TRect edge = Rect;
   DrawEdge(c->Handle(), edge, BDR_RAISEDINNER, BF_BOTTOM);
@@ -347,7 +354,7 @@ void TGVTimelinePlanner::PrintHeader(TCanvas* Canvas, TColor, TColor, TColor, TC
                : std::make_pair(hr.Left + i * w, hr.Left + (i + 1) * w);
   };
   DrawHeaderLines(
-      this, Canvas, hr, q, bounds, {hr.Bottom - (th + m), hr.Bottom}, {hr.Top + m, hr.Top + m + th}, m,
+      this, Canvas, hr, q, bounds, {hr.Bottom - (th + m), hr.Bottom}, {hr.Top + m, hr.Top + m + th}, m, true,
       [this](int b) { return TimeLabel(b); }, [this](int e, std::string& t) { return DateBand(e, t); });
   Canvas->Rectangle(hr);
 }

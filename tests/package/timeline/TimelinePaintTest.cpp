@@ -144,6 +144,44 @@ TEST_F(TimelineTest, FirstDateBandIsRightAlignedWhenItsTextIsWider) {
 }
 
 // Columns narrower than a pixel are labelled each, without dividing by their width.
+// On paper a date whose text is wider than its band is left out rather than cut or run into
+// the next one; the dates that fit are printed whole.
+TEST_F(TimelineTest, PrintedDatesFitTheirBandsOrAreLeftOut) {
+  struct Case {
+    TGVColumnTimeSpan Span;
+    int Cols;
+    TDateTime Start;
+  } cases[] = {{ct30Minutes, 48, At(21)}, {ct30Minutes, 48, At(3)}, {ctDay, 48, At(0, 25)},
+               {ct1Minute, 60, At(23 + 50.0 / 60)}, {ctHour, 48, At(20)}};
+  // A4 at 150 dots per inch within half-inch margins.
+  const TRect page{75, 75, 1165, 1679};
+  for (const Case& k : cases) {
+    TTimelineView* v = View();
+    v->SetColTimeSpan(k.Span);
+    v->SetColCount(k.Cols);
+    v->SetStartTime(k.Start);
+    TRecordingCanvas* c = Recorder(1240, 1754, 150);
+    v->Print(c, page, clWhite, clSilver, clBlack, clGray, 1, false, false);
+    c->Font()->Assign(v->PrintFont());
+    c->Font()->SetStyle(TFontStyles{fsBold});
+    const std::vector<TCanvasRecord> texts = c->Find("DrawText");
+    int shown = 0, bands = 0;
+    for (int e = 0; e < k.Cols; ++bands) {
+      std::string date;
+      e += v->DateBand(e, date);
+      for (const TCanvasRecord& r : texts) {
+        if (r.Text != date) continue;
+        ++shown;
+        EXPECT_LE(c->TextWidth(date), r.Args[2] - r.Args[0]) << date;
+        EXPECT_EQ(r.Flags & DT_RIGHT, 0u) << date;
+      }
+    }
+    EXPECT_GE(shown, 1) << FormatDateTime("dddddd hh:nn", k.Start);
+    EXPECT_LT(shown, bands) << FormatDateTime("dddddd hh:nn", k.Start);
+    v->Free();
+  }
+}
+
 TEST_F(TimelineTest, HeaderOfZeroWidthColumnsPaints) {
   TTimelineView* v = View(20, 100);
   ASSERT_EQ(v->Columns()->Items(0)->Right() - v->Columns()->Items(0)->Left(), 0);
