@@ -287,23 +287,26 @@ int TGVTimelinePlanner::PrintLanesHeight(int Lanes) const {
   return (PrintTextHeight() + 3 * PrintMargin()) * Lanes + 1;
 }
 
+// The base layout, fixed rows high enough for the lanes; raises SPrintRect also for a page
+// narrower than its columns, which has no room for them, before anything is drawn.
 void TGVTimelinePlanner::InitPrintSettings(TCanvas* Canvas, const TRect& Rect, bool FitToPage) {
   if (AutoSizeRows()) {
     TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
-    return;
-  }
-  // Fixed rows take as many text lines as the printed lanes need, counted afresh for each
-  // layout so that rows grown for one print do not stay grown.
-  const int lanes = MaxLanes();
-  int lines = lanes;
-  SetPrintRowLines(lines);
-  TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
-  for (int extra = 0; extra < 2 && PrintRowHeight() < PrintLanesHeight(lanes); ++extra) {
-    const int before = PrintRowHeight();
-    SetPrintRowLines(++lines);
+  } else {
+    // Fixed rows take as many text lines as the printed lanes need, counted afresh for each
+    // layout so that rows grown for one print do not stay grown.
+    const int lanes = MaxLanes();
+    int lines = lanes;
+    SetPrintRowLines(lines);
     TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
-    if (PrintRowHeight() <= before) break;
+    for (int extra = 0; extra < 2 && PrintRowHeight() < PrintLanesHeight(lanes); ++extra) {
+      const int before = PrintRowHeight();
+      SetPrintRowLines(++lines);
+      TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
+      if (PrintRowHeight() <= before) break;
+    }
   }
+  if (PrintColWidth() <= 0) throw Exception(SPrintRect);
 }
 
 void TGVTimelinePlanner::ScalePrintFont(TCanvas* Canvas, const TRect& Rect) {
@@ -339,8 +342,6 @@ void TGVTimelinePlanner::GetDisplayItemPrintRect(TGVDisplayItem* DisplayItem, in
 
 void TGVTimelinePlanner::PrintHeader(TCanvas* Canvas, TColor, TColor, TColor, TColor, int) {
   const int w = PrintColWidth();
-  // A page narrower than its columns has no room for them.
-  if (w <= 0) throw Exception(SPrintRect);
   const TRect& hr = PrintHeaderRect();
   const int m = PrintMargin(), th = PrintTextHeight();
   const int q = LabelStep(Canvas, w, 2 * m);

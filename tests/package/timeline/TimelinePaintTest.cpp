@@ -328,11 +328,15 @@ TEST_F(TimelineTest, PrintedRowsAreSizedAfreshForEachPrint) {
 TEST_F(TimelineTest, PrintingOntoTooFewPixelsRaises) {
   TTimelineView* v = View();
   TRecordingCanvas* c = Recorder();
-  try {
-    v->Print(c, TRect{0, 0, 40, 400}, clWhite, clSilver, clBlack, clGray, 1, false, false);
-    FAIL() << "no exception";
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), LoadResString(SPrintRect));
+  // Narrower than the columns, then too low for one row: refused before anything is drawn.
+  for (TRect page : {TRect{0, 0, 40, 400}, TRect{0, 0, 1000, 20}}) {
+    try {
+      v->Print(c, page, clWhite, clSilver, clBlack, clGray, 1, false, false);
+      FAIL() << "no exception";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), LoadResString(SPrintRect));
+    }
+    EXPECT_EQ(c->Records().size(), 0u) << page.Right << "x" << page.Bottom;
   }
 }
 
