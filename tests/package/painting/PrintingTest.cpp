@@ -140,9 +140,10 @@ TEST_F(PrintTest, EveryPrintPathRefusesAPageWithoutRoomForOneRow) {
   for (int h : {2 * band + 5, band + band / 2, band / 2}) {
     const TRect page{0, 0, 1000, h};
     EXPECT_EQ(Raised([&] { v->GetPrintPages(rec, page); }), SRect) << h;
-    for (auto [p, fit] : {std::pair{1, false}, std::pair{1, true}, std::pair{2, false}})
-      EXPECT_EQ(Raised([&] { v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, p, false, fit); }), SRect)
-          << h << " page " << p << " fit " << fit;
+    for (const std::pair<int, bool>& pf : {std::pair{1, false}, std::pair{1, true}, std::pair{2, false}})
+      EXPECT_EQ(Raised([&] { v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, pf.first, false, pf.second); }),
+                SRect)
+          << h << " page " << pf.first << " fit " << pf.second;
   }
   EXPECT_TRUE(v->PrintLog.empty());
   EXPECT_TRUE(rec->Log().empty());
