@@ -377,6 +377,9 @@ protected:
   const vcl::TRect& PrintBarRect() const { return FPrintBarRect; }
   const vcl::TRect& PrintContentRect() const { return FPrintContentRect; }
   const vcl::TRect& PrintFooterRect() const { return FPrintFooterRect; }
+  // Whole rows the page's content area holds, and the first row that page Page (from 1) shows.
+  int PrintRowsPerPage() const { return FPrintRowHeight > 0 ? FPrintContentRect.Height() / FPrintRowHeight : 0; }
+  int PrintFirstRow(int Page) const { return PrintRowsPerPage() * (Page - 1); }
   // Readies the canvas for one print area: PrintFont in FontColor, a solid brush of
   // BrushColor, a solid pen of PrintPenWidth in LineColor.
   void PreparePrintCanvas(vcl::TCanvas* Canvas, vcl::TColor BrushColor, vcl::TColor FontColor,

@@ -14,6 +14,8 @@ namespace {
 
 }  // namespace
 
+// Lays out the page; raises SPrintRect, before anything is drawn, when the page holds no whole
+// row or is narrower than the bar, so that every rectangle it makes lies on the page.
 void TGVBasePlanner::InitPrintSettings(TCanvas* Canvas, const TRect& Rect, bool FitToPage) {
   const int dpi = GetDeviceCaps(Canvas->Handle(), LOGPIXELSX);
   FPrintPenWidth = (dpi + dpi) / 216;
@@ -49,12 +51,15 @@ void TGVBasePlanner::InitPrintSettings(TCanvas* Canvas, const TRect& Rect, bool 
   FPrintFooterRect = band(FPrintContentRect.Bottom, footer);
   if (FPrintFooterRect.Bottom > Rect.Bottom) {
     if (FitToPage) FPrintRowHeight = fittedRowHeight();
-    // Whole rows above the footer.
+    // Whole rows above the footer, at least one.
     const int top = FPrintContentRect.Top;
-    FPrintContentRect.Bottom = top + ((Rect.Bottom - top - footer) / FPrintRowHeight) * FPrintRowHeight;
+    const int rows = (Rect.Bottom - top - footer) / FPrintRowHeight;
+    if (rows < 1) RaisePrintRect();
+    FPrintContentRect.Bottom = top + rows * FPrintRowHeight;
     FPrintFooterRect = band(FPrintContentRect.Bottom, footer);
   }
   int bar = Canvas->TextWidth("0") * BarCols() + (BarCols() > 0 ? 2 * m : 0);
+  if (bar > w) RaisePrintRect();
   const int count = Columns()->Count();
   if (count > 0) {
     FPrintColWidth = (w - bar) / count;
@@ -77,7 +82,7 @@ void TGVBasePlanner::InitPrintSettings(TCanvas* Canvas, const TRect& Rect, bool 
 int TGVBasePlanner::GetPrintPages(TCanvas* Canvas, const TRect& Rect) {
   if (AutoSizeRows()) return 1;
   InitPrintSettings(Canvas, Rect, false);
-  const int perPage = FPrintContentRect.Height() / FPrintRowHeight;
+  const int perPage = PrintRowsPerPage();
   if (perPage < 1) RaisePrintRect();
   return RowCount() / perPage + (RowCount() % perPage != 0 ? 1 : 0);
 }

@@ -155,8 +155,6 @@ private:
   }
   // The item frame: two pixels of highlight when selected, the glow inside it when hot.
   void FrameItem(vcl::TCanvas* Canvas, const vcl::TRect& Rect, bool Selected, bool Hot);
-  // The first row a printed page shows.
-  int PrintFirstRow(int Page) const;
   // The date format that fits a caption of Chars characters.
   static const char* DateFormatFor(int Chars);
   // The ruler's text of grid row Row; FirstShown: the first row of the screen or the page.

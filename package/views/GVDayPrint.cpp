@@ -29,11 +29,6 @@ void TGVDayPlanner::ScalePrintFont(TCanvas* Canvas, const TRect& Rect) {
   }
 }
 
-int TGVDayPlanner::PrintFirstRow(int Page) const {
-  const int prh = std::max(PrintRowHeight(), 1);
-  return (PrintContentRect().Height() / prh) * (Page - 1);
-}
-
 void TGVDayPlanner::CalcItemPrintLeftRight(TGVDisplayItem* DisplayItem, int ACol, int& ALeft, int& ARight) {
   const int pcw = PrintColWidth(), m = PrintMargin();
   const TRect& cr = PrintContentRect();

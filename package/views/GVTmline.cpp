@@ -87,7 +87,9 @@ TDateTime TGVTimelinePlanner::GetScrollTimeSpanValue() const {
 void TGVTimelinePlanner::ApplyViewSettings() {
   if (Grouped()) {
     std::size_t longest = 0;
-    for (int i = 0; i < Resources()->Count(); ++i) longest = std::max(longest, Resources()->Items(i)->Name().size());
+    // In characters: the names are UTF-8.
+    for (int i = 0; i < Resources()->Count(); ++i)
+      longest = std::max(longest, Utf8Length(Resources()->Items(i)->Name()));
     SetBarCols(static_cast<int>(std::min<std::size_t>(longest + 4, 24)));
     SetRowCount(Resources()->Count());
   } else {

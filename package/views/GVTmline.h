@@ -109,6 +109,8 @@ private:
   void FillItemLists();
   // Printed rows needed for the lanes: the pitch the printed bars use.
   int PrintLanesHeight(int Lanes) const;
+  // The rows page Page (from 1) prints: First to Last - 1.
+  void PrintedRows(int Page, int& First, int& Last) const;
 
   TGVColumnTimeSpan FColTimeSpan = ct30Minutes;
   int FColCount = 48;

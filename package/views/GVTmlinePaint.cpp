@@ -89,10 +89,10 @@ TRect BandRect(int C, int K, int Count, const TColBounds& Bounds, const TRect& A
 }  // namespace
 
 // The time line (every Q-th column) and the date line (bold) of a header in Area, each band
-// narrowed by Shrink on both sides.
+// narrowed by Shrink on both sides. With FitDates a date wider than its band is left out.
 static void DrawHeaderLines(TGVTimelinePlanner* View, TCanvas* Canvas, const TRect& Area, int Q,
                             const TColBounds& Bounds, std::pair<int, int> TimeLine, std::pair<int, int> DateLine,
-                            int Shrink, const std::function<std::string(int)>& Label,
+                            int Shrink, bool FitDates, const std::function<std::string(int)>& Label,
                             const std::function<int(int, std::string&)>& Band) {
   const int count = View->Columns()->Count();
   const bool rtl = View->UseRightToLeftAlignment();
@@ -108,9 +108,16 @@ static void DrawHeaderLines(TGVTimelinePlanner* View, TCanvas* Canvas, const TRe
     TRect r = BandRect(e, n, count, Bounds, Area, rtl, DateLine.first, DateLine.second);
     InflateRect(r, -Shrink, 0);
     UINT format = SingleLine;
-    // The first band keeps the end of its text, next to the following date, in sight.
-    if (e == 0 && Canvas->TextWidth(text) > r.Width()) format |= DT_RIGHT;
-    DrawTextA(Canvas->Handle(), text, r, View->DrawTextBiDiModeFlags(format));
+    bool shown = true;
+    if ((FitDates || e == 0) && Canvas->TextWidth(text) > r.Width()) {
+      // On screen the first band keeps the end of its text, next to the following date, in
+      // sight; on paper a date is printed whole or not at all.
+      if (FitDates)
+        shown = false;
+      else
+        format |= DT_RIGHT;
+    }
+    if (shown) DrawTextA(Canvas->Handle(), text, r, View->DrawTextBiDiModeFlags(format));
     e += n;
   }
 }
@@ -133,7 +140,7 @@ void TGVTimelinePlanner::PaintHeader(const TRect& Rect) {
   };
   DrawHeaderLines(
       this, c, Rect, q, bounds, {Rect.Bottom - (CharHeight() + 3), Rect.Bottom},
-      {Rect.Top + 3, Rect.Top + CharHeight() + 3}, 2, [this](int b) { return TimeLabel(b); },
+      {Rect.Top + 3, Rect.Top + CharHeight() + 3}, 2, false, [this](int b) { return TimeLabel(b); },
       [this](int e, std::string& t) { return DateBand(e, t); });
   TRect edge = Rect;
   DrawEdge(c->Handle(), edge, BDR_RAISEDINNER, BF_BOTTOM);
@@ -280,22 +287,26 @@ int TGVTimelinePlanner::PrintLanesHeight(int Lanes) const {
   return (PrintTextHeight() + 3 * PrintMargin()) * Lanes + 1;
 }
 
+// The base layout, fixed rows high enough for the lanes; raises SPrintRect also for a page
+// narrower than its columns, which has no room for them, before anything is drawn.
 void TGVTimelinePlanner::InitPrintSettings(TCanvas* Canvas, const TRect& Rect, bool FitToPage) {
   if (AutoSizeRows()) {
     TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
-    return;
-  }
-  // Fixed rows take as many text lines as the printed lanes need.
-  const int lanes = MaxLanes();
-  int lines = std::max(PrintRowLines(), lanes);
-  SetPrintRowLines(lines);
-  TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
-  for (int extra = 0; extra < 2 && PrintRowHeight() < PrintLanesHeight(lanes); ++extra) {
-    const int before = PrintRowHeight();
-    SetPrintRowLines(++lines);
+  } else {
+    // Fixed rows take as many text lines as the printed lanes need, counted afresh for each
+    // layout so that rows grown for one print do not stay grown.
+    const int lanes = MaxLanes();
+    int lines = lanes;
+    SetPrintRowLines(lines);
     TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
-    if (PrintRowHeight() <= before) break;
+    for (int extra = 0; extra < 2 && PrintRowHeight() < PrintLanesHeight(lanes); ++extra) {
+      const int before = PrintRowHeight();
+      SetPrintRowLines(++lines);
+      TGVBasePlanner::InitPrintSettings(Canvas, Rect, FitToPage);
+      if (PrintRowHeight() <= before) break;
+    }
   }
+  if (PrintColWidth() <= 0) throw Exception(SPrintRect);
 }
 
 void TGVTimelinePlanner::ScalePrintFont(TCanvas* Canvas, const TRect& Rect) {
@@ -331,8 +342,6 @@ void TGVTimelinePlanner::GetDisplayItemPrintRect(TGVDisplayItem* DisplayItem, in
 
 void TGVTimelinePlanner::PrintHeader(TCanvas* Canvas, TColor, TColor, TColor, TColor, int) {
   const int w = PrintColWidth();
-  // A page narrower than its columns has no room for them.
-  if (w <= 0) throw Exception(SPrintRect);
   const TRect& hr = PrintHeaderRect();
   const int m = PrintMargin(), th = PrintTextHeight();
   const int q = LabelStep(Canvas, w, 2 * m);
@@ -346,9 +355,14 @@ void TGVTimelinePlanner::PrintHeader(TCanvas* Canvas, TColor, TColor, TColor, TC
                : std::make_pair(hr.Left + i * w, hr.Left + (i + 1) * w);
   };
   DrawHeaderLines(
-      this, Canvas, hr, q, bounds, {hr.Bottom - (th + m), hr.Bottom}, {hr.Top + m, hr.Top + m + th}, m,
+      this, Canvas, hr, q, bounds, {hr.Bottom - (th + m), hr.Bottom}, {hr.Top + m, hr.Top + m + th}, m, true,
       [this](int b) { return TimeLabel(b); }, [this](int e, std::string& t) { return DateBand(e, t); });
   Canvas->Rectangle(hr);
+}
+
+void TGVTimelinePlanner::PrintedRows(int Page, int& First, int& Last) const {
+  First = PrintFirstRow(Page);
+  Last = std::min(RowCount(), First + PrintRowsPerPage());
 }
 
 void TGVTimelinePlanner::PrintBar(TCanvas* Canvas, TColor C1, TColor C2, TColor C3, TColor LineColor, int Page) {
@@ -356,8 +370,10 @@ void TGVTimelinePlanner::PrintBar(TCanvas* Canvas, TColor C1, TColor C2, TColor 
   Canvas->Brush()->SetStyle(bsClear);
   const TRect& pb = PrintBarRect();
   const int m = PrintMargin();
-  for (int r = 0; r < RowCount(); ++r) {
-    TRect b{pb.Left, pb.Top + r * PrintRowHeight(), pb.Right, 0};
+  int first = 0, last = 0;
+  PrintedRows(Page, first, last);
+  for (int r = first; r < last; ++r) {
+    TRect b{pb.Left, pb.Top + (r - first) * PrintRowHeight(), pb.Right, 0};
     b.Bottom = b.Top + PrintRowHeight();
     TRect t = b;
     InflateRect(t, -m, -m);
@@ -368,13 +384,17 @@ void TGVTimelinePlanner::PrintBar(TCanvas* Canvas, TColor C1, TColor C2, TColor 
   }
 }
 
-void TGVTimelinePlanner::PrintContent(TCanvas* Canvas, TColor, TColor, TColor, TColor LineColor, int) {
+void TGVTimelinePlanner::PrintContent(TCanvas* Canvas, TColor, TColor, TColor, TColor LineColor, int Page) {
   const TRect& pc = PrintContentRect();
   const int w = PrintColWidth(), pen = PrintPenWidth(), m = PrintMargin();
   const bool rtl = UseRightToLeftAlignment();
   TCustomImageList* images = Source() ? Source()->Images() : nullptr;
-  for (int r = 0; r < RowCount(); ++r) {
-    TRect rr{pc.Left, pc.Top + r * PrintRowHeight(), pc.Right, 0};
+  int first = 0, last = 0;
+  PrintedRows(Page, first, last);
+  // Item rectangles are in whole-plan rows; the page shows them from its first row.
+  const int shift = first * PrintRowHeight();
+  for (int r = first; r < last; ++r) {
+    TRect rr{pc.Left, pc.Top + (r - first) * PrintRowHeight(), pc.Right, 0};
     rr.Bottom = rr.Top + PrintRowHeight();
     TColor color = BackgroundColor();
     if (Grouped() && Resources()->Items(r)->Color() != clNone) color = Resources()->Items(r)->Color();
@@ -399,6 +419,7 @@ void TGVTimelinePlanner::PrintContent(TCanvas* Canvas, TColor, TColor, TColor, T
       TRect ir;
       bool before = false, after = false;
       GetDisplayItemPrintRect(di, 0, r, ir, before, after);
+      OffsetRect(ir, 0, -shift);
       if (ir.Bottom >= rr.Bottom) continue;
       if (DoDrawItem(item, Canvas, ir, before, after, false, false, pc)) continue;
       Canvas->Font()->Assign(PrintFont());

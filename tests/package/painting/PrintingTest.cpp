@@ -126,6 +126,65 @@ TEST_F(PrintTest, ArgumentErrorsAndAreasTooSmallForARow) {
   EXPECT_EQ(Raised([&] { v->InitPrintSettings(rec, TRect{0, 0, 100, 40}, false); }), SRect);
 }
 
+// A page without room for one row is refused by every print path before anything is drawn:
+// rows that do not fit below the header, a footer that does not fit, a header that does not.
+TEST_F(PrintTest, EveryPrintPathRefusesAPageWithoutRoomForOneRow) {
+  TPaintView* v = View(2);
+  v->SetRowCount(10);
+  v->SetHeaderRows(1);
+  v->SetFooterRows(1);
+  auto* rec = Recorder();
+  v->InitPrintSettings(rec, TRect{0, 0, 1000, 1000}, false);
+  const int band = v->PrintHeaderRect().Height();
+  ASSERT_GT(v->PrintRowHeight(), 5);
+  for (int h : {2 * band + 5, band + band / 2, band / 2}) {
+    const TRect page{0, 0, 1000, h};
+    EXPECT_EQ(Raised([&] { v->GetPrintPages(rec, page); }), SRect) << h;
+    for (const std::pair<int, bool>& pf : {std::pair{1, false}, std::pair{1, true}, std::pair{2, false}})
+      EXPECT_EQ(Raised([&] { v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, pf.first, false, pf.second); }),
+                SRect)
+          << h << " page " << pf.first << " fit " << pf.second;
+  }
+  EXPECT_TRUE(v->PrintLog.empty());
+  EXPECT_TRUE(rec->Log().empty());
+}
+
+// Whatever the page, a layout that is made holds at least one whole row and none of its
+// rectangles is inverted or leaves the page.
+TEST_F(PrintTest, LayoutRectanglesStayOnThePage) {
+  TPaintView* v = View(3);
+  v->SetRowCount(6);
+  v->SetHeaderRows(2);
+  v->SetSubHeaderRows(1);
+  v->SetFooterRows(1);
+  auto* rec = Recorder();
+  const TRect r0{10, 20, 10, 20};
+  std::vector<std::string> bad;
+  int made = 0;
+  for (bool autoSize : {false, true})
+    for (int bar : {0, 3})
+      for (bool fit : {false, true})
+        for (int w : {1, 20, 40, 400})
+          for (int h = 1; h <= 200; ++h) {
+            v->SetAutoSizeRows(autoSize);
+            v->SetBarCols(bar);
+            const TRect page{r0.Left, r0.Top, r0.Left + w, r0.Top + h};
+            if (!Raised([&] { v->InitPrintSettings(rec, page, fit); }).empty()) continue;
+            ++made;
+            const std::string where = "auto " + std::to_string(autoSize) + " bar " + std::to_string(bar) +
+                                      " fit " + std::to_string(fit) + " " + std::to_string(w) + "x" +
+                                      std::to_string(h);
+            bool sound = v->PrintRowHeight() >= 1 && v->PrintContentRect().Height() >= v->PrintRowHeight();
+            for (const TRect& r : {v->PrintHeaderRect(), v->PrintSubHeaderRect(), v->PrintHeaderCornerRect(),
+                                   v->PrintBarRect(), v->PrintContentRect(), v->PrintFooterRect()})
+              sound = sound && r.Left <= r.Right && r.Top <= r.Bottom && r.Left >= page.Left &&
+                      r.Right <= page.Right && r.Top >= page.Top && r.Bottom <= page.Bottom;
+            if (!sound) bad.push_back(where);
+          }
+  EXPECT_GT(made, 1000);
+  EXPECT_EQ(bad.size(), 0u) << (bad.empty() ? "" : bad.front() + " ... " + bad.back());
+}
+
 TEST_F(PrintTest, FourColoursAndTheInvertedHeader) {
   TPaintView* v = View(2);
   v->SetHeaderRows(1);

@@ -122,6 +122,19 @@ TEST_F(TimelineTest, ResourcesMakeRowsAndTheBar) {
   EXPECT_EQ(v->GetCellResource(0, 0), nullptr);
 }
 
+// The bar is as wide as the longest name in characters, whatever their UTF-8 length.
+TEST_F(TimelineTest, BarColsCountCharactersNotBytes) {
+  TTimelineView* v = View();
+  TGVPlannerResource* r = v->Resources()->Add();
+  for (auto [name, cols] : {std::pair{"Z\u00e4\u00f6\u00fc\u00df\u00e9", 10},
+                            std::pair{"\u5c71\u7530\u592a\u90ce\u3055\u3093", 10},
+                            std::pair{"\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4", 20},
+                            std::pair{"Ann", 7}}) {
+    r->SetName(name);
+    EXPECT_EQ(v->BarCols(), cols) << name;
+  }
+}
+
 // Resources whose names differ only in case keep their own rows.
 TEST_F(TimelineTest, ItemsGoToTheResourceOfTheirExactName) {
   TTimelineView* v = View();

@@ -1,6 +1,7 @@
 // The timeline's painting and printing: header labels and date bands, rows, bars, markers,
 // and the printed rows and bars.
 #include <algorithm>
+#include <cstdio>
 
 #include "GVConsts.h"
 #include "TimelineFixture.h"
@@ -14,6 +15,33 @@ std::vector<std::string> Texts(TRecordingCanvas* C) {
   return out;
 }
 bool Has(const std::vector<std::string>& V, const std::string& S) { return std::find(V.begin(), V.end(), S) != V.end(); }
+
+// The records of C that reach outside Area: the rectangle of a rectangle call, the points of
+// a point call (a line from its start to its end).
+std::vector<std::string> Outside(TRecordingCanvas* C, const TRect& Area) {
+  auto in = [&](int X, int Y) { return X >= Area.Left && X <= Area.Right && Y >= Area.Top && Y <= Area.Bottom; };
+  std::vector<std::string> out;
+  for (const TCanvasRecord& r : C->Records()) {
+    const std::vector<int>& a = r.Args;
+    bool inside = true;
+    if (r.Op == "FillRect" || r.Op == "FrameRect" || r.Op == "Rectangle" || r.Op == "DrawText" ||
+        r.Op == "DrawEdge" || r.Op == "GradientFill" || r.Op == "StretchDraw" || r.Op == "TextRect") {
+      inside = in(a[0], a[1]) && in(a[2], a[3]);
+    } else if (r.Op == "MoveTo" || r.Op == "TextOut" || r.Op == "Draw" || r.Op == "SetPixel") {
+      inside = in(a[0], a[1]);
+    } else if (r.Op == "LineTo") {
+      int x0 = 0, y0 = 0;
+      inside = in(a[0], a[1]) && std::sscanf(r.Extra.c_str(), "from=%d,%d", &x0, &y0) == 2 && in(x0, y0);
+    } else if (r.Op == "Polyline" || r.Op == "Polygon") {
+      for (std::size_t i = 0; i + 1 < a.size(); i += 2) inside = inside && in(a[i], a[i + 1]);
+    } else if (r.Op == "ExtTextOut" || r.Op == "ImageList.Draw" || r.Op == "AlphaBlend" ||
+               r.Op == "ImageList_DrawEx") {
+      inside = false;  // not expected on paper
+    }
+    if (!inside) out.push_back(r.ToString());
+  }
+  return out;
+}
 
 TEST_F(TimelineTest, LabelStepFollowsTheTextWidthAndTheSpan) {
   TTimelineView* v = View();
@@ -116,6 +144,44 @@ TEST_F(TimelineTest, FirstDateBandIsRightAlignedWhenItsTextIsWider) {
 }
 
 // Columns narrower than a pixel are labelled each, without dividing by their width.
+// On paper a date whose text is wider than its band is left out rather than cut or run into
+// the next one; the dates that fit are printed whole.
+TEST_F(TimelineTest, PrintedDatesFitTheirBandsOrAreLeftOut) {
+  struct Case {
+    TGVColumnTimeSpan Span;
+    int Cols;
+    TDateTime Start;
+  } cases[] = {{ct30Minutes, 48, At(21)}, {ct30Minutes, 48, At(3)}, {ctDay, 48, At(0, 25)},
+               {ct1Minute, 60, At(23 + 50.0 / 60)}, {ctHour, 48, At(20)}};
+  // A4 at 150 dots per inch within half-inch margins.
+  const TRect page{75, 75, 1165, 1679};
+  for (const Case& k : cases) {
+    TTimelineView* v = View();
+    v->SetColTimeSpan(k.Span);
+    v->SetColCount(k.Cols);
+    v->SetStartTime(k.Start);
+    TRecordingCanvas* c = Recorder(1240, 1754, 150);
+    v->Print(c, page, clWhite, clSilver, clBlack, clGray, 1, false, false);
+    c->Font()->Assign(v->PrintFont());
+    c->Font()->SetStyle(TFontStyles{fsBold});
+    const std::vector<TCanvasRecord> texts = c->Find("DrawText");
+    int shown = 0, bands = 0;
+    for (int e = 0; e < k.Cols; ++bands) {
+      std::string date;
+      e += v->DateBand(e, date);
+      for (const TCanvasRecord& r : texts) {
+        if (r.Text != date) continue;
+        ++shown;
+        EXPECT_LE(c->TextWidth(date), r.Args[2] - r.Args[0]) << date;
+        EXPECT_EQ(r.Flags & DT_RIGHT, 0u) << date;
+      }
+    }
+    EXPECT_GE(shown, 1) << FormatDateTime("dddddd hh:nn", k.Start);
+    EXPECT_LT(shown, bands) << FormatDateTime("dddddd hh:nn", k.Start);
+    v->Free();
+  }
+}
+
 TEST_F(TimelineTest, HeaderOfZeroWidthColumnsPaints) {
   TTimelineView* v = View(20, 100);
   ASSERT_EQ(v->Columns()->Items(0)->Right() - v->Columns()->Items(0)->Left(), 0);
@@ -208,14 +274,69 @@ TEST_F(TimelineTest, PrintingFixedRowsShowsTheirBars) {
   }
 }
 
+// Fixed rows run on over the pages as the day planner's do: page p starts at row (rows a page)
+// x (p - 1), and nothing is drawn outside the printing rectangle.
+TEST_F(TimelineTest, FixedRowsRunOnOverThePages) {
+  TTimelineView* v = View();
+  v->SetAutoSizeRows(false);
+  const int rows = 30;
+  for (int i = 0; i < rows; ++i) v->Resources()->Add()->SetName("R" + std::to_string(i));
+  for (int i = 0; i < rows; ++i) AddItem("item" + std::to_string(i), At(10), At(12), "R" + std::to_string(i));
+  TRecordingCanvas* c = Recorder();
+  const TRect page{50, 40, 1050, 640};
+  const int pages = v->GetPrintPages(c, page);
+  const int perPage = v->PrintContentRect().Height() / v->PrintRowHeight();
+  ASSERT_GE(pages, 2);
+  ASSERT_EQ(pages, (rows + perPage - 1) / perPage);
+  for (int p = 1; p <= pages; ++p) {
+    c->ClearLog();
+    v->Print(c, page, clWhite, clSilver, clBlack, clGray, p, false, false);
+    const std::vector<std::string> t = Texts(c);
+    for (int r = 0; r < rows; ++r) {
+      const bool here = r / perPage == p - 1;
+      EXPECT_EQ(Has(t, "R" + std::to_string(r)), here) << "page " << p << " row " << r;
+      EXPECT_EQ(Has(t, "item" + std::to_string(r)), here) << "page " << p << " row " << r;
+    }
+    const std::vector<std::string> out = Outside(c, page);
+    EXPECT_EQ(out.size(), 0u) << "page " << p << (out.empty() ? "" : ": " + out.front());
+  }
+}
+
+// The printed row height follows the lanes of each print: rows grown for three lanes shrink
+// back once the items are gone.
+TEST_F(TimelineTest, PrintedRowsAreSizedAfreshForEachPrint) {
+  TTimelineView* v = View();
+  v->SetAutoSizeRows(false);
+  TRecordingCanvas* c = Recorder();
+  const TRect page{0, 0, 1000, 700};
+  auto rowHeight = [&] {
+    v->Print(c, page, clWhite, clSilver, clBlack, clGray, 1, false, false);
+    return v->PrintRowHeight();
+  };
+  const int empty = rowHeight();
+  for (int i = 0; i < 3; ++i) AddItem("i" + std::to_string(i), At(10), At(11));
+  const int busy = rowHeight();
+  EXPECT_GT(busy, empty);
+  EXPECT_EQ(v->GetPrintPages(c, page), 1);
+  EXPECT_EQ(v->PrintRowHeight(), busy);
+  Source->Clear();
+  EXPECT_EQ(rowHeight(), empty);
+  v->GetPrintPages(c, page);
+  EXPECT_EQ(v->PrintRowHeight(), empty);
+}
+
 TEST_F(TimelineTest, PrintingOntoTooFewPixelsRaises) {
   TTimelineView* v = View();
   TRecordingCanvas* c = Recorder();
-  try {
-    v->Print(c, TRect{0, 0, 40, 400}, clWhite, clSilver, clBlack, clGray, 1, false, false);
-    FAIL() << "no exception";
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), LoadResString(SPrintRect));
+  // Narrower than the columns, then too low for one row: refused before anything is drawn.
+  for (TRect page : {TRect{0, 0, 40, 400}, TRect{0, 0, 1000, 20}}) {
+    try {
+      v->Print(c, page, clWhite, clSilver, clBlack, clGray, 1, false, false);
+      FAIL() << "no exception";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), LoadResString(SPrintRect));
+    }
+    EXPECT_EQ(c->Records().size(), 0u) << page.Right << "x" << page.Bottom;
   }
 }
 
