@@ -1,17 +1,17 @@
 // Activating a dataset source over an SQLite table of N appointments: the table opened, every
 // record read into an item, the items in sort order; against a plain sqlite3_step loop over the
-// same query in the same run ("vs_plain" is the activation's time over the loop's). And saving
-// one item of such a source.
+// same query in the same run ("vs_plain" is the activation's CPU time over the loop's; the
+// reported time is the activation's CPU time). And saving one item of such a source.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "GVDBSrc.h"
+#include "SQLiteBaseline.h"
 #include "db/SQLiteDataSet.h"
 
 using namespace vcl;
@@ -85,51 +85,29 @@ void PerRecord(benchmark::State& State, int N) {
                                                            benchmark::Counter::kInvert);
 }
 
-// The baseline: the file opened, the dataset's query stepped through and every column read
-// as its stored type, the file closed. Returns a sum of what was read.
-long long PlainStepLoop(const std::string& Path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT \"id\", \"title\", \"starts\", \"ends\", \"allday\", \"busy\", \"color\", \"room\","
-                     " rowid FROM \"appt\" ORDER BY rowid",
-                     -1, &s, nullptr);
-  long long sum = 0;
-  int n = sqlite3_column_count(s);
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    for (int i = 0; i < n; ++i) {
-      if (sqlite3_column_type(s, i) == SQLITE_TEXT) sum += sqlite3_column_text(s, i)[0] + sqlite3_column_bytes(s, i);
-      else sum += sqlite3_column_int64(s, i);
-    }
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return sum;
-}
-
-double Seconds(std::chrono::steady_clock::time_point From, std::chrono::steady_clock::time_point To) {
-  return std::chrono::duration<double>(To - From).count();
-}
+// The query the dataset runs on the table.
+const char* const kQuery =
+    "SELECT \"id\", \"title\", \"starts\", \"ends\", \"allday\", \"busy\", \"color\", \"room\", rowid"
+    " FROM \"appt\" ORDER BY rowid";
 
 void BM_ActivateAndLoad(benchmark::State& State) {
   int n = static_cast<int>(State.range(0));
   TBench b(n);
   double activate = 0, plain = 0;
   for (auto _ : State) {
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = benchsql::CPUSeconds();
     b.Source->SetActive(true);
     benchmark::DoNotOptimize(b.Source->Items(0));
-    auto t1 = std::chrono::steady_clock::now();
+    double t1 = benchsql::CPUSeconds();
     if (b.Source->Count() != n) State.SkipWithError("not every record was read");
     b.Source->SetActive(false);
     b.DataSet->Close();
-    auto t2 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(PlainStepLoop(TableOf(n)));
-    auto t3 = std::chrono::steady_clock::now();
-    activate += Seconds(t0, t1);
-    plain += Seconds(t2, t3);
-    State.SetIterationTime(Seconds(t0, t1));
+    double t2 = benchsql::CPUSeconds();
+    benchmark::DoNotOptimize(benchsql::PlainStepLoop(TableOf(n), kQuery));
+    double t3 = benchsql::CPUSeconds();
+    activate += t1 - t0;
+    plain += t3 - t2;
+    State.SetIterationTime(t1 - t0);
   }
   State.counters["vs_plain"] = activate / plain;
   PerRecord(State, n);
@@ -151,6 +129,12 @@ void BM_SaveOneItem(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_ActivateAndLoad)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActivateAndLoad)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneItem)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -71,14 +71,14 @@ bool ReadWrittenISO(const char* P, int Len, TDateTime& Value) {
 // whose field value binds as the very value read, are left out; most records keep nothing.
 class TAsRead {
 public:
-  // Keeps the value of column Col as stored.
-  void Keep(sqlite3_stmt* Stmt, int Col) {
-    int type = sqlite3_column_type(Stmt, Col);
+  // Keeps the value of column Col as stored, of storage class Type (as found before any
+  // conversion of the value).
+  void Keep(sqlite3_stmt* Stmt, int Col, int Type) {
     Put(static_cast<uint16_t>(Col));
-    Put(static_cast<uint8_t>(type));
-    if (type == SQLITE_INTEGER) {
+    Put(static_cast<uint8_t>(Type));
+    if (Type == SQLITE_INTEGER) {
       Put(static_cast<Int64>(sqlite3_column_int64(Stmt, Col)));
-    } else if (type == SQLITE_FLOAT) {
+    } else if (Type == SQLITE_FLOAT) {
       Put(sqlite3_column_double(Stmt, Col));
     } else {
       const unsigned char* p = sqlite3_column_text(Stmt, Col);
@@ -239,7 +239,9 @@ void TSQLiteDataSet::Exec(const char* SQL) {
 
 void TSQLiteDataSet::OpenDatabase() {
   if (FTableName.empty() && FSQL.empty()) DatabaseError(LoadResString(dbconsts::SNoTableOrSQL), this);
-  int flags = FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  // The connection is the dataset's alone and used by one thread at a time: it needs no lock
+  // around every call.
+  int flags = (FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   if (FDatabaseName.empty() || sqlite3_open_v2(FDatabaseName.c_str(), &FDB, flags, nullptr) != SQLITE_OK) {
     std::string why = FDB ? sqlite3_errmsg(FDB) : "no file name";
     sqlite3_close(FDB);
@@ -402,7 +404,9 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
   Values.reserve(static_cast<std::size_t>(n + HiddenValueCount()));
   TAsRead asRead;
   for (int i = 0; i < n; ++i) {
-    int t = sqlite3_column_type(Stmt, i);
+    // The column's value, read here only: the connection is not shared between threads.
+    sqlite3_value* value = sqlite3_column_value(Stmt, i);
+    int t = sqlite3_value_type(value);
     if (t == SQLITE_NULL) {
       Values.push_back(Variant::Null());
       continue;
@@ -413,27 +417,27 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
     switch (def.DataType) {
       case ftString: {
         same = t == SQLITE_TEXT || t == SQLITE_BLOB;
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, i));
-        Values.emplace_back(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, i))));
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        Values.emplace_back(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))));
         break;
       }
       case ftInteger: {
-        sqlite3_int64 v = sqlite3_column_int64(Stmt, i);
+        sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER && v >= INT32_MIN && v <= INT32_MAX;
         Values.push_back(static_cast<Integer>(v));
         break;
       }
       case ftLargeint:
         valid = t == SQLITE_INTEGER;
-        Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, i)));
+        Values.push_back(static_cast<Int64>(sqlite3_value_int64(value)));
         break;
       case ftFloat:
         valid = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
         same = t == SQLITE_FLOAT;
-        Values.push_back(sqlite3_column_double(Stmt, i));
+        Values.push_back(sqlite3_value_double(value));
         break;
       case ftBoolean: {
-        sqlite3_int64 v = sqlite3_column_int64(Stmt, i);
+        sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER;
         same = v == 0 || v == 1;
         Values.push_back(v != 0);
@@ -443,8 +447,8 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
         TDateTime d = 0;
         valid = t == SQLITE_TEXT;
         if (valid) {
-          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, i));
-          same = ReadWrittenISO(p, sqlite3_column_bytes(Stmt, i), d);
+          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+          same = ReadWrittenISO(p, sqlite3_value_bytes(value), d);
           valid = same || TryISOToDateTime(ColumnText(Stmt, i), d);
         }
         Values.push_back(Variant::FromDateTime(d));
@@ -453,7 +457,7 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
       default: valid = false; break;
     }
     if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {def.Name, ColumnText(Stmt, i)}, this);
-    if (!same && FKeyed) asRead.Keep(Stmt, i);
+    if (!same && FKeyed) asRead.Keep(Stmt, i, t);
   }
   if (!FRowIdName.empty()) Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
   if (FKeyed) Values.push_back(asRead.Value());
