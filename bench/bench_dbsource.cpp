@@ -1,5 +1,7 @@
 // Activating a dataset source over an SQLite table of N appointments: the table opened, every
-// record read into an item, the items in sort order. And saving one item of such a source.
+// record read into an item, the items in sort order; against a plain sqlite3_step loop over the
+// same query in the same run ("vs_plain" is the activation's CPU time over the loop's; the
+// reported time is the activation's CPU time). And saving one item of such a source.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "GVDBSrc.h"
+#include "SQLiteBaseline.h"
 #include "db/SQLiteDataSet.h"
 
 using namespace vcl;
@@ -82,18 +85,31 @@ void PerRecord(benchmark::State& State, int N) {
                                                            benchmark::Counter::kInvert);
 }
 
+// The query the dataset runs on the table.
+const char* const kQuery =
+    "SELECT \"id\", \"title\", \"starts\", \"ends\", \"allday\", \"busy\", \"color\", \"room\", rowid"
+    " FROM \"appt\" ORDER BY rowid";
+
 void BM_ActivateAndLoad(benchmark::State& State) {
   int n = static_cast<int>(State.range(0));
   TBench b(n);
+  double activate = 0, plain = 0;
   for (auto _ : State) {
+    double t0 = benchsql::CPUSeconds();
     b.Source->SetActive(true);
     benchmark::DoNotOptimize(b.Source->Items(0));
-    State.PauseTiming();
+    double t1 = benchsql::CPUSeconds();
     if (b.Source->Count() != n) State.SkipWithError("not every record was read");
     b.Source->SetActive(false);
     b.DataSet->Close();
-    State.ResumeTiming();
+    double t2 = benchsql::CPUSeconds();
+    benchmark::DoNotOptimize(benchsql::PlainStepLoop(TableOf(n), kQuery));
+    double t3 = benchsql::CPUSeconds();
+    activate += t1 - t0;
+    plain += t3 - t2;
+    State.SetIterationTime(t1 - t0);
   }
+  State.counters["vs_plain"] = activate / plain;
   PerRecord(State, n);
 }
 
@@ -113,6 +129,12 @@ void BM_SaveOneItem(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_ActivateAndLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActivateAndLoad)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneItem)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

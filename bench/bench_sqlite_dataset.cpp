@@ -1,5 +1,7 @@
 // Opening an SQLite table of N appointments and walking every record through bound fields,
-// as the dataset source reads it.
+// as the dataset source reads it, against a plain sqlite3_step loop over the same query in the
+// same run ("vs_plain" is the dataset's CPU time over the loop's; the reported time is the
+// dataset's CPU time).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "SQLiteBaseline.h"
 #include "db/SQLiteDataSet.h"
 
 using namespace vcl;
@@ -66,8 +69,12 @@ void BM_OpenAndWalk(benchmark::State& State) {
   TSQLiteDataSet* ds = New<TSQLiteDataSet>(nullptr);
   ds->SetDatabaseName(path);
   ds->SetTableName("appt");
-  double sink = 0;
+  const char* query =
+      "SELECT \"id\", \"title\", \"starts\", \"ends\", \"allday\", \"busy\", \"color\", \"resource\", rowid"
+      " FROM \"appt\" ORDER BY rowid";
+  double sink = 0, dataset = 0, plain = 0;
   for (auto _ : State) {
+    double t0 = benchsql::CPUSeconds();
     ds->Open();
     TField* id = ds->FieldByName("id");
     TField* title = ds->FieldByName("title");
@@ -83,7 +90,14 @@ void BM_OpenAndWalk(benchmark::State& State) {
       benchmark::DoNotOptimize(id->AsVariant());
     }
     ds->Close();
+    double t1 = benchsql::CPUSeconds();
+    benchmark::DoNotOptimize(benchsql::PlainStepLoop(path, query));
+    double t2 = benchsql::CPUSeconds();
+    dataset += t1 - t0;
+    plain += t2 - t1;
+    State.SetIterationTime(t1 - t0);
   }
+  State.counters["vs_plain"] = dataset / plain;
   benchmark::DoNotOptimize(sink);
   ds->Free();
   State.SetItemsProcessed(State.iterations() * n);
@@ -93,5 +107,5 @@ void BM_OpenAndWalk(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenAndWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndWalk)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -84,8 +84,6 @@ void TGVPlanIcons::Change() {
 // TGVPlanItem
 
 void TGVPlanItem::Create() {
-  FIcons = vcl::New<TGVPlanIcons>();
-  FIcons->OnChange = [this](TObject* Sender) { IconsChange(Sender); };
   FColor = vcl::clNone;
   FBusyStatus = bsBusy;
 }
@@ -95,8 +93,23 @@ void TGVPlanItem::Destroy() noexcept {
     source->Detach(this);
     source->ItemGone();
   }
-  vcl::FreeAndNil(FIcons);
+  FExtras.reset();
   TObject::Destroy();
+}
+
+TGVPlanItem::TExtras& TGVPlanItem::Extras() const {
+  if (!FExtras) FExtras = std::make_unique<TExtras>();
+  return *FExtras;
+}
+
+TGVPlanIcons* TGVPlanItem::Icons() const {
+  TExtras& extras = Extras();
+  if (!extras.Icons) {
+    extras.Icons.Reset(vcl::New<TGVPlanIcons>());
+    auto* self = const_cast<TGVPlanItem*>(this);
+    extras.Icons->OnChange = [self](TObject* Sender) { self->IconsChange(Sender); };
+  }
+  return extras.Icons.Get();
 }
 
 void TGVPlanItem::Assign(TGVPlanItem* Item) {
@@ -111,36 +124,50 @@ void TGVPlanItem::Assign(TGVPlanItem* Item) {
   FBusyStatus = Item->FBusyStatus;
   FReadOnly = Item->FReadOnly;
   AcceptChanges();
-  FIcons->Assign(Item->FIcons);
+  // Two lists never made are alike: only the notification of taking the other's over is left.
+  bool icons = (FExtras && FExtras->Icons) || (Item->FExtras && Item->FExtras->Icons);
+  if (icons) Icons()->Assign(Item->Icons());
+  else IconsChange(nullptr);
 }
 
 void TGVPlanItem::Delete() {
   if (FSource) FSource->DeleteItem(this);
 }
 
+TGVPlanItem::TSaved TGVPlanItem::SavedValues() const {
+  if (FExtras && FExtras->Saved) return *FExtras->Saved;
+  if (!FAccepted) return TSaved();
+  return {FAllDayEvent, FTitle, FEndTime, FStartTime, FColor, FIsPrivate, FResource, FBusyStatus, FReadOnly};
+}
+
+void TGVPlanItem::KeepSaved() {
+  if (FAccepted && !(FExtras && FExtras->Saved)) Extras().Saved = std::make_unique<TSaved>(SavedValues());
+}
+
+void TGVPlanItem::DropSaved() {
+  if (FExtras && !FExtras->Icons) FExtras.reset();
+  else if (FExtras) FExtras->Saved.reset();
+}
+
 void TGVPlanItem::AcceptChanges() {
-  FSaved.AllDayEvent = FAllDayEvent;
-  FSaved.Title = FTitle;
-  FSaved.EndTime = FEndTime;
-  FSaved.StartTime = FStartTime;
-  FSaved.Color = FColor;
-  FSaved.IsPrivate = FIsPrivate;
-  FSaved.Resource = FResource;
-  FSaved.BusyStatus = FBusyStatus;
-  FSaved.ReadOnly = FReadOnly;
+  DropSaved();
+  FAccepted = true;
   FModified = false;
 }
 
 void TGVPlanItem::Revert() {
-  FAllDayEvent = FSaved.AllDayEvent;
-  FTitle = FSaved.Title;
-  FEndTime = FSaved.EndTime;
-  FStartTime = FSaved.StartTime;
-  FColor = FSaved.Color;
-  FIsPrivate = FSaved.IsPrivate;
-  FResource = FSaved.Resource;
-  FBusyStatus = FSaved.BusyStatus;
-  FReadOnly = FSaved.ReadOnly;
+  TSaved saved = SavedValues();
+  FAllDayEvent = saved.AllDayEvent;
+  FTitle = std::move(saved.Title);
+  FEndTime = saved.EndTime;
+  FStartTime = saved.StartTime;
+  FColor = saved.Color;
+  FIsPrivate = saved.IsPrivate;
+  FResource = std::move(saved.Resource);
+  FBusyStatus = saved.BusyStatus;
+  FReadOnly = saved.ReadOnly;
+  // The values are the saved ones again: the copy is not needed until the next change.
+  DropSaved();
   Change();
   FModified = false;
 }
@@ -161,64 +188,63 @@ void TGVPlanItem::Change() {
   }
 }
 
-void TGVPlanItem::MoveBy(TDateTime Delta) {
-  if (Delta == 0) return;
-  FStartTime += Delta;
-  FEndTime += Delta;
+template <class F> void TGVPlanItem::ChangeValue(bool Differs, F Store) {
+  if (!Differs) return;
+  KeepSaved();
+  Store();
   Change();
+}
+
+void TGVPlanItem::MoveBy(TDateTime Delta) {
+  ChangeValue(Delta != 0, [&] {
+    FStartTime += Delta;
+    FEndTime += Delta;
+  });
 }
 
 void TGVPlanItem::IconsChange(TObject*) { Change(); }
 
-namespace {
-// Stores Value and reports whether it differed.
-template <class T> bool Store(T& Field, const T& Value) {
-  if (Field == Value) return false;
-  Field = Value;
-  return true;
-}
-}  // namespace
-
 void TGVPlanItem::SetAllDayEvent(bool Value) {
-  if (Store(FAllDayEvent, Value)) Change();
+  ChangeValue(FAllDayEvent != Value, [&] { FAllDayEvent = Value; });
 }
 
 void TGVPlanItem::SetTitle(const std::string& Value) {
-  if (Store(FTitle, Value)) Change();
+  ChangeValue(FTitle != Value, [&] { FTitle = Value; });
 }
 
 void TGVPlanItem::SetColor(TColor Value) {
-  if (Store(FColor, Value)) Change();
+  ChangeValue(FColor != Value, [&] { FColor = Value; });
 }
 
 void TGVPlanItem::SetIsPrivate(bool Value) {
-  if (Store(FIsPrivate, Value)) Change();
+  ChangeValue(FIsPrivate != Value, [&] { FIsPrivate = Value; });
 }
 
 void TGVPlanItem::SetResource(const std::string& Value) {
-  if (Store(FResource, Value)) Change();
+  ChangeValue(FResource != Value, [&] { FResource = Value; });
 }
 
 void TGVPlanItem::SetBusyStatus(TGVBusyStatus Value) {
-  if (Store(FBusyStatus, Value)) Change();
+  ChangeValue(FBusyStatus != Value, [&] { FBusyStatus = Value; });
 }
 
 void TGVPlanItem::SetReadOnly(bool Value) {
-  if (Store(FReadOnly, Value)) Change();
+  ChangeValue(FReadOnly != Value, [&] { FReadOnly = Value; });
 }
 
 void TGVPlanItem::SetStartTime(TDateTime Value) {
-  if (Value == FStartTime) return;
-  FStartTime = Value;
-  if (FEndTime < FStartTime) FEndTime = FStartTime;
-  Change();
+  ChangeValue(Value != FStartTime, [&] {
+    FStartTime = Value;
+    if (FEndTime < FStartTime) FEndTime = FStartTime;
+  });
 }
 
 void TGVPlanItem::SetEndTime(TDateTime Value) {
   if (Value == FEndTime) return;
   if (Value < FStartTime) throw Exception(SEndTimeError);
-  FEndTime = Value;
-  Change();
+  ChangeValue(true, [&] { FEndTime = Value; });
 }
 
-void TGVPlanItem::SetIcons(const TGVPlanIcons* Value) { FIcons->Assign(Value); }
+void TGVPlanItem::SetIcons(const TGVPlanIcons* Value) {
+  if (Value) Icons()->Assign(Value);
+}

@@ -2,6 +2,7 @@
 // of display items into cells and lanes, and the alternate calendar provider.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ public:
   vcl::TDateTime EndTime() const { return FEndTime; }
   // Raises SEndTimeError for an end before the start.
   void SetEndTime(vcl::TDateTime Value);
-  TGVPlanIcons* Icons() const { return FIcons; }
+  // Made on first use.
+  TGVPlanIcons* Icons() const;
   void SetIcons(const TGVPlanIcons* Value);
   vcl::TColor Color() const { return FColor; }
   void SetColor(vcl::TColor Value);
@@ -153,21 +155,40 @@ private:
     bool ReadOnly = false;
   };
 
+  // What most items never need, made on first use: the icon list, and the revert copy, made
+  // at the first change after AcceptChanges and dropped by the next AcceptChanges or Revert.
+  struct TExtras {
+    vcl::TOwned<TGVPlanIcons> Icons;
+    std::unique_ptr<TSaved> Saved;
+  };
+  TExtras& Extras() const;
+  // The values Revert goes back to: the revert copy, the current values or the defaults.
+  TSaved SavedValues() const;
+  // Keeps the revert copy, when there is none, before a value changes.
+  void KeepSaved();
+  // Drops the revert copy, and the extras with it when they hold no icon list.
+  void DropSaved();
+  // One effective change when Differs: the revert copy kept, Store called, then Change.
+  template <class F> void ChangeValue(bool Differs, F Store);
+
+  // In this order the flags, busy status and colour fill the tail of the base object.
+  bool FAllDayEvent : 1 = false;
+  bool FIsPrivate : 1 = false;
+  bool FReadOnly : 1 = false;
+  bool FModified : 1 = false;
+  // Kept by the source: the item sits outside the sorted part of the source's list.
+  bool FUnsorted : 1 = false;
+  // AcceptChanges has run: with no revert copy the saved values are the current ones (before,
+  // they are TSaved's defaults).
+  bool FAccepted : 1 = false;
+  TGVBusyStatus FBusyStatus : 8 = bsFree;
+  vcl::TColor FColor = 0;
   TGVCustomSource* FSource = nullptr;
-  bool FAllDayEvent = false;
   std::string FTitle;
+  std::string FResource;
   vcl::TDateTime FEndTime = 0;
   vcl::TDateTime FStartTime = 0;
-  TGVPlanIcons* FIcons = nullptr;
-  vcl::TColor FColor = 0;
-  bool FIsPrivate = false;
-  std::string FResource;
-  TGVBusyStatus FBusyStatus = bsFree;
-  bool FReadOnly = false;
-  TSaved FSaved;
-  bool FModified = false;
-  // Kept by the source: the item sits outside the sorted part of the source's list.
-  bool FUnsorted = false;
+  mutable std::unique_ptr<TExtras> FExtras;
 };
 
 using TGVPlanItemClass = vcl::TClassOf<TGVPlanItem>;

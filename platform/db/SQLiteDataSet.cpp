@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vcl {
 
@@ -40,15 +41,91 @@ std::string ColumnText(sqlite3_stmt* Stmt, int Col) {
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Col))) : std::string();
 }
 
-// A column's value as stored (its own storage class), for matching the row later.
-Variant StoredValue(sqlite3_stmt* Stmt, int Col) {
-  switch (sqlite3_column_type(Stmt, Col)) {
-    case SQLITE_INTEGER: return static_cast<Int64>(sqlite3_column_int64(Stmt, Col));
-    case SQLITE_FLOAT: return sqlite3_column_double(Stmt, Col);
-    case SQLITE_NULL: return Variant::Null();
-    default: return ColumnText(Stmt, Col);
-  }
+// A date-time exactly as DateTimeToISO writes it ("YYYY-MM-DD HH:MM:SS", then ".zzz" unless the
+// milliseconds are 0): True with its value, the one TryISOToDateTime gives. Any other text is
+// False, for TryISOToDateTime to read.
+bool ReadWrittenISO(const char* P, int Len, TDateTime& Value) {
+  if (Len != 19 && Len != 23) return false;
+  bool ok = true;
+  auto number = [&](int At, int Digits) {
+    unsigned v = 0;
+    for (int k = At; k < At + Digits; ++k) {
+      ok = ok && P[k] >= '0' && P[k] <= '9';
+      v = v * 10 + static_cast<unsigned>(P[k] - '0');
+    }
+    return static_cast<Word>(v);
+  };
+  Word y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2),
+       s = number(17, 2), z = Len == 23 ? number(20, 3) : 0;
+  ok = ok && P[4] == '-' && P[7] == '-' && P[10] == ' ' && P[13] == ':' && P[16] == ':' &&
+       (Len == 19 || (P[19] == '.' && z != 0));
+  TDateTime date = 0, time = 0;
+  if (!ok || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, n, s, z, time)) return false;
+  Value = date >= 0 ? date + time : date - time;
+  return true;
 }
+
+// The as-read values of a record that binding its field values would not give back, for
+// matching the row later: each is the column (2 bytes), its storage class (1 byte) and 8
+// bytes of integer or double, or 4 bytes of length and the text. Null columns, and columns
+// whose field value binds as the very value read, are left out; most records keep nothing.
+class TAsRead {
+public:
+  // Keeps the value of column Col as stored, of storage class Type (as found before any
+  // conversion of the value).
+  void Keep(sqlite3_stmt* Stmt, int Col, int Type) {
+    Put(static_cast<uint16_t>(Col));
+    Put(static_cast<uint8_t>(Type));
+    if (Type == SQLITE_INTEGER) {
+      Put(static_cast<Int64>(sqlite3_column_int64(Stmt, Col)));
+    } else if (Type == SQLITE_FLOAT) {
+      Put(sqlite3_column_double(Stmt, Col));
+    } else {
+      const unsigned char* p = sqlite3_column_text(Stmt, Col);
+      auto n = static_cast<uint32_t>(sqlite3_column_bytes(Stmt, Col));
+      Put(n);
+      FData.append(reinterpret_cast<const char*>(p), n);
+    }
+  }
+  // Empty when nothing was kept.
+  Variant Value() { return FData.empty() ? Variant() : Variant(std::move(FData)); }
+
+  // Binds each value kept in Kept (a Value()) to parameter FirstParam + its column.
+  static void Bind(sqlite3_stmt* Stmt, int FirstParam, const Variant& Kept) {
+    if (Kept.VarType() != varString) return;
+    const std::string data = Kept.AsString();
+    const char* p = data.data();
+    const char* end = p + data.size();
+    while (p < end) {
+      uint16_t col = 0;
+      uint8_t type = 0;
+      p = Get(Get(p, col), type);
+      int param = FirstParam + col;
+      if (type == SQLITE_INTEGER) {
+        Int64 v = 0;
+        p = Get(p, v);
+        sqlite3_bind_int64(Stmt, param, v);
+      } else if (type == SQLITE_FLOAT) {
+        double v = 0;
+        p = Get(p, v);
+        sqlite3_bind_double(Stmt, param, v);
+      } else {
+        uint32_t n = 0;
+        p = Get(p, n);
+        sqlite3_bind_text(Stmt, param, p, static_cast<int>(n), SQLITE_TRANSIENT);
+        p += n;
+      }
+    }
+  }
+
+private:
+  template <class T> void Put(T Value) { FData.append(reinterpret_cast<const char*>(&Value), sizeof Value); }
+  template <class T> static const char* Get(const char* P, T& Value) {
+    std::memcpy(&Value, P, sizeof Value);
+    return P + sizeof Value;
+  }
+  std::string FData;
+};
 
 // True when a file can be written, and files can be made in its folder (the journal).
 bool CanWriteFileAndFolder(const std::string& Path) {
@@ -162,7 +239,9 @@ void TSQLiteDataSet::Exec(const char* SQL) {
 
 void TSQLiteDataSet::OpenDatabase() {
   if (FTableName.empty() && FSQL.empty()) DatabaseError(LoadResString(dbconsts::SNoTableOrSQL), this);
-  int flags = FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  // The connection is the dataset's alone and used by one thread at a time: it needs no lock
+  // around every call.
+  int flags = (FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   if (FDatabaseName.empty() || sqlite3_open_v2(FDatabaseName.c_str(), &FDB, flags, nullptr) != SQLITE_OK) {
     std::string why = FDB ? sqlite3_errmsg(FDB) : "no file name";
     sqlite3_close(FDB);
@@ -189,14 +268,14 @@ void TSQLiteDataSet::InternalOpen() {
 void TSQLiteDataSet::OpenTable() {
   // The name is only ever bound as a value here; what goes into SQL text is the schema's own
   // spelling of an existing table, quoted.
-  std::string table, kind;
+  std::string kind;
   bool withoutRowId = false;
   {
     TStatement s(*this, "SELECT name, type, wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE");
     sqlite3_bind_text(s.Get(), 1, FTableName.c_str(), static_cast<int>(FTableName.size()), SQLITE_TRANSIENT);
     if (!s.Step()) DatabaseErrorFmt(dbconsts::STableNotFound, {FTableName}, this);
-    table = ColumnText(s.Get(), 0);
-    FQuotedTable = QuoteIdent(table);
+    FTable = ColumnText(s.Get(), 0);
+    FQuotedTable = QuoteIdent(FTable);
     kind = ColumnText(s.Get(), 1);
     withoutRowId = sqlite3_column_int(s.Get(), 2) != 0;
   }
@@ -204,7 +283,7 @@ void TSQLiteDataSet::OpenTable() {
   std::vector<std::string> columns;
   {
     TStatement s(*this, "SELECT name, type, pk FROM pragma_table_info(?1)");
-    sqlite3_bind_text(s.Get(), 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.Get(), 1, FTable.c_str(), static_cast<int>(FTable.size()), SQLITE_TRANSIENT);
     int pkColumns = 0;
     bool pkComplete = true;
     while (s.Step()) {
@@ -239,8 +318,9 @@ void TSQLiteDataSet::OpenTable() {
     for (auto& p : pk) FKeyFields.push_back(p.second);
     FKeyed = true;
   }
-  // Hidden: the rowid, then every column's value as stored, to match the row when writing.
-  SetHiddenValueCount((FRowIdName.empty() ? 0 : 1) + (FKeyed ? FieldDefs().Count() : 0));
+  // Hidden: the rowid, then the values as read that the fields do not hold (TAsRead), to match
+  // the row when writing.
+  SetHiddenValueCount((FRowIdName.empty() ? 0 : 1) + (FKeyed ? 1 : 0));
   std::string sql = "SELECT " + SelectList() + " FROM " + FQuotedTable;
   if (!FRowIdName.empty()) sql += " ORDER BY " + FRowIdName;
   else if (FKeyed) {
@@ -318,55 +398,73 @@ std::vector<TRecordValues> TSQLiteDataSet::LoadRecords() {
 }
 
 void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
-  TFieldDefs& defs = FieldDefs();
+  const TFieldDefs& defs = FieldDefs();
   int n = defs.Count();
   Values.clear();
   Values.reserve(static_cast<std::size_t>(n + HiddenValueCount()));
+  TAsRead asRead;
   for (int i = 0; i < n; ++i) {
-    int t = sqlite3_column_type(Stmt, i);
+    // The column's value, read here only: the connection is not shared between threads.
+    sqlite3_value* value = sqlite3_column_value(Stmt, i);
+    int t = sqlite3_value_type(value);
     if (t == SQLITE_NULL) {
       Values.push_back(Variant::Null());
       continue;
     }
     const TFieldDef& def = defs[i];
     bool valid = true;
+    bool same = true;  // the field value binds as the value read
     switch (def.DataType) {
-      case ftString: Values.push_back(ColumnText(Stmt, i)); break;
+      case ftString: {
+        same = t == SQLITE_TEXT || t == SQLITE_BLOB;
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        Values.emplace_back(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))));
+        break;
+      }
       case ftInteger: {
-        sqlite3_int64 v = sqlite3_column_int64(Stmt, i);
+        sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER && v >= INT32_MIN && v <= INT32_MAX;
         Values.push_back(static_cast<Integer>(v));
         break;
       }
       case ftLargeint:
         valid = t == SQLITE_INTEGER;
-        Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, i)));
+        Values.push_back(static_cast<Int64>(sqlite3_value_int64(value)));
         break;
       case ftFloat:
         valid = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
-        Values.push_back(sqlite3_column_double(Stmt, i));
+        same = t == SQLITE_FLOAT;
+        Values.push_back(sqlite3_value_double(value));
         break;
-      case ftBoolean:
+      case ftBoolean: {
+        sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER;
-        Values.push_back(sqlite3_column_int64(Stmt, i) != 0);
+        same = v == 0 || v == 1;
+        Values.push_back(v != 0);
         break;
+      }
       case ftDateTime: {
         TDateTime d = 0;
-        valid = t == SQLITE_TEXT && TryISOToDateTime(ColumnText(Stmt, i), d);
+        valid = t == SQLITE_TEXT;
+        if (valid) {
+          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+          same = ReadWrittenISO(p, sqlite3_value_bytes(value), d);
+          valid = same || TryISOToDateTime(ColumnText(Stmt, i), d);
+        }
         Values.push_back(Variant::FromDateTime(d));
         break;
       }
       default: valid = false; break;
     }
     if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {def.Name, ColumnText(Stmt, i)}, this);
+    if (!same && FKeyed) asRead.Keep(Stmt, i, t);
   }
   if (!FRowIdName.empty()) Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
-  if (FKeyed)
-    for (int i = 0; i < n; ++i) Values.push_back(StoredValue(Stmt, i));
+  if (FKeyed) Values.push_back(asRead.Value());
 }
 
-std::size_t TSQLiteDataSet::StoredIndex(int Field) const {
-  return static_cast<std::size_t>(FieldDefs().Count() + (FRowIdName.empty() ? 0 : 1) + Field);
+std::size_t TSQLiteDataSet::AsReadIndex() const {
+  return static_cast<std::size_t>(FieldDefs().Count() + (FRowIdName.empty() ? 0 : 1));
 }
 
 std::string TSQLiteDataSet::MatchCondition(int FirstParam) const {
@@ -379,7 +477,9 @@ std::string TSQLiteDataSet::MatchCondition(int FirstParam) const {
 
 void TSQLiteDataSet::BindMatch(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record) {
   int param = FirstParam + BindKey(Stmt, FirstParam, Record);
-  for (int i = 0; i < FieldDefs().Count(); ++i) BindValue(Stmt, param++, Record[StoredIndex(i)]);
+  for (int i = 0; i < FieldDefs().Count(); ++i) BindValue(Stmt, param + i, Record[static_cast<std::size_t>(i)]);
+  // Binding again replaces: the values their fields would not give back, as read.
+  TAsRead::Bind(Stmt, param, Record[AsReadIndex()]);
 }
 
 std::string TSQLiteDataSet::KeyCondition(int FirstParam) const {
@@ -444,14 +544,21 @@ void TSQLiteDataSet::InternalPost(const TRecordValues* Old, TRecordValues& New) 
     while (s.Step()) {
     }
   }
-  if (!Old || !cols.empty()) {
-    // RETURNING shows the row before AFTER triggers ran: read it again by its key.
+  if ((!Old || !cols.empty()) && HasTriggers()) {
+    // RETURNING shows the row before AFTER triggers ran: read it again by its key. Without
+    // triggers it is the row as stored, defaults and assigned keys included.
     TStatement s(*this, "SELECT " + SelectList() + " FROM " + FQuotedTable + KeyCondition(1));
     BindKey(s.Get(), 1, result);
     if (s.Step()) ReadRecord(s.Get(), result);
   }
   tx.Commit();
   New = std::move(result);
+}
+
+bool TSQLiteDataSet::HasTriggers() {
+  TStatement s(*this, "SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE");
+  sqlite3_bind_text(s.Get(), 1, FTable.c_str(), static_cast<int>(FTable.size()), SQLITE_STATIC);
+  return s.Step();
 }
 
 void TSQLiteDataSet::InternalDelete(const TRecordValues& Record) {

@@ -11,8 +11,8 @@
 // transaction, keyed by the rowid (or by the primary key of a table without rowid) and matching
 // every column's value as it was read, so another connection's change or a reused rowid is
 // never overwritten. Only the changed columns are updated; a new record leaves its null columns
-// to the table's defaults. The record is read back after posting (assigned keys, defaults,
-// changes made elsewhere). A record that is gone from the table or was changed since it was read
+// to the table's defaults. The record is read back by the posting statement itself (assigned
+// keys, defaults), and once more after it when the table has triggers. A record that is gone from the table or was changed since it was read
 // fails with "Record not found or changed by another user"; a failed post or delete changes
 // nothing in the database and leaves the dataset in its state.
 //
@@ -78,7 +78,10 @@ private:
   int BindKey(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record);
   std::string MatchCondition(int FirstParam) const;
   void BindMatch(sqlite3_stmt* Stmt, int FirstParam, const TRecordValues& Record);
-  std::size_t StoredIndex(int Field) const;
+  // Where a record keeps the values as read that its fields do not hold.
+  std::size_t AsReadIndex() const;
+  // True when a trigger is defined on the table (it may change a row after it is written).
+  bool HasTriggers();
   void Exec(const char* SQL);
   [[noreturn]] void SQLiteError();
 
@@ -88,6 +91,7 @@ private:
   std::vector<Variant> FParams;
   sqlite3* FDB = nullptr;
   sqlite3_stmt* FSelect = nullptr;
+  std::string FTable;            // the table's name as the schema spells it
   std::string FQuotedTable;
   std::string FRowIdName;        // the rowid's name when records are keyed by it
   std::vector<int> FKeyFields;   // field definitions of the primary key otherwise

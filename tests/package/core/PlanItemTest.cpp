@@ -94,6 +94,108 @@ TEST(PlanItemDetached, StartsWithDefaultsAndRevertsToZeroValuesBeforeAnyAccept) 
   item->Free();
 }
 
+TEST_F(PlanItem, RevertGoesBackToTheLastAcceptWhateverCameBetween) {
+  // Every item starts accepted as "A" 9:00-10:00 in room "R"; Steps run, then Revert.
+  struct {
+    const char* Name;
+    std::function<void(TGVPlanItem*)> Steps;
+    const char* Title;  // after the revert
+    TDateTime Start, End;
+  } cases[] = {
+      {"nothing changed", [](TGVPlanItem*) {}, "A", At(9), At(10)},
+      {"every value changed, some twice",
+       [](TGVPlanItem* i) {
+         i->SetTitle("B");
+         i->SetTitle("C");
+         i->MoveBy(At(1));
+         i->SetEndTime(At(13));
+         i->SetResource("S");
+         i->SetColor(0xFF);
+         i->SetBusyStatus(bsFree);
+         i->SetAllDayEvent(true);
+         i->SetIsPrivate(true);
+         i->SetReadOnly(true);
+       },
+       "A", At(9), At(10)},
+      {"a start past the end pulled the end along", [](TGVPlanItem* i) { i->SetStartTime(At(12)); }, "A", At(9), At(10)},
+      {"a refused end changed nothing", [](TGVPlanItem* i) { EXPECT_THROW(i->SetEndTime(At(8)), Exception); }, "A", At(9),
+       At(10)},
+      {"changed, accepted, changed again",
+       [](TGVPlanItem* i) {
+         i->SetTitle("B");
+         i->SetEndTime(At(11));
+         i->AcceptChanges();
+         i->SetTitle("C");
+         i->SetStartTime(At(12));
+       },
+       "B", At(9), At(11)},
+      {"changed, reverted, changed again",
+       [](TGVPlanItem* i) {
+         i->SetTitle("B");
+         i->Revert();
+         i->SetTitle("C");
+       },
+       "A", At(9), At(10)},
+      {"reverted twice",
+       [](TGVPlanItem* i) {
+         i->SetTitle("B");
+         i->Revert();
+         i->Revert();
+       },
+       "A", At(9), At(10)},
+      {"changed, saved, changed again",
+       [](TGVPlanItem* i) {
+         i->MoveBy(At(2));
+         i->Save();
+         i->SetTitle("C");
+       },
+       "A", At(11), At(12)},
+      {"only the icons changed", [](TGVPlanItem* i) { i->Icons()->Add(2); }, "A", At(9), At(10)},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGVPlanItem* item = Src->AddItem("R", "A", At(9), At(10), false, false, clNone, bsBusy);
+    c.Steps(item);
+    Log = {};
+    Log.Attach(Src);
+    item->Revert();
+    EXPECT_FALSE(item->Modified());
+    EXPECT_EQ(Log.Events, (std::vector<std::string>{"itemchange " + std::string(c.Title), "change"}));
+    EXPECT_EQ(item->Title(), c.Title);
+    EXPECT_EQ(item->StartTime(), c.Start);
+    EXPECT_EQ(item->EndTime(), c.End);
+    EXPECT_EQ(item->Resource(), "R");
+    EXPECT_EQ(item->Color(), clNone);
+    EXPECT_EQ(item->BusyStatus(), bsBusy);
+    EXPECT_FALSE(item->AllDayEvent() || item->IsPrivate() || item->ReadOnly());
+    Src->Clear();
+  }
+}
+
+TEST_F(PlanItem, ChangesMadeWhileAChangeIsReportedRevertToo) {
+  // OnItemChange of the first change changes another value; the source reverts all items.
+  TGVPlanItem* a = AddTimed("A", At(9), At(10));
+  TGVPlanItem* b = AddTimed("B", At(11), At(12));
+  Src->OnItemChange = [](TObject*, TGVPlanItem* Item) { Item->SetResource("Moved " + Item->Title()); };
+  a->SetTitle("A2");
+  b->MoveBy(At(1));
+  EXPECT_EQ(a->Resource(), "Moved A2");
+  EXPECT_TRUE(a->Modified() && b->Modified());
+  Src->OnItemChange = nullptr;
+  Src->Revert();
+  EXPECT_EQ(a->Title(), "A");
+  EXPECT_EQ(a->Resource(), "");
+  EXPECT_EQ(b->StartTime(), At(11));
+  EXPECT_EQ(b->Resource(), "");
+  EXPECT_FALSE(a->Modified() || b->Modified());
+  // Accepted by the source: a revert keeps the accepted values.
+  a->SetTitle("A3");
+  Src->AcceptChanges();
+  EXPECT_FALSE(a->Modified());
+  a->Revert();
+  EXPECT_EQ(a->Title(), "A3");
+}
+
 TEST_F(PlanItem, SaveStoresThroughTheSourceAndRevertsWhenItRaises) {
   TGVPlanItem* item = AddTimed("Old", At(9), At(10));
   int saves = 0;

@@ -130,6 +130,52 @@ TEST_F(SQLiteSafety, SavesAndDeletesMatchTheRecordAsRead) {
   }
 }
 
+TEST_F(SQLiteSafety, ValuesAreMatchedAsStoredWhateverTheirForm) {
+  // A value stored in a form its field does not give back still matches as read (saving the
+  // record works), and a change elsewhere to a value the field reads the same is still caught.
+  struct {
+    const char* Type;
+    const char* Stored;
+    const char* Elsewhere;  // the same field value, or a different one
+  } cases[] = {
+      {"BOOLEAN", "1", "0"},
+      {"BOOLEAN", "2", "1"},
+      {"DATETIME", "'2024-03-06 10:30:00'", "'2024-03-06 10:30:01'"},
+      {"DATETIME", "'2024-03-06 10:30:00.250'", "'2024-03-06 10:30:00.25'"},
+      {"DATETIME", "'2024-03-06 10:30:00.000'", "'2024-03-06 10:30:00'"},
+      {"DATETIME", "'2024-03-06T10:30'", "'2024-03-06 10:30:00'"},
+      {"DATETIME", "' 2024-03-06 10:30:00'", "'2024-03-06 10:30:00'"},
+      {"TEXT", "'x'", "'y'"},
+      {"TEXT", "NULL", "''"},
+      {"", "5", "'5'"},  // no type: an integer reads as the text "5"
+      {"", "'5'", "5"},
+      {"INTEGER", "3", "4"},
+      {"REAL", "1.5", "2.5"},
+      {"DECIMAL", "7", "7.5"},  // numeric: an integer read as a float
+      {"DECIMAL", "9007199254740993", "9007199254740992"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Type) + " " + c.Stored + " then " + c.Elsewhere);
+    Reset();
+    Exec(std::string("CREATE TABLE kinds (id INTEGER PRIMARY KEY, v ") + c.Type + ", other TEXT);" +
+         "INSERT INTO kinds (v) VALUES (" + c.Stored + ")");
+    std::string stored = Rows("SELECT quote(v) FROM kinds");
+    DS->SetTableName("kinds");
+    DS->Open();
+    DS->Edit();
+    F("other")->SetAsString("mine");
+    EXPECT_EQ(ErrorOf([&] { DS->Post(); }), "no error");
+    EXPECT_EQ(Rows("SELECT quote(v), other FROM kinds"), stored + "|mine");
+    Exec(std::string("UPDATE kinds SET v = ") + c.Elsewhere);
+    DS->Edit();
+    F("other")->SetAsString("again");
+    EXPECT_EQ(ErrorOf([&] { DS->Post(); }), kChanged);
+    DS->Cancel();
+    EXPECT_EQ(ErrorOf([&] { DS->Delete(); }), kChanged);
+    EXPECT_EQ(Rows("SELECT other FROM kinds"), "mine");
+  }
+}
+
 TEST_F(SQLiteSafety, APostedRecordHoldsWhatTheDatabaseHolds) {
   // A trigger changes a column this user never touches; the read-back record carries it, so
   // the second save matches, and a rename elsewhere after that is not overwritten.

@@ -1,0 +1,40 @@
+// The baseline of the SQLite benchmarks: a plain sqlite3_step loop over the query the dataset
+// runs on their table, and the CPU clock both sides are timed with.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <string>
+
+namespace benchsql {
+
+// The baseline: the file opened, Query stepped through and every column read as its stored
+// type, the file closed. Returns a sum of what was read.
+inline long long PlainStepLoop(const std::string& Path, const char* Query) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, Query, -1, &s, nullptr);
+  long long sum = 0;
+  int n = sqlite3_column_count(s);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    for (int i = 0; i < n; ++i) {
+      if (sqlite3_column_type(s, i) == SQLITE_TEXT) sum += sqlite3_column_text(s, i)[0] + sqlite3_column_bytes(s, i);
+      else sum += sqlite3_column_int64(s, i);
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return sum;
+}
+
+// The CPU time of this thread in seconds: on a busy machine it does not count the time other
+// processes take, so both sides of the ratio see the same machine.
+inline double CPUSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace benchsql
