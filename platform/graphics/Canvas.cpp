@@ -200,6 +200,73 @@ std::vector<int> DashPattern(int Style) {
   }
 }
 
+// The pixels of a context's target when drawing may write them straight: an RGB24 or ARGB32
+// image surface drawn on without a transformation (the raster canvases and bitmaps). Vector targets
+// (PDF, printing) and other formats give no pixels and keep drawing through Cairo.
+struct TRasterPixels {
+  cairo_surface_t* Surface = nullptr;
+  unsigned char* Data = nullptr;
+  int Stride = 0;
+  int Width = 0;
+  int Height = 0;
+  bool Alpha = false;  // ARGB32 (premultiplied); RGB24 keeps its top byte at 255
+  explicit operator bool() const { return Data != nullptr; }
+  uint32_t* Row(int Y) const { return reinterpret_cast<uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride); }
+};
+
+TRasterPixels RasterPixels(cairo_t* cr) {
+  TRasterPixels p;
+  cairo_surface_t* s = cairo_get_target(cr);
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return p;
+  const cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return p;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(s, &ox, &oy);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0 || ox != 0 || oy != 0) return p;
+  cairo_surface_flush(s);
+  p.Surface = s;
+  p.Data = cairo_image_surface_get_data(s);
+  p.Stride = cairo_image_surface_get_stride(s);
+  p.Width = cairo_image_surface_get_width(s);
+  p.Height = cairo_image_surface_get_height(s);
+  p.Alpha = format == CAIRO_FORMAT_ARGB32;
+  return p;
+}
+
+// An opaque colour as Cairo stores it in either format.
+uint32_t RasterPixel(COLORREF C) {
+  return 0xFF000000u | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | uint32_t(GetBValue(C));
+}
+
+// Calls Fn(Part) for each piece of the device rectangle D that the canvas's clip and the raster
+// let through (the clip's rectangles are disjoint, so no pixel comes twice), then tells Cairo
+// the pixels changed.
+template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P, const TRect& D, F Fn) {
+  TRect inRaster;
+  if (!IntersectRect(inRaster, D, TRect{0, 0, P.Width, P.Height})) return;
+  auto part = [&](const TRect& R) {
+    Fn(R);
+    cairo_surface_mark_dirty_rectangle(P.Surface, R.Left, R.Top, R.Width(), R.Height());
+  };
+  if (!C.HasClip()) {
+    part(inRaster);
+    return;
+  }
+  for (const TRect& c : C.ClipRects()) {
+    TRect r;
+    if (IntersectRect(r, inRaster, c)) part(r);
+  }
+}
+
+// Fills the device rectangle D with one pixel value, within the clip.
+void FillRaster(const TCanvas& C, const TRasterPixels& P, const TRect& D, uint32_t Pixel) {
+  ForEachVisible(C, P, D, [&](const TRect& R) {
+    for (int y = R.Top; y < R.Bottom; ++y) std::fill(P.Row(y) + R.Left, P.Row(y) + R.Right, Pixel);
+  });
+}
+
 }  // namespace
 
 TWordCacheStats WordCacheStats() { return Pango().Words().Stats(); }
@@ -522,7 +589,32 @@ std::string TCanvas::BkState() const {
 
 void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
   if (!Brush || Brush->Style == gbsNull || IsRectEmpty(R)) return;
-  if (Brush->Style == gbsSolid || !Brush->Pattern || Brush->Pattern->Width == 0 || Brush->Pattern->Height == 0) {
+  const bool solid =
+      Brush->Style == gbsSolid || !Brush->Pattern || Brush->Pattern->Width == 0 || Brush->Pattern->Height == 0;
+  if (TRasterPixels px = RasterPixels(cr)) {
+    if (solid) {
+      FillRaster(*this, px, R, RasterPixel(Brush->Color));
+      return;
+    }
+    // The pattern tiled from the brush origin, each pixel taken from its tile position.
+    const TBrushPattern& p = *Brush->Pattern;
+    const TPoint origin = FBackend->BrushOrigin();
+    auto wrap = [](int V, int N) { return ((V % N) + N) % N; };
+    const COLORREF bk = FBkColor, text = FTextColor;
+    ForEachVisible(*this, px, R, [&](const TRect& Part) {
+      for (int y = Part.Top; y < Part.Bottom; ++y) {
+        uint32_t* row = px.Row(y);
+        const std::size_t line = static_cast<std::size_t>(wrap(y - origin.Y, p.Height)) * static_cast<std::size_t>(p.Width);
+        for (int x = Part.Left, tx = wrap(Part.Left - origin.X, p.Width); x < Part.Right; ++x) {
+          const std::size_t i = line + static_cast<std::size_t>(tx);
+          row[x] = RasterPixel(p.Mono ? (p.Bits[i] ? bk : text) : p.Pixels[i]);
+          if (++tx == p.Width) tx = 0;
+        }
+      }
+    });
+    return;
+  }
+  if (solid) {
     SetSource(cr, Brush->Color);
     cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
     cairo_fill(cr);
@@ -593,7 +685,12 @@ void TCanvas::DrawPenLine(cairo_t* cr, TPoint A, TPoint B, bool LastPixel) {
     int x1 = dy == 0 ? A.X + sx * (steps - 1) : A.X;
     int y1 = dx == 0 ? A.Y + sy * (steps - 1) : A.Y;
     if (dx == 0 && dy == 0) x1 = x0, y1 = y0;
-    cairo_rectangle(cr, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1);
+    const TRect line{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+    if (TRasterPixels px = RasterPixels(cr)) {
+      FillRaster(*this, px, line, RasterPixel(pen->Color));
+      return;
+    }
+    cairo_rectangle(cr, line.Left, line.Top, line.Width(), line.Height());
     cairo_fill(cr);
     return;
   }
@@ -739,6 +836,17 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     DrawPenLine(cr, b, c, false);
     DrawPenLine(cr, c, d, false);
     DrawPenLine(cr, d, a, false);
+  } else if (TRasterPixels px = RasterPixels(cr); px && !IsRectEmpty(outer)) {
+    // The ring between the outer and the inner rectangle, as four bands.
+    const uint32_t pixel = RasterPixel(pen->Color);
+    if (IsRectEmpty(inner)) {
+      FillRaster(*this, px, outer, pixel);
+    } else {
+      FillRaster(*this, px, {outer.Left, outer.Top, outer.Right, inner.Top}, pixel);
+      FillRaster(*this, px, {outer.Left, inner.Bottom, outer.Right, outer.Bottom}, pixel);
+      FillRaster(*this, px, {outer.Left, inner.Top, inner.Left, inner.Bottom}, pixel);
+      FillRaster(*this, px, {inner.Right, inner.Top, outer.Right, inner.Bottom}, pixel);
+    }
   } else if (!IsRectEmpty(outer)) {
     SetSource(cr, pen->Color);
     cairo_rectangle(cr, outer.Left, outer.Top, outer.Width(), outer.Height());
@@ -916,6 +1024,55 @@ cairo_surface_t* Unstretched(cairo_surface_t* Source, const TRect& Src, int DW, 
                                              DW * 4);
 }
 
+// Blends a premultiplied ARGB32 source over the raster of cr as Cairo does (source over,
+// nearest sampling) when that can be done pixel by pixel: the source is drawn at its size, or
+// stretched only along an axis along which its pixels within Src are all alike. Returns false
+// (nothing drawn) otherwise, and for targets that are not rasters.
+bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_t* Source, const TRect& Src) {
+  if (cairo_surface_get_type(Source) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(Source) != CAIRO_FORMAT_ARGB32)
+    return false;
+  if (Src.Left < 0 || Src.Top < 0 || Src.Right > cairo_image_surface_get_width(Source) ||
+      Src.Bottom > cairo_image_surface_get_height(Source))
+    return false;
+  const bool wider = D.Width() != Src.Width(), taller = D.Height() != Src.Height();
+  if ((wider || taller) && static_cast<long>(Src.Width()) * Src.Height() > ExactStretch * ExactStretch) return false;
+  TRasterPixels px = RasterPixels(cr);
+  if (!px) return false;
+  cairo_surface_flush(Source);
+  const unsigned char* data = cairo_image_surface_get_data(Source);
+  const int stride = cairo_image_surface_get_stride(Source);
+  auto at = [&](int X, int Y) {
+    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride)[Src.Left + X];
+  };
+  for (int y = 0; y < Src.Height(); ++y)
+    for (int x = 0; x < Src.Width(); ++x)
+      if ((wider && at(x, y) != at(0, y)) || (taller && at(x, y) != at(x, 0))) return false;
+  // x * (255 - a) / 255 rounded, as pixman multiplies.
+  auto mul = [](uint32_t X, uint32_t A) {
+    const uint32_t t = X * A + 0x80;
+    return ((t >> 8) + t) >> 8;
+  };
+  ForEachVisible(C, px, D, [&](const TRect& Part) {
+    for (int y = Part.Top; y < Part.Bottom; ++y) {
+      uint32_t* row = px.Row(y);
+      const int sy = taller ? 0 : y - D.Top;
+      for (int x = Part.Left; x < Part.Right; ++x) {
+        const uint32_t s = at(wider ? 0 : x - D.Left, sy), a = s >> 24;
+        if (a == 0 && (s & 0xFFFFFF) == 0) continue;
+        const uint32_t dst = row[x], k = 255 - a;
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < (px.Alpha ? 32 : 24); shift += 8) {
+          const uint32_t v = std::min<uint32_t>(255, ((s >> shift) & 0xFF) + mul((dst >> shift) & 0xFF, k));
+          out = shift == 24 ? (out & 0xFFFFFF) | (v << 24) : out | (v << shift);
+        }
+        row[x] = out;
+      }
+    }
+  });
+  return true;
+}
+
 }  // namespace
 
 void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRect& SourceRect, TImageMode Mode,
@@ -925,6 +1082,7 @@ void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRec
   cairo_t* cr = Prepare();
   if (!cr) return;
   TRect d = ToDevice(Dest);
+  if (Mode == imAlpha && ConstAlpha >= 255 && BlendStraight(*this, cr, d, Source, SourceRect)) return;
   TRect src = SourceRect;
   cairo_surface_t* flat = nullptr;
   // Only on raster targets: a vector target keeps the image as it was given.
@@ -1017,16 +1175,34 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
 void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Horizontal) {
   int n = Horizontal ? R.Width() : R.Height();
   if (n <= 0 || R.Width() <= 0 || R.Height() <= 0) return;
+  auto lerp = [n](int a, int b, int i) { return a + (b - a) * i / n; };
+  auto colour = [&](int i) {
+    return RGB(lerp(GetRValue(From), GetRValue(To), i), lerp(GetGValue(From), GetGValue(To), i),
+               lerp(GetBValue(From), GetBValue(To), i));
+  };
+  cairo_t* cr = Prepare();
+  if (!cr) return;
+  if (TRasterPixels px = RasterPixels(cr)) {
+    // Straight into the raster: a column (or row) of the gradient is one colour.
+    const TRect d = ToDevice(R);
+    ForEachVisible(*this, px, d, [&](const TRect& Part) {
+      for (int y = Part.Top; y < Part.Bottom; ++y) {
+        uint32_t* row = px.Row(y);
+        if (Horizontal)
+          for (int x = Part.Left; x < Part.Right; ++x) row[x] = RasterPixel(colour(x - d.Left));
+        else
+          std::fill(row + Part.Left, row + Part.Right, RasterPixel(colour(y - d.Top)));
+      }
+    });
+    return;
+  }
   cairo_surface_t* strip =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, Horizontal ? n : 1, Horizontal ? 1 : n);
   cairo_surface_flush(strip);
   unsigned char* data = cairo_image_surface_get_data(strip);
   int stride = cairo_image_surface_get_stride(strip);
-  auto lerp = [n](int a, int b, int i) { return a + (b - a) * i / n; };
   for (int i = 0; i < n; ++i) {
-    uint32_t px = 0xFF000000u | (uint32_t(lerp(GetRValue(From), GetRValue(To), i)) << 16) |
-                  (uint32_t(lerp(GetGValue(From), GetGValue(To), i)) << 8) |
-                  uint32_t(lerp(GetBValue(From), GetBValue(To), i));
+    const uint32_t px = RasterPixel(colour(i));
     if (Horizontal)
       reinterpret_cast<uint32_t*>(data)[i] = px;
     else
