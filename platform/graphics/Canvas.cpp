@@ -1026,8 +1026,9 @@ cairo_surface_t* Unstretched(cairo_surface_t* Source, const TRect& Src, int DW, 
 
 // Blends a premultiplied ARGB32 source over the raster of cr as Cairo does (source over,
 // nearest sampling) when that can be done pixel by pixel: the source is drawn at its size, or
-// stretched only along an axis along which its pixels within Src are all alike. Returns false
-// (nothing drawn) otherwise, and for targets that are not rasters.
+// stretched only along an axis along which its pixels within Src are all alike, and no colour
+// exceeds its alpha. Returns false (nothing drawn) otherwise, and for targets that are not
+// rasters.
 bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_t* Source, const TRect& Src) {
   if (cairo_surface_get_type(Source) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(Source) != CAIRO_FORMAT_ARGB32)
@@ -1046,27 +1047,34 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
     return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride)[Src.Left + X];
   };
   for (int y = 0; y < Src.Height(); ++y)
-    for (int x = 0; x < Src.Width(); ++x)
-      if ((wider && at(x, y) != at(0, y)) || (taller && at(x, y) != at(x, 0))) return false;
-  // x * (255 - a) / 255 rounded, as pixman multiplies.
-  auto mul = [](uint32_t X, uint32_t A) {
-    const uint32_t t = X * A + 0x80;
-    return ((t >> 8) + t) >> 8;
+    for (int x = 0; x < Src.Width(); ++x) {
+      const uint32_t p = at(x, y), a = p >> 24;
+      if ((wider && p != at(0, y)) || (taller && p != at(x, 0))) return false;
+      if ((p & 0xFF) > a || ((p >> 8) & 0xFF) > a || ((p >> 16) & 0xFF) > a) return false;  // not premultiplied
+    }
+  // s + d * (255 - a) / 255 in each channel, rounded as pixman does it, two channels at a time
+  // (no channel carries into the next). A premultiplied source never goes past 255, so nothing
+  // saturates; an RGB24 target keeps its top byte at 255.
+  const uint32_t top = px.Alpha ? 0 : 0xFF000000u;
+  auto over = [top](uint32_t S, uint32_t Dst) {
+    const uint32_t k = 255 - (S >> 24);
+    uint32_t rb = (Dst & 0x00FF00FFu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((Dst >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return (S + (rb | ag)) | top;
   };
   ForEachVisible(C, px, D, [&](const TRect& Part) {
     for (int y = Part.Top; y < Part.Bottom; ++y) {
       uint32_t* row = px.Row(y);
-      const int sy = taller ? 0 : y - D.Top;
-      for (int x = Part.Left; x < Part.Right; ++x) {
-        const uint32_t s = at(wider ? 0 : x - D.Left, sy), a = s >> 24;
-        if (a == 0 && (s & 0xFFFFFF) == 0) continue;
-        const uint32_t dst = row[x], k = 255 - a;
-        uint32_t out = 0xFF000000u;
-        for (int shift = 0; shift < (px.Alpha ? 32 : 24); shift += 8) {
-          const uint32_t v = std::min<uint32_t>(255, ((s >> shift) & 0xFF) + mul((dst >> shift) & 0xFF, k));
-          out = shift == 24 ? (out & 0xFFFFFF) | (v << 24) : out | (v << shift);
-        }
-        row[x] = out;
+      const uint32_t* src =
+          reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + (taller ? 0 : y - D.Top)) * stride) +
+          Src.Left - D.Left;
+      if (wider) {
+        const uint32_t s0 = src[D.Left];
+        for (int x = Part.Left; x < Part.Right; ++x) row[x] = over(s0, row[x]);
+      } else {
+        for (int x = Part.Left; x < Part.Right; ++x) row[x] = over(src[x], row[x]);
       }
     }
   });
