@@ -262,8 +262,15 @@ template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P,
 
 // Fills the device rectangle D with one pixel value, within the clip.
 void FillRaster(const TCanvas& C, const TRasterPixels& P, const TRect& D, uint32_t Pixel) {
+  const std::ptrdiff_t step = P.Stride / 4;
   ForEachVisible(C, P, D, [&](const TRect& R) {
-    for (int y = R.Top; y < R.Bottom; ++y) std::fill(P.Row(y) + R.Left, P.Row(y) + R.Right, Pixel);
+    uint32_t* p = P.Row(R.Top) + R.Left;
+    const int w = R.Width();
+    if (w == 1) {
+      for (int y = R.Top; y < R.Bottom; ++y, p += step) *p = Pixel;
+    } else {
+      for (int y = R.Top; y < R.Bottom; ++y, p += step) std::fill_n(p, w, Pixel);
+    }
   });
 }
 
@@ -600,14 +607,15 @@ void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
     const TBrushPattern& p = *Brush->Pattern;
     const TPoint origin = FBackend->BrushOrigin();
     auto wrap = [](int V, int N) { return ((V % N) + N) % N; };
-    const COLORREF bk = FBkColor, text = FTextColor;
+    std::vector<uint32_t> tile(static_cast<std::size_t>(p.Width) * static_cast<std::size_t>(p.Height));
+    for (std::size_t i = 0; i < tile.size(); ++i)
+      tile[i] = RasterPixel(p.Mono ? (p.Bits[i] ? FBkColor : FTextColor) : p.Pixels[i]);
     ForEachVisible(*this, px, R, [&](const TRect& Part) {
       for (int y = Part.Top; y < Part.Bottom; ++y) {
         uint32_t* row = px.Row(y);
-        const std::size_t line = static_cast<std::size_t>(wrap(y - origin.Y, p.Height)) * static_cast<std::size_t>(p.Width);
+        const uint32_t* line = tile.data() + static_cast<std::ptrdiff_t>(wrap(y - origin.Y, p.Height)) * p.Width;
         for (int x = Part.Left, tx = wrap(Part.Left - origin.X, p.Width); x < Part.Right; ++x) {
-          const std::size_t i = line + static_cast<std::size_t>(tx);
-          row[x] = RasterPixel(p.Mono ? (p.Bits[i] ? bk : text) : p.Pixels[i]);
+          row[x] = line[tx];
           if (++tx == p.Width) tx = 0;
         }
       }
@@ -1193,13 +1201,15 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
   if (TRasterPixels px = RasterPixels(cr)) {
     // Straight into the raster: a column (or row) of the gradient is one colour.
     const TRect d = ToDevice(R);
+    std::vector<uint32_t> ramp(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) ramp[static_cast<std::size_t>(i)] = RasterPixel(colour(i));
     ForEachVisible(*this, px, d, [&](const TRect& Part) {
       for (int y = Part.Top; y < Part.Bottom; ++y) {
         uint32_t* row = px.Row(y);
         if (Horizontal)
-          for (int x = Part.Left; x < Part.Right; ++x) row[x] = RasterPixel(colour(x - d.Left));
+          std::copy_n(ramp.data() + (Part.Left - d.Left), Part.Width(), row + Part.Left);
         else
-          std::fill(row + Part.Left, row + Part.Right, RasterPixel(colour(y - d.Top)));
+          std::fill_n(row + Part.Left, Part.Width(), ramp[static_cast<std::size_t>(y - d.Top)]);
       }
     });
     return;
