@@ -9,8 +9,9 @@
 // row lines, each item's body, busy strip and outline, its title wrapped into its box, and the
 // captions and ruler labels. Counters: frame_ms, plain_ms and ratio (frame / plain).
 //
-// BM_FirstFrame: a newly made view (the same source) shown and painted once, against the
-// repaint that follows. Counters: first_ms, repaint_ms and ratio (first / repaint).
+// BM_FirstFrame: a newly made view (the same source) shown and painted by the host, against
+// the repaint the host makes after it is invalidated. Counters: first_ms, repaint_ms and ratio
+// (first / repaint).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -203,18 +204,15 @@ void BM_WeekFrame(benchmark::State& State) {
 
 void BM_FirstFrame(benchmark::State& State) {
   TScene& scene = Scene();
-  TOwned<TRasterCanvas> canvas(New<TRasterCanvas>(1920, 1080));
-  canvas->SetTextEngine(tePango);
   double firstMs = 0, repaintMs = 0;
   for (auto _ : State) {
+    // Made, shown and painted by the host as a program shows a view.
     const auto t0 = TClock::now();
     TOwned<TBenchDay> view(scene.NewView());
     HeadlessHost()->ProcessMessages();
-    view->PaintOn(canvas.Get());
-    benchmark::DoNotOptimize(canvas->Pixel(100, 100));
     const auto t1 = TClock::now();
-    view->PaintOn(canvas.Get());
-    benchmark::DoNotOptimize(canvas->Pixel(100, 100));
+    view->Invalidate();
+    HeadlessHost()->ProcessMessages();
     const auto t2 = TClock::now();
     firstMs += Ms(t0, t1);
     repaintMs += Ms(t1, t2);
