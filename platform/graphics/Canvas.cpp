@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/Graphics.h"
 #include "graphics/WinGdi.h"
@@ -1073,17 +1076,38 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
     return (S + (rb | ag)) | top;
   };
   ForEachVisible(C, px, D, [&](const TRect& Part) {
+    const int w = Part.Width();
+    std::vector<uint32_t> same;
+    if (wider) same.assign(static_cast<std::size_t>(w), 0);
     for (int y = Part.Top; y < Part.Bottom; ++y) {
-      uint32_t* row = px.Row(y);
+      uint32_t* row = px.Row(y) + Part.Left;
       const uint32_t* src =
           reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + (taller ? 0 : y - D.Top)) * stride) +
-          Src.Left - D.Left;
+          Src.Left - D.Left + Part.Left;
       if (wider) {
-        const uint32_t s0 = src[D.Left];
-        for (int x = Part.Left; x < Part.Right; ++x) row[x] = over(s0, row[x]);
-      } else {
-        for (int x = Part.Left; x < Part.Right; ++x) row[x] = over(src[x], row[x]);
+        std::fill(same.begin(), same.end(), src[D.Left - Part.Left]);
+        src = same.data();
       }
+      int x = 0;
+#if defined(__SSE2__)
+      // Four pixels at a time in 16-bit lanes; the saturating add is pixman's.
+      const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+      const __m128i topBytes = _mm_set1_epi32(static_cast<int>(top));
+      auto mul = [&](__m128i D16, __m128i S16) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(D16, _mm_sub_epi16(all, a)), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      for (; x + 4 <= w; x += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i lo = mul(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+        const __m128i hi = mul(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+        const __m128i out = _mm_or_si128(_mm_adds_epu8(_mm_packus_epi16(lo, hi), sv), topBytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+      }
+#endif
+      for (; x < w; ++x) row[x] = over(src[x], row[x]);
     }
   });
   return true;
