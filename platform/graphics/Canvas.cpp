@@ -243,6 +243,28 @@ uint32_t RasterPixel(COLORREF C) {
   return 0xFF000000u | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | uint32_t(GetBValue(C));
 }
 
+// The N colours of a gradient from From towards To as raster pixels into Ramp: channel c of
+// colour i is c(From) + (c(To) - c(From)) * i / N, the division truncating toward zero, worked
+// out step by step without dividing.
+void GradientRamp(COLORREF From, COLORREF To, int N, std::vector<uint32_t>& Ramp) {
+  Ramp.assign(static_cast<std::size_t>(N), 0xFF000000u);
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((From >> shift) & 0xFF), b = static_cast<int>((To >> shift) & 0xFF);
+    const int step = std::abs(b - a), sign = b < a ? -1 : 1;
+    int q = 0, r = 0;  // step * i == q * N + r
+    // COLORREF keeps red in the low byte; the raster keeps it in the third.
+    const int to = 16 - shift;
+    for (int i = 0; i < N; ++i) {
+      Ramp[static_cast<std::size_t>(i)] |= static_cast<uint32_t>(a + sign * q) << to;
+      r += step;
+      while (r >= N) {
+        r -= N;
+        ++q;
+      }
+    }
+  }
+}
+
 // Calls Fn(Part) for each piece of the device rectangle D that the canvas's clip and the raster
 // let through (the clip's rectangles are disjoint, so no pixel comes twice), then tells Cairo
 // the pixels changed.
@@ -610,17 +632,23 @@ void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
     const TBrushPattern& p = *Brush->Pattern;
     const TPoint origin = FBackend->BrushOrigin();
     auto wrap = [](int V, int N) { return ((V % N) + N) % N; };
-    std::vector<uint32_t> tile(static_cast<std::size_t>(p.Width) * static_cast<std::size_t>(p.Height));
-    for (std::size_t i = 0; i < tile.size(); ++i)
-      tile[i] = RasterPixel(p.Mono ? (p.Bits[i] ? FBkColor : FTextColor) : p.Pixels[i]);
+    // Each tile row laid out once across the part, then copied to the rows it falls on.
+    static thread_local std::vector<uint32_t> rows;
     ForEachVisible(*this, px, R, [&](const TRect& Part) {
-      for (int y = Part.Top; y < Part.Bottom; ++y) {
-        uint32_t* row = px.Row(y);
-        const uint32_t* line = tile.data() + static_cast<std::ptrdiff_t>(wrap(y - origin.Y, p.Height)) * p.Width;
-        for (int x = Part.Left, tx = wrap(Part.Left - origin.X, p.Width); x < Part.Right; ++x) {
-          row[x] = line[tx];
+      const int w = Part.Width();
+      rows.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(p.Height));
+      for (int ty = 0; ty < p.Height; ++ty) {
+        uint32_t* out = rows.data() + static_cast<std::ptrdiff_t>(ty) * w;
+        const std::size_t line = static_cast<std::size_t>(ty) * static_cast<std::size_t>(p.Width);
+        for (int x = 0, tx = wrap(Part.Left - origin.X, p.Width); x < w; ++x) {
+          const std::size_t i = line + static_cast<std::size_t>(tx);
+          out[x] = RasterPixel(p.Mono ? (p.Bits[i] ? FBkColor : FTextColor) : p.Pixels[i]);
           if (++tx == p.Width) tx = 0;
         }
+      }
+      for (int y = Part.Top, ty = wrap(Part.Top - origin.Y, p.Height); y < Part.Bottom; ++y) {
+        std::copy_n(rows.data() + static_cast<std::ptrdiff_t>(ty) * w, w, px.Row(y) + Part.Left);
+        if (++ty == p.Height) ty = 0;
       }
     });
     return;
@@ -1215,18 +1243,13 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
 void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Horizontal) {
   int n = Horizontal ? R.Width() : R.Height();
   if (n <= 0 || R.Width() <= 0 || R.Height() <= 0) return;
-  auto lerp = [n](int a, int b, int i) { return a + (b - a) * i / n; };
-  auto colour = [&](int i) {
-    return RGB(lerp(GetRValue(From), GetRValue(To), i), lerp(GetGValue(From), GetGValue(To), i),
-               lerp(GetBValue(From), GetBValue(To), i));
-  };
   cairo_t* cr = Prepare();
   if (!cr) return;
+  static thread_local std::vector<uint32_t> ramp;
+  GradientRamp(From, To, n, ramp);
   if (TRasterPixels px = RasterPixels(cr)) {
     // Straight into the raster: a column (or row) of the gradient is one colour.
     const TRect d = ToDevice(R);
-    std::vector<uint32_t> ramp(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) ramp[static_cast<std::size_t>(i)] = RasterPixel(colour(i));
     ForEachVisible(*this, px, d, [&](const TRect& Part) {
       for (int y = Part.Top; y < Part.Bottom; ++y) {
         uint32_t* row = px.Row(y);
@@ -1244,7 +1267,7 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
   unsigned char* data = cairo_image_surface_get_data(strip);
   int stride = cairo_image_surface_get_stride(strip);
   for (int i = 0; i < n; ++i) {
-    const uint32_t px = RasterPixel(colour(i));
+    const uint32_t px = ramp[static_cast<std::size_t>(i)];
     if (Horizontal)
       reinterpret_cast<uint32_t*>(data)[i] = px;
     else
