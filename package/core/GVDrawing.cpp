@@ -208,6 +208,24 @@ void Dither(TGVBasePlanner* Planner, TCanvas* Canvas, const TRect& Rect, TColor 
 #endif
 }
 
+// Saves what the background painters change (the brush, the font colour, the background
+// colour) and puts it back when the returned guard goes: they run once per cell, so they keep
+// no copies of the whole tools.
+auto SaveBrushAndColours(TCanvas* Canvas) {
+  TBrush* brush = Canvas->Brush();
+  const TColor colour = brush->Color(), text = Canvas->Font()->Color();
+  const TBrushStyle style = brush->Style();
+  TBitmap* bitmap = brush->Bitmap();
+  const COLORREF bk = Canvas->BkColor();
+  return ScopeExit([=] {
+    brush->SetColor(colour);
+    brush->SetStyle(style);
+    brush->SetBitmap(bitmap);
+    Canvas->Font()->SetColor(text);
+    Canvas->SetBkColor(bk);
+  });
+}
+
 void FillSolid(TCanvas* Canvas, const TRect& Rect, TColor Color) {
   Canvas->Brush()->SetColor(Color);
   Canvas->FillRect(Rect);
@@ -217,7 +235,7 @@ void FillSolid(TCanvas* Canvas, const TRect& Rect, TColor Color) {
 
 void TGVBasePlanner::PaintBackground(TCanvas* Canvas, const TRect& Rect, TColor Color, bool Light,
                                      bool Dithered) {
-  auto restore = gv::SaveCanvasTools(Canvas);
+  auto restore = SaveBrushAndColours(Canvas);
   if (Dithered) {
     Dither(this, Canvas, Rect, Color, Light ? White : static_cast<TColor>(ColorToRGB(clBtnShadow)));
     return;
@@ -228,7 +246,7 @@ void TGVBasePlanner::PaintBackground(TCanvas* Canvas, const TRect& Rect, TColor 
 }
 
 void TGVBasePlanner::PaintBorder(TCanvas* Canvas, const TRect& Rect, TColor Color, bool Strong, bool Dithered) {
-  auto restore = gv::SaveCanvasTools(Canvas);
+  auto restore = SaveBrushAndColours(Canvas);
   if (Dithered) {
 #if GV_HAS_DITHER_BITMAP
     Dither(this, Canvas, Rect, Color, Strong ? 0 : 0x808080);
