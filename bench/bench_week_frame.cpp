@@ -7,7 +7,8 @@
 // Each iteration paints one frame with the planner and one with the plain painter, which draws
 // the same layout's boxes and texts straight with Cairo and Pango: the column backgrounds and
 // row lines, each item's body, busy strip and outline, its title wrapped into its box, and the
-// captions and ruler labels. Counters: frame_ms, plain_ms and ratio (frame / plain).
+// captions and ruler labels. Counters (thread CPU time): frame_ms, plain_ms and ratio
+// (frame / plain).
 //
 // BM_FirstFrame: a newly made view (the same source) shown and painted by the host, against
 // the repaint the host makes after it is invalidated. Counters: first_ms, repaint_ms and ratio
@@ -16,7 +17,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <chrono>
+#include <time.h>
 #include <string>
 
 #include "GVDay.h"
@@ -30,11 +31,16 @@ using namespace vcl;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+// The thread's CPU time, so that a loaded machine taking the processor away does not count.
+struct TClock {
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+};
 
-double Ms(TClock::time_point From, TClock::time_point To) {
-  return std::chrono::duration<double, std::milli>(To - From).count();
-}
+double Ms(double From, double To) { return To - From; }
 
 class TBenchDay : public TGVDayPlanner {
 public:
