@@ -101,10 +101,10 @@ TTextLines BreakLines(HDC DC, const std::string& S, int Width, UINT Format) {
 // width, the format and the text); forgotten all at once when it grows large.
 const TTextLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) {
   static std::unordered_map<std::string, TTextLines> kept;
+  static std::string key;  // reused: a hit allocates nothing
   const LOGFONTA& lf = DC->SelectedFont()->LogFont;
   const UINT breaking = Format & (DT_SINGLELINE | DT_WORDBREAK);
-  std::string key;
-  key.reserve(sizeof lf + S.size() + 16);
+  key.clear();
   key += static_cast<char>(DC->TextEngine());
   key += WordCacheEnabled() ? '1' : '0';
   key.append(reinterpret_cast<const char*>(&lf), sizeof lf);
@@ -115,7 +115,8 @@ const TTextLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) 
   auto it = kept.find(key);
   if (it != kept.end()) return it->second;
   if (kept.size() >= 16384) kept.clear();
-  return kept.emplace(std::move(key), BreakLines(DC, S, Width, Format)).first->second;
+  TTextLines lines = BreakLines(DC, S, Width, Format);
+  return kept.emplace(key, std::move(lines)).first->second;
 }
 
 // The screen: measures at 96 dpi, paints nothing.
