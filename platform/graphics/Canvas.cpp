@@ -1111,10 +1111,12 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
       uint32_t* row = px.Row(y) + Part.Left;
       const uint32_t* src =
           reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + (taller ? 0 : y - D.Top)) * stride) +
-          Src.Left - D.Left + Part.Left;
+          Src.Left;
       if (wider) {
-        std::fill(same.begin(), same.end(), src[D.Left - Part.Left]);
+        std::fill(same.begin(), same.end(), src[0]);
         src = same.data();
+      } else {
+        src += Part.Left - D.Left;
       }
       int x = 0;
 #if defined(__SSE2__)
