@@ -12,6 +12,7 @@
 #include "controls/Host.h"
 #include "graphics/Canvases.h"
 #include "rtl/Lifetime.h"
+#include "WeekSource.h"
 
 using namespace vcl;
 
@@ -22,32 +23,8 @@ public:
   void PaintOn(HDC DC) { PaintWindow(DC); }
 };
 
-const char* const Rooms[] = {"North", "South", "East"};
-
-// 99,000 items over the year around the shown week and 1,000 inside it, one to three hours
-// long, a few all-day.
-void Fill(TGVPlannerSource* Source, TDateTime Week) {
-  uint32_t seed = 4711;
-  auto next = [&seed](int n) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
-  };
-  const TDateTime yearStart = Week - 182;
-  auto add = [&](TDateTime Day, int i) {
-    const double start = Day + (7 + next(11)) / 24.0 + next(4) * 0.25 / 24.0;
-    const bool allDay = i % 50 == 0;
-    Source->AddItem(Rooms[i % 3], "Meeting " + std::to_string(i), allDay ? Trunc(start) : start,
-                    allDay ? Trunc(start) + 1 : start + (1 + next(3)) / 24.0, allDay, false,
-                    static_cast<TColor>(next(0xFFFFFF)), static_cast<TGVBusyStatus>(i % 4));
-  };
-  auto update = UpdateGuard(Source);
-  for (int i = 0; i < 99000; ++i) {
-    TDateTime day = yearStart + next(365);
-    while (day >= Week && day < Week + 7) day = yearStart + next(365);
-    add(day, i);
-  }
-  for (int i = 0; i < 1000; ++i) add(Week + next(7), 99000 + i);
-}
+using benchweek::Fill;
+using benchweek::SetUpWeek;
 
 void BM_DayWeek(benchmark::State& State) {
   const int what = static_cast<int>(State.range(0));
@@ -59,17 +36,7 @@ void BM_DayWeek(benchmark::State& State) {
   const TDateTime week = EncodeDate(2024, 6, 3);
   Fill(source, week);
   auto* view = New<TBenchDay>(form.Get());
-  view->SetParent(form.Get());
-  view->SetBorderStyle(bsNone);
-  view->SetBounds(0, 0, 1920, 1080);
-  view->Resources()->BeginUpdate();
-  for (const char* room : Rooms) view->Resources()->Add()->SetName(room);
-  view->Resources()->EndUpdate();
-  view->SetGroupBy(grDate);
-  view->SetTimeScale(ts15Minutes);
-  view->SetDate(week);
-  view->SetViewMode(vmWeek);
-  view->SetSource(source);
+  SetUpWeek(view, form.Get(), source, week);
   form->Show();
   HeadlessHost()->ProcessMessages();
   TOwned<TRasterCanvas> canvas(New<TRasterCanvas>(1920, 1080));

@@ -95,8 +95,10 @@ void InitializeDrawing() {
     d.AlphaBlend = reinterpret_cast<TAlphaBlendProc>(GetProcAddress(d.Msimg32, "AlphaBlend"));
   }
   d.Glow = LoadPackageBitmap("GVGLOW");
-  d.BarArrow = New<TBitmap>();
+  const char* const arrows[] = {"GVBARUPLEFT", "GVBARUPRIGHT", "GVBARDOWNLEFT", "GVBARDOWNRIGHT"};
+  for (int i = 0; i < 4; ++i) d.BarArrows[i] = LoadPackageBitmap(arrows[i]);
   d.Tentative = LoadPackageBitmap("GVOUTOFOFFICE");
+  d.TentativeBrush = CreatePatternBrush(d.Tentative);
   d.MoreLtr = LoadPackageBitmap("GVMORELTR");
   d.MoreRtl = LoadPackageBitmap("GVMORERTL");
 #if GV_HAS_DITHER_BITMAP
@@ -115,8 +117,10 @@ void FinalizeDrawing() {
   FreeBitmap(d.Glow);
   FreeBitmap(d.Dither);
   for (TBitmap*& tile : d.ShadowTiles) FreeBitmap(tile);
+  if (d.TentativeBrush) DeleteObject(d.TentativeBrush);
+  d.TentativeBrush = nullptr;
   FreeBitmap(d.Tentative);
-  FreeBitmap(d.BarArrow);
+  for (TBitmap*& arrow : d.BarArrows) FreeBitmap(arrow);
   FreeBitmap(d.MoreLtr);
   FreeBitmap(d.MoreRtl);
 }
@@ -204,6 +208,24 @@ void Dither(TGVBasePlanner* Planner, TCanvas* Canvas, const TRect& Rect, TColor 
 #endif
 }
 
+// Saves what the background painters change (the brush, the font colour, the background
+// colour) and puts it back when the returned guard goes: they run once per cell, so they keep
+// no copies of the whole tools.
+auto SaveBrushAndColours(TCanvas* Canvas) {
+  TBrush* brush = Canvas->Brush();
+  const TColor colour = brush->Color(), text = Canvas->Font()->Color();
+  const TBrushStyle style = brush->Style();
+  TBitmap* bitmap = brush->Bitmap();
+  const COLORREF bk = Canvas->BkColor();
+  return ScopeExit([=] {
+    brush->SetColor(colour);
+    brush->SetStyle(style);
+    brush->SetBitmap(bitmap);
+    Canvas->Font()->SetColor(text);
+    Canvas->SetBkColor(bk);
+  });
+}
+
 void FillSolid(TCanvas* Canvas, const TRect& Rect, TColor Color) {
   Canvas->Brush()->SetColor(Color);
   Canvas->FillRect(Rect);
@@ -213,7 +235,7 @@ void FillSolid(TCanvas* Canvas, const TRect& Rect, TColor Color) {
 
 void TGVBasePlanner::PaintBackground(TCanvas* Canvas, const TRect& Rect, TColor Color, bool Light,
                                      bool Dithered) {
-  auto restore = gv::SaveCanvasTools(Canvas);
+  auto restore = SaveBrushAndColours(Canvas);
   if (Dithered) {
     Dither(this, Canvas, Rect, Color, Light ? White : static_cast<TColor>(ColorToRGB(clBtnShadow)));
     return;
@@ -224,7 +246,7 @@ void TGVBasePlanner::PaintBackground(TCanvas* Canvas, const TRect& Rect, TColor 
 }
 
 void TGVBasePlanner::PaintBorder(TCanvas* Canvas, const TRect& Rect, TColor Color, bool Strong, bool Dithered) {
-  auto restore = gv::SaveCanvasTools(Canvas);
+  auto restore = SaveBrushAndColours(Canvas);
   if (Dithered) {
 #if GV_HAS_DITHER_BITMAP
     Dither(this, Canvas, Rect, Color, Strong ? 0 : 0x808080);
@@ -240,14 +262,17 @@ void TGVBasePlanner::PaintBorder(TCanvas* Canvas, const TRect& Rect, TColor Colo
 }
 
 void TGVBasePlanner::BusyRect(TCanvas* Canvas, const TRect& Rect, TGVBusyStatus Status) {
-  HBRUSH brush = nullptr;
+  // The tentative pattern is made once with the bitmaps; the solid colours need no object.
+  TGdiBrush solid;
+  HBRUSH brush = &solid;
   switch (Status) {
-    case bsFree: brush = CreateSolidBrush(0xFFFFFF); break;
-    case bsTentative: brush = CreatePatternBrush(Drawing().Tentative); break;
-    case bsBusy: brush = CreateSolidBrush(0xFF0000); break;
-    case bsOutOfOffice: brush = CreateSolidBrush(0x800080); break;
+    case bsFree: solid.Color = 0xFFFFFF; break;
+    case bsTentative: brush = Drawing().TentativeBrush; break;
+    case bsBusy: solid.Color = 0xFF0000; break;
+    case bsOutOfOffice: solid.Color = 0x800080; break;
+    default: return;
   }
-  if (brush) FillWithTemporaryBrush(Canvas, Rect, brush);
+  FillRect(Canvas->Handle(), Rect, brush);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,16 +280,10 @@ void TGVBasePlanner::BusyRect(TCanvas* Canvas, const TRect& Rect, TGVBusyStatus 
 
 void TGVBasePlanner::DrawBarMoreBitmaps(TCanvas* Canvas, const TRect& Rect, bool ShowUp, bool ShowDown,
                                         bool RightToLeft) {
-  TBitmap* arrow = Drawing().BarArrow;
+  TBitmap* const* arrows = Drawing().BarArrows;
   const int stripLeft = RightToLeft ? Rect.Left : Rect.Right - 20;
-  if (ShowUp) {
-    arrow->LoadFromResourceName(gv::PackageInstance(), RightToLeft ? "GVBARUPRIGHT" : "GVBARUPLEFT");
-    Canvas->Draw(stripLeft, Rect.Top, arrow);
-  }
-  if (ShowDown) {
-    arrow->LoadFromResourceName(gv::PackageInstance(), RightToLeft ? "GVBARDOWNRIGHT" : "GVBARDOWNLEFT");
-    Canvas->Draw(stripLeft, Rect.Bottom - 8, arrow);
-  }
+  if (ShowUp) Canvas->Draw(stripLeft, Rect.Top, arrows[RightToLeft ? 1 : 0]);
+  if (ShowDown) Canvas->Draw(stripLeft, Rect.Bottom - 8, arrows[RightToLeft ? 3 : 2]);
 }
 
 void TGVBasePlanner::DrawGlow(TCanvas* Canvas, const TRect& Rect) {

@@ -30,8 +30,9 @@ struct TDrawingResources {
   vcl::TGradientFillProc GradientFill = nullptr;
   vcl::TAlphaBlendProc AlphaBlend = nullptr;
   vcl::TBitmap* Glow = nullptr;
-  vcl::TBitmap* BarArrow = nullptr;
+  vcl::TBitmap* BarArrows[4] = {};  // up left, up right, down left, down right
   vcl::TBitmap* Tentative = nullptr;
+  vcl::HBRUSH TentativeBrush = nullptr;  // the pattern of Tentative
   vcl::TBitmap* MoreLtr = nullptr;
   vcl::TBitmap* MoreRtl = nullptr;
   vcl::TBitmap* Dither = nullptr;  // stays nil in the builds without a dither bitmap

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/Graphics.h"
 #include "graphics/WinGdi.h"
@@ -198,6 +201,102 @@ std::vector<int> DashPattern(int Style) {
     case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
     default: return {};
   }
+}
+
+// The pixels of a context's target when drawing may write them straight: an RGB24 or ARGB32
+// image surface drawn on without a transformation (the raster canvases and bitmaps). Vector targets
+// (PDF, printing) and other formats give no pixels and keep drawing through Cairo.
+struct TRasterPixels {
+  cairo_surface_t* Surface = nullptr;
+  unsigned char* Data = nullptr;
+  int Stride = 0;
+  int Width = 0;
+  int Height = 0;
+  bool Alpha = false;  // ARGB32 (premultiplied); RGB24 keeps its top byte at 255
+  explicit operator bool() const { return Data != nullptr; }
+  uint32_t* Row(int Y) const { return reinterpret_cast<uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride); }
+};
+
+TRasterPixels RasterPixels(cairo_t* cr) {
+  TRasterPixels p;
+  cairo_surface_t* s = cairo_get_target(cr);
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return p;
+  const cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return p;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(s, &ox, &oy);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0 || ox != 0 || oy != 0) return p;
+  cairo_surface_flush(s);
+  p.Surface = s;
+  p.Data = cairo_image_surface_get_data(s);
+  p.Stride = cairo_image_surface_get_stride(s);
+  p.Width = cairo_image_surface_get_width(s);
+  p.Height = cairo_image_surface_get_height(s);
+  p.Alpha = format == CAIRO_FORMAT_ARGB32;
+  return p;
+}
+
+// An opaque colour as Cairo stores it in either format.
+uint32_t RasterPixel(COLORREF C) {
+  return 0xFF000000u | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | uint32_t(GetBValue(C));
+}
+
+// The N colours of a gradient from From towards To as raster pixels into Ramp: channel c of
+// colour i is c(From) + (c(To) - c(From)) * i / N, the division truncating toward zero, worked
+// out step by step without dividing.
+void GradientRamp(COLORREF From, COLORREF To, int N, std::vector<uint32_t>& Ramp) {
+  Ramp.assign(static_cast<std::size_t>(N), 0xFF000000u);
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((From >> shift) & 0xFF), b = static_cast<int>((To >> shift) & 0xFF);
+    const int step = std::abs(b - a), sign = b < a ? -1 : 1;
+    int q = 0, r = 0;  // step * i == q * N + r
+    // COLORREF keeps red in the low byte; the raster keeps it in the third.
+    const int to = 16 - shift;
+    for (int i = 0; i < N; ++i) {
+      Ramp[static_cast<std::size_t>(i)] |= static_cast<uint32_t>(a + sign * q) << to;
+      r += step;
+      while (r >= N) {
+        r -= N;
+        ++q;
+      }
+    }
+  }
+}
+
+// Calls Fn(Part) for each piece of the device rectangle D that the canvas's clip and the raster
+// let through (the clip's rectangles are disjoint, so no pixel comes twice), then tells Cairo
+// the pixels changed.
+template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P, const TRect& D, F Fn) {
+  TRect inRaster;
+  if (!IntersectRect(inRaster, D, TRect{0, 0, P.Width, P.Height})) return;
+  auto part = [&](const TRect& R) {
+    Fn(R);
+    cairo_surface_mark_dirty_rectangle(P.Surface, R.Left, R.Top, R.Width(), R.Height());
+  };
+  if (!C.HasClip()) {
+    part(inRaster);
+    return;
+  }
+  for (const TRect& c : C.ClipRects()) {
+    TRect r;
+    if (IntersectRect(r, inRaster, c)) part(r);
+  }
+}
+
+// Fills the device rectangle D with one pixel value, within the clip.
+void FillRaster(const TCanvas& C, const TRasterPixels& P, const TRect& D, uint32_t Pixel) {
+  const std::ptrdiff_t step = P.Stride / 4;
+  ForEachVisible(C, P, D, [&](const TRect& R) {
+    uint32_t* p = P.Row(R.Top) + R.Left;
+    const int w = R.Width();
+    if (w == 1) {
+      for (int y = R.Top; y < R.Bottom; ++y, p += step) *p = Pixel;
+    } else {
+      for (int y = R.Top; y < R.Bottom; ++y, p += step) std::fill_n(p, w, Pixel);
+    }
+  });
 }
 
 }  // namespace
@@ -522,7 +621,39 @@ std::string TCanvas::BkState() const {
 
 void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
   if (!Brush || Brush->Style == gbsNull || IsRectEmpty(R)) return;
-  if (Brush->Style == gbsSolid || !Brush->Pattern || Brush->Pattern->Width == 0 || Brush->Pattern->Height == 0) {
+  const bool solid =
+      Brush->Style == gbsSolid || !Brush->Pattern || Brush->Pattern->Width == 0 || Brush->Pattern->Height == 0;
+  if (TRasterPixels px = RasterPixels(cr)) {
+    if (solid) {
+      FillRaster(*this, px, R, RasterPixel(Brush->Color));
+      return;
+    }
+    // The pattern tiled from the brush origin, each pixel taken from its tile position.
+    const TBrushPattern& p = *Brush->Pattern;
+    const TPoint origin = FBackend->BrushOrigin();
+    auto wrap = [](int V, int N) { return ((V % N) + N) % N; };
+    // Each tile row laid out once across the part, then copied to the rows it falls on.
+    static thread_local std::vector<uint32_t> rows;
+    ForEachVisible(*this, px, R, [&](const TRect& Part) {
+      const int w = Part.Width();
+      rows.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(p.Height));
+      for (int ty = 0; ty < p.Height; ++ty) {
+        uint32_t* out = rows.data() + static_cast<std::ptrdiff_t>(ty) * w;
+        const std::size_t line = static_cast<std::size_t>(ty) * static_cast<std::size_t>(p.Width);
+        for (int x = 0, tx = wrap(Part.Left - origin.X, p.Width); x < w; ++x) {
+          const std::size_t i = line + static_cast<std::size_t>(tx);
+          out[x] = RasterPixel(p.Mono ? (p.Bits[i] ? FBkColor : FTextColor) : p.Pixels[i]);
+          if (++tx == p.Width) tx = 0;
+        }
+      }
+      for (int y = Part.Top, ty = wrap(Part.Top - origin.Y, p.Height); y < Part.Bottom; ++y) {
+        std::copy_n(rows.data() + static_cast<std::ptrdiff_t>(ty) * w, w, px.Row(y) + Part.Left);
+        if (++ty == p.Height) ty = 0;
+      }
+    });
+    return;
+  }
+  if (solid) {
     SetSource(cr, Brush->Color);
     cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
     cairo_fill(cr);
@@ -593,7 +724,12 @@ void TCanvas::DrawPenLine(cairo_t* cr, TPoint A, TPoint B, bool LastPixel) {
     int x1 = dy == 0 ? A.X + sx * (steps - 1) : A.X;
     int y1 = dx == 0 ? A.Y + sy * (steps - 1) : A.Y;
     if (dx == 0 && dy == 0) x1 = x0, y1 = y0;
-    cairo_rectangle(cr, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1);
+    const TRect line{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+    if (TRasterPixels px = RasterPixels(cr)) {
+      FillRaster(*this, px, line, RasterPixel(pen->Color));
+      return;
+    }
+    cairo_rectangle(cr, line.Left, line.Top, line.Width(), line.Height());
     cairo_fill(cr);
     return;
   }
@@ -739,6 +875,17 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     DrawPenLine(cr, b, c, false);
     DrawPenLine(cr, c, d, false);
     DrawPenLine(cr, d, a, false);
+  } else if (TRasterPixels px = RasterPixels(cr); px && !IsRectEmpty(outer)) {
+    // The ring between the outer and the inner rectangle, as four bands.
+    const uint32_t pixel = RasterPixel(pen->Color);
+    if (IsRectEmpty(inner)) {
+      FillRaster(*this, px, outer, pixel);
+    } else {
+      FillRaster(*this, px, {outer.Left, outer.Top, outer.Right, inner.Top}, pixel);
+      FillRaster(*this, px, {outer.Left, inner.Bottom, outer.Right, outer.Bottom}, pixel);
+      FillRaster(*this, px, {outer.Left, inner.Top, inner.Left, inner.Bottom}, pixel);
+      FillRaster(*this, px, {inner.Right, inner.Top, outer.Right, inner.Bottom}, pixel);
+    }
   } else if (!IsRectEmpty(outer)) {
     SetSource(cr, pen->Color);
     cairo_rectangle(cr, outer.Left, outer.Top, outer.Width(), outer.Height());
@@ -916,6 +1063,86 @@ cairo_surface_t* Unstretched(cairo_surface_t* Source, const TRect& Src, int DW, 
                                              DW * 4);
 }
 
+// Blends a premultiplied ARGB32 source over the raster of cr as Cairo does (source over,
+// nearest sampling) when that can be done pixel by pixel: the source is drawn at its size, or
+// stretched only along an axis along which its pixels within Src are all alike, and no colour
+// exceeds its alpha. Returns false (nothing drawn) otherwise, and for targets that are not
+// rasters.
+bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_t* Source, const TRect& Src) {
+  if (cairo_surface_get_type(Source) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(Source) != CAIRO_FORMAT_ARGB32)
+    return false;
+  if (Src.Left < 0 || Src.Top < 0 || Src.Right > cairo_image_surface_get_width(Source) ||
+      Src.Bottom > cairo_image_surface_get_height(Source))
+    return false;
+  const bool wider = D.Width() != Src.Width(), taller = D.Height() != Src.Height();
+  if ((wider || taller) && static_cast<long>(Src.Width()) * Src.Height() > ExactStretch * ExactStretch) return false;
+  TRasterPixels px = RasterPixels(cr);
+  if (!px) return false;
+  cairo_surface_flush(Source);
+  const unsigned char* data = cairo_image_surface_get_data(Source);
+  const int stride = cairo_image_surface_get_stride(Source);
+  auto at = [&](int X, int Y) {
+    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride)[Src.Left + X];
+  };
+  for (int y = 0; y < Src.Height(); ++y)
+    for (int x = 0; x < Src.Width(); ++x) {
+      const uint32_t p = at(x, y), a = p >> 24;
+      if ((wider && p != at(0, y)) || (taller && p != at(x, 0))) return false;
+      if ((p & 0xFF) > a || ((p >> 8) & 0xFF) > a || ((p >> 16) & 0xFF) > a) return false;  // not premultiplied
+    }
+  // s + d * (255 - a) / 255 in each channel, rounded as pixman does it, two channels at a time
+  // (no channel carries into the next). A premultiplied source never goes past 255, so nothing
+  // saturates; an RGB24 target keeps its top byte at 255.
+  const uint32_t top = px.Alpha ? 0 : 0xFF000000u;
+  auto over = [top](uint32_t S, uint32_t Dst) {
+    const uint32_t k = 255 - (S >> 24);
+    uint32_t rb = (Dst & 0x00FF00FFu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((Dst >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return (S + (rb | ag)) | top;
+  };
+  ForEachVisible(C, px, D, [&](const TRect& Part) {
+    const int w = Part.Width();
+    std::vector<uint32_t> same;
+    if (wider) same.assign(static_cast<std::size_t>(w), 0);
+    for (int y = Part.Top; y < Part.Bottom; ++y) {
+      uint32_t* row = px.Row(y) + Part.Left;
+      const uint32_t* src =
+          reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + (taller ? 0 : y - D.Top)) * stride) +
+          Src.Left;
+      if (wider) {
+        std::fill(same.begin(), same.end(), src[0]);
+        src = same.data();
+      } else {
+        src += Part.Left - D.Left;
+      }
+      int x = 0;
+#if defined(__SSE2__)
+      // Four pixels at a time in 16-bit lanes; the saturating add is pixman's.
+      const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+      const __m128i topBytes = _mm_set1_epi32(static_cast<int>(top));
+      auto mul = [&](__m128i D16, __m128i S16) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(D16, _mm_sub_epi16(all, a)), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      for (; x + 4 <= w; x += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i lo = mul(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
+        const __m128i hi = mul(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
+        const __m128i out = _mm_or_si128(_mm_adds_epu8(_mm_packus_epi16(lo, hi), sv), topBytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+      }
+#endif
+      for (; x < w; ++x) row[x] = over(src[x], row[x]);
+    }
+  });
+  return true;
+}
+
 }  // namespace
 
 void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRect& SourceRect, TImageMode Mode,
@@ -925,6 +1152,7 @@ void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRec
   cairo_t* cr = Prepare();
   if (!cr) return;
   TRect d = ToDevice(Dest);
+  if (Mode == imAlpha && ConstAlpha >= 255 && BlendStraight(*this, cr, d, Source, SourceRect)) return;
   TRect src = SourceRect;
   cairo_surface_t* flat = nullptr;
   // Only on raster targets: a vector target keeps the image as it was given.
@@ -1017,16 +1245,31 @@ void TCanvas::SetPixels(int X, int Y, TColor Value) {
 void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Horizontal) {
   int n = Horizontal ? R.Width() : R.Height();
   if (n <= 0 || R.Width() <= 0 || R.Height() <= 0) return;
+  cairo_t* cr = Prepare();
+  if (!cr) return;
+  static thread_local std::vector<uint32_t> ramp;
+  GradientRamp(From, To, n, ramp);
+  if (TRasterPixels px = RasterPixels(cr)) {
+    // Straight into the raster: a column (or row) of the gradient is one colour.
+    const TRect d = ToDevice(R);
+    ForEachVisible(*this, px, d, [&](const TRect& Part) {
+      for (int y = Part.Top; y < Part.Bottom; ++y) {
+        uint32_t* row = px.Row(y);
+        if (Horizontal)
+          std::copy_n(ramp.data() + (Part.Left - d.Left), Part.Width(), row + Part.Left);
+        else
+          std::fill_n(row + Part.Left, Part.Width(), ramp[static_cast<std::size_t>(y - d.Top)]);
+      }
+    });
+    return;
+  }
   cairo_surface_t* strip =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, Horizontal ? n : 1, Horizontal ? 1 : n);
   cairo_surface_flush(strip);
   unsigned char* data = cairo_image_surface_get_data(strip);
   int stride = cairo_image_surface_get_stride(strip);
-  auto lerp = [n](int a, int b, int i) { return a + (b - a) * i / n; };
   for (int i = 0; i < n; ++i) {
-    uint32_t px = 0xFF000000u | (uint32_t(lerp(GetRValue(From), GetRValue(To), i)) << 16) |
-                  (uint32_t(lerp(GetGValue(From), GetGValue(To), i)) << 8) |
-                  uint32_t(lerp(GetBValue(From), GetBValue(To), i));
+    const uint32_t px = ramp[static_cast<std::size_t>(i)];
     if (Horizontal)
       reinterpret_cast<uint32_t*>(data)[i] = px;
     else

@@ -523,10 +523,12 @@ void TBitmap::SetSize(int AWidth, int AHeight) {
   SyncSurface();
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, AWidth, AHeight);
   uint32_t fill = Is32(FPixelFormat) ? 0u : 0xFFFFFFFFu;
+  const int keepW = std::min(AWidth, FWidth), keepH = std::min(AHeight, FHeight);
   for (int y = 0; y < AHeight; ++y) {
     uint32_t* row = SurfaceRow(s, y);
-    for (int x = 0; x < AWidth; ++x)
-      row[x] = (x < FWidth && y < FHeight) ? SurfaceRow(FSurface, y)[x] : fill;
+    const int kept = y < keepH ? keepW : 0;
+    if (kept > 0) std::copy_n(SurfaceRow(FSurface, y), kept, row);
+    std::fill(row + kept, row + AWidth, fill);
   }
   cairo_surface_mark_dirty(s);
   cairo_surface_destroy(FSurface);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+
+#include "graphics/WordCache.h"
 
 namespace vcl {
 
@@ -57,6 +60,65 @@ void WrapParagraph(TCanvas* C, const std::string& P, int MaxWidth, std::vector<s
   Lines.push_back(line);
 }
 
+// The lines DrawText breaks a text into, with their widths.
+struct TTextLines {
+  std::vector<std::string> Lines;
+  std::vector<int> Widths;
+};
+
+// Breaks S (prefix marks already taken out) into lines as Format says, Width wide, and
+// measures them with DC's font.
+TTextLines BreakLines(HDC DC, const std::string& S, int Width, UINT Format) {
+  TTextLines t;
+  std::vector<std::string>& lines = t.Lines;
+  if (!S.empty()) {
+    if (Format & DT_SINGLELINE) {
+      std::string one;
+      for (char ch : S)
+        if (ch != '\r' && ch != '\n') one += ch;
+      lines.push_back(one);
+    } else {
+      std::size_t start = 0;
+      for (std::size_t i = 0; i <= S.size(); ++i) {
+        if (i == S.size() || S[i] == '\r' || S[i] == '\n') {
+          const std::string p = S.substr(start, i - start);
+          if (Format & DT_WORDBREAK)
+            WrapParagraph(DC, p, Width, lines);
+          else
+            lines.push_back(p);
+          if (i < S.size() && S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
+          start = i + 1;
+        }
+      }
+    }
+  }
+  for (const std::string& l : lines) t.Widths.push_back(DC->MeasureText(l));
+  return t;
+}
+
+// The lines of a text on DC, kept from call to call: a title painted in every frame is broken
+// and measured once. Keyed by everything the breaking reads (the text engine, the font, the
+// width, the format and the text); forgotten all at once when it grows large.
+const TTextLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) {
+  static std::unordered_map<std::string, TTextLines> kept;
+  static std::string key;  // reused: a hit allocates nothing
+  const LOGFONTA& lf = DC->SelectedFont()->LogFont;
+  const UINT breaking = Format & (DT_SINGLELINE | DT_WORDBREAK);
+  key.clear();
+  key += static_cast<char>(DC->TextEngine());
+  key += WordCacheEnabled() ? '1' : '0';
+  key.append(reinterpret_cast<const char*>(&lf), sizeof lf);
+  key.append(reinterpret_cast<const char*>(&breaking), sizeof breaking);
+  const int width = breaking & DT_WORDBREAK ? Width : 0;
+  key.append(reinterpret_cast<const char*>(&width), sizeof width);
+  key += S;
+  auto it = kept.find(key);
+  if (it != kept.end()) return it->second;
+  if (kept.size() >= 16384) kept.clear();
+  TTextLines lines = BreakLines(DC, S, Width, Format);
+  return kept.emplace(key, std::move(lines)).first->second;
+}
+
 // The screen: measures at 96 dpi, paints nothing.
 class TScreenBackend : public TCanvasBackend {
 public:
@@ -87,31 +149,8 @@ int DrawTextA(HDC DC, const std::string& Text, RECT& Rect, UINT Format) {
   if (record) rec = {"DrawText", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}, Text, Format, "", "", DC->FontState(), DC->BkState()};
   TCanvas::TRecordScope scope(DC);
   int result = 0;
-  std::vector<std::string> lines;
-  if (!s.empty()) {
-    if (Format & DT_SINGLELINE) {
-      std::string one;
-      for (char ch : s)
-        if (ch != '\r' && ch != '\n') one += ch;
-      lines.push_back(one);
-    } else {
-      std::size_t start = 0;
-      std::vector<std::string> paras;
-      for (std::size_t i = 0; i <= s.size(); ++i) {
-        if (i == s.size() || s[i] == '\r' || s[i] == '\n') {
-          paras.push_back(s.substr(start, i - start));
-          if (i < s.size() && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-          start = i + 1;
-        }
-      }
-      for (const std::string& p : paras) {
-        if (Format & DT_WORDBREAK)
-          WrapParagraph(DC, p, Rect.Width(), lines);
-        else
-          lines.push_back(p);
-      }
-    }
-  }
+  const TTextLines& text = LinesOf(DC, s, Rect.Width(), Format);
+  const std::vector<std::string>& lines = text.Lines;
   TFontMetrics m = DC->FontMetrics();
   int lh = m.Height;
   int total = lh * static_cast<int>(lines.size());
@@ -122,7 +161,7 @@ int DrawTextA(HDC DC, const std::string& Text, RECT& Rect, UINT Format) {
   result = lines.empty() ? 0 : (single && (Format & (DT_VCENTER | DT_BOTTOM)) ? y + lh - Rect.Top : total);
   if (Format & DT_CALCRECT) {
     int maxw = 0;
-    for (const std::string& l : lines) maxw = std::max(maxw, DC->MeasureText(l));
+    for (int w : text.Widths) maxw = std::max(maxw, w);
     if (!lines.empty()) {
       Rect.Right = Rect.Left + maxw;
       Rect.Bottom = Rect.Top + total;
@@ -135,8 +174,9 @@ int DrawTextA(HDC DC, const std::string& Text, RECT& Rect, UINT Format) {
     if (record) rec.Extra += " result=" + std::to_string(result);
     const TRect* clip = Format & DT_NOCLIP ? nullptr : &Rect;
     bool opaque = DC->BkMode() == OPAQUE;
-    for (const std::string& l : lines) {
-      int w = DC->MeasureText(l);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      const int w = text.Widths[i];
       int x = Rect.Left;
       if (Format & DT_CENTER) x = Rect.Left + (Rect.Width() - w) / 2;
       else if (Format & DT_RIGHT) x = Rect.Right - w;

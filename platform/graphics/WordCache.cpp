@@ -130,6 +130,8 @@ struct TWordCache::TImpl {
   void Clear() {
     FIndex.clear();
     FLru.clear();
+    FLines.clear();
+    FLineBytes = 0;
     FBytes = 0;
     FLine = TLine();
     for (auto& [desc, slot] : FFonts)
@@ -249,6 +251,7 @@ struct TWordCache::TImpl {
   // Drops least recently used entries until the bytes fit the limit; the newest stays.
   void Trim() {
     GV_ASSERT(FIndex.size() == FLru.size());
+    if (FBytes > FLimit) DropLines();
     while (FBytes > FLimit && FLru.size() > 1) {
       TEntry& last = FLru.back();
       FIndex.erase(TKey{last.Script, last.Text});
@@ -257,14 +260,31 @@ struct TWordCache::TImpl {
     }
   }
 
-  // The glyph runs of Text in Font, or null when the line needs the full layout.
+  // The glyph runs of Text in Font, or null when the line needs the full layout. Assembled
+  // lines are kept (a title is drawn in every frame) and counted in the bytes; past the limit
+  // they are all dropped before any word is.
   const TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
-    if (FLine.Font != Font || FLine.Text != Text) {
-      FLine.Font = Font;
-      FLine.Text = Text;
-      FLine.Ok = Assemble();
+    if (FLine.Font == Font && FLine.Text == Text) return FLine.Ok ? &FLine : nullptr;
+    std::string key(reinterpret_cast<const char*>(&Font), sizeof Font);
+    key += Text;
+    if (auto it = FLines.find(key); it != FLines.end()) return it->second.Ok ? &it->second : nullptr;
+    FLine.Font = Font;
+    FLine.Text = Text;
+    FLine.Ok = Assemble();
+    const std::size_t bytes = sizeof(TLine) + 64 + key.capacity() + FLine.Text.capacity() +
+                              FLine.Glyphs.size() * sizeof(PangoGlyphInfo) + FLine.Runs.size() * sizeof(TRun);
+    if (bytes <= FLimit) {
+      FLines.emplace(std::move(key), FLine);
+      FLineBytes += bytes;
+      FBytes += bytes;
+      Trim();
     }
     return FLine.Ok ? &FLine : nullptr;
+  }
+  void DropLines() {
+    FBytes -= FLineBytes;
+    FLineBytes = 0;
+    FLines.clear();
   }
 
   bool Assemble() {
@@ -379,6 +399,8 @@ struct TWordCache::TImpl {
   std::vector<TToken> FTokens;
   std::vector<cairo_glyph_t> FCairoGlyphs;
   TLine FLine;
+  std::unordered_map<std::string, TLine> FLines;  // by the font's address and the text
+  std::size_t FLineBytes = 0;
 };
 
 TWordCache::TWordCache(PangoContext* Context) : FImpl(std::make_unique<TImpl>(Context)) {}

@@ -132,6 +132,36 @@ TEST_F(DrawingTest, MarkersAndBarArrowsSitAtTheirEdges) {
     }
 }
 
+// The arrows are decoded once with the other bitmaps, not read from the resources at each
+// paint: a resource registered afterwards under the same name changes nothing until the
+// drawing resources are made again.
+TEST_F(DrawingTest, BarArrowsAreDecodedWithTheDrawingResources) {
+  TPaintView* v = View();
+  const char* const names[] = {"GVBARUPLEFT", "GVBARUPRIGHT", "GVBARDOWNLEFT", "GVBARDOWNRIGHT"};
+  std::vector<TOwned<TBitmap>> shipped;
+  for (const char* name : names) {
+    shipped.emplace_back(New<TBitmap>());
+    shipped.back()->LoadFromResourceName(gv::PackageInstance(), name);
+    TBitmapResource red;
+    red.Width = 20;
+    red.Height = 8;
+    red.Pixels.assign(20 * 8, 0x0000FF);
+    RegisterBitmapResource(gv::PackageInstance(), name, std::move(red));
+  }
+  for (bool rtl : {false, true}) {
+    auto* c = Raster(40, 8);
+    v->DrawBarMoreBitmaps(c, TRect{0, 0, 20, 8}, true, false, rtl);
+    v->DrawBarMoreBitmaps(c, TRect{20, 0, 40, 8}, false, true, rtl);
+    TBitmap* up = shipped[rtl ? 1 : 0].Get();
+    TBitmap* down = shipped[rtl ? 3 : 2].Get();
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 20; ++x) {
+        ASSERT_EQ(c->Pixel(x, y), up->PixelRGB(x, y)) << rtl << " " << x << "," << y;
+        ASSERT_EQ(c->Pixel(20 + x, y), down->PixelRGB(x, y)) << rtl << " " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(DrawingTest, ShadowTilesPixelByPixel) {
   TPaintView* v = View();
   auto* c = Raster(40, 40);

@@ -1,3 +1,7 @@
+#include <cairo.h>
+
+#include <cstring>
+
 #include "GraphicsFixture.h"
 
 using namespace vcl;
@@ -251,4 +255,79 @@ TEST_F(RasterTest, AlphaBlendComposesAPremultipliedTile) {
   EXPECT_FALSE(blend(C->Handle(), 100, 10, -4, 4, tile->Canvas()->Handle(), 0, 0, 4, 4, bf));
   EXPECT_EQ(Px(98, 10), RGB(255, 0, 0));
   tile->Free();
+}
+
+// A 32-bit bitmap keeps its alpha: a premultiplied tile blended onto one, partly transparent,
+// gives what Cairo composes from the same pixels (colour and alpha of every pixel, the tile
+// drawn at its size, stretched along its alike rows, and clipped).
+TEST_F(RasterTest, AlphaBlendOntoA32BitBitmapMatchesCairo) {
+  constexpr int W = 24, H = 24;
+  auto pixel = [](int X, int Y) {
+    const uint32_t a = static_cast<uint32_t>((X * 37 + Y * 11) % 256);
+    auto c = [a](int V) { return static_cast<uint32_t>(V) * a / 255; };
+    return (a << 24) | (c(X * 10 % 256) << 16) | (c(Y * 10 % 256) << 8) | c((X + Y) * 5 % 256);
+  };
+  TOwned<TBitmap> dst(New<TBitmap>()), tile(New<TBitmap>());
+  dst->SetPixelFormat(pf32bit);
+  dst->SetAlphaFormat(afPremultiplied);
+  dst->SetSize(W, H);
+  cairo_surface_t* ref = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  auto freeRef = ScopeExit([ref] { cairo_surface_destroy(ref); });
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint32_t p = pixel(x, y);
+      std::memcpy(dst->ScanLine(y) + x * 4, &p, 4);
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(ref) + y * cairo_image_surface_get_stride(ref))[x] = p;
+    }
+  cairo_surface_mark_dirty(ref);
+  tile->SetPixelFormat(pf32bit);
+  tile->SetAlphaFormat(afPremultiplied);
+  tile->SetSize(4, 4);
+  cairo_surface_t* refTile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+  auto freeTile = ScopeExit([refTile] { cairo_surface_destroy(refTile); });
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint32_t a = 40u + 50u * static_cast<uint32_t>(x), p = (a << 24) | ((a / 2) << 16) | (a / 3);
+      std::memcpy(tile->ScanLine(y) + x * 4, &p, 4);
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(refTile) + y * cairo_image_surface_get_stride(refTile))[x] = p;
+    }
+  cairo_surface_mark_dirty(refTile);
+  TCanvas* c = dst->Canvas();
+  IntersectClipRect(c->Handle(), 0, 0, W, 20);
+  ExcludeClipRect(c->Handle(), 12, 8, 14, 10);
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  struct TCase {
+    int X, Y, W, H;
+  };
+  cairo_t* cr = cairo_create(ref);
+  auto freeContext = ScopeExit([cr] { cairo_destroy(cr); });
+  cairo_rectangle(cr, 0, 0, W, 20);
+  cairo_clip(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, 0, 0, W, 8);
+  cairo_rectangle(cr, 0, 10, W, 10);
+  cairo_rectangle(cr, 0, 8, 12, 2);
+  cairo_rectangle(cr, 14, 8, W - 14, 2);
+  cairo_clip(cr);
+  for (TCase k : {TCase{1, 1, 4, 4}, TCase{10, 2, 4, 22}, TCase{18, 6, 4, 4}}) {
+    ASSERT_TRUE(GdiAlphaBlend(c->Handle(), k.X, k.Y, k.W, k.H, tile->Canvas()->Handle(), 0, 0, 4, 4, bf));
+    cairo_save(cr);
+    cairo_rectangle(cr, k.X, k.Y, k.W, k.H);
+    cairo_clip(cr);
+    cairo_translate(cr, k.X, k.Y);
+    cairo_scale(cr, k.W / 4.0, k.H / 4.0);
+    cairo_set_source_surface(cr, refTile, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_flush(ref);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      uint32_t got = 0;
+      std::memcpy(&got, dst->ScanLine(y) + x * 4, 4);
+      const uint32_t want =
+          reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ref) + y * cairo_image_surface_get_stride(ref))[x];
+      ASSERT_EQ(got, want) << x << "," << y;
+    }
 }

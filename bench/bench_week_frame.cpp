@@ -1,0 +1,240 @@
+// The day planner's week frame (7 days by 3 resources, 15-minute rows, 1920 x 1080) over a
+// source of 100,000 items spread over a year, 1,000 of them in the week shown, against a plain
+// painter of the same layout in the same run.
+//
+// BM_WeekFrame: one frame is a relayout of the week (the date comes back from the next week,
+// which is not timed) and a full repaint.
+// Each iteration paints one frame with the planner and one with the plain painter, which draws
+// the same layout's boxes and texts straight with Cairo and Pango: the column backgrounds and
+// row lines, each item's body, busy strip and outline, its title wrapped into its box, and the
+// captions and ruler labels. Counters (thread CPU time): frame_ms, plain_ms and ratio
+// (frame / plain).
+//
+// BM_FirstFrame: a newly made view (the same source) shown and painted by the host, against
+// the repaint the host makes after it is invalidated. Counters: first_ms, repaint_ms and ratio
+// (first / repaint).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <time.h>
+#include <string>
+
+#include "GVDay.h"
+#include "controls/Forms.h"
+#include "controls/Host.h"
+#include "graphics/Canvases.h"
+#include "rtl/Lifetime.h"
+#include "WeekSource.h"
+
+using namespace vcl;
+
+namespace {
+
+// The thread's CPU time, so that a loaded machine taking the processor away does not count.
+struct TClock {
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+};
+
+double Ms(double From, double To) { return To - From; }
+
+class TBenchDay : public TGVDayPlanner {
+public:
+  void PaintOn(HDC DC) { PaintWindow(DC); }
+};
+
+using benchweek::Fill;
+using benchweek::Rooms;
+using benchweek::SetUpWeek;
+
+const TDateTime Week = EncodeDate(2024, 6, 3);
+
+// The form and the source, made once for every benchmark.
+struct TScene {
+  TScene() {
+    SetDefaultTextEngine(tePango);
+    HeadlessHost()->Reset(EncodeDate(2024, 3, 4));
+    Form.Reset(New<TForm>(nullptr));
+    Form->SetBounds(0, 0, 1920, 1080);
+    Source = New<TGVPlannerSource>(Form.Get());
+    Fill(Source, Week);
+    Form->Show();
+  }
+  TBenchDay* NewView() {
+    auto* view = New<TBenchDay>(Form.Get());
+    SetUpWeek(view, Form.Get(), Source, Week);
+    return view;
+  }
+  TOwned<TForm> Form;
+  TGVPlannerSource* Source = nullptr;
+};
+
+// Made on first use and kept to the end of the program (the host goes before static objects).
+TScene& Scene() {
+  static TScene* scene = new TScene;
+  return *scene;
+}
+
+// Draws the view's current layout straight with Cairo and Pango onto Surface.
+class TPlainPainter {
+public:
+  TPlainPainter() {
+    FDesc = pango_font_description_from_string("Sans");
+    pango_font_description_set_absolute_size(FDesc, 11 * PANGO_SCALE);
+    FBig = pango_font_description_copy(FDesc);
+    pango_font_description_set_absolute_size(FBig, 22 * PANGO_SCALE);
+  }
+  ~TPlainPainter() {
+    pango_font_description_free(FDesc);
+    pango_font_description_free(FBig);
+  }
+  TPlainPainter(const TPlainPainter&) = delete;
+  TPlainPainter& operator=(const TPlainPainter&) = delete;
+
+  void Paint(TBenchDay* View, cairo_surface_t* Surface) {
+    cairo_t* cr = cairo_create(Surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, FDesc);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    auto text = [&](const std::string& S, const TRect& R, bool Wrap) {
+      cairo_save(cr);
+      cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
+      cairo_clip(cr);
+      pango_layout_set_width(layout, Wrap ? R.Width() * PANGO_SCALE : -1);
+      pango_layout_set_text(layout, S.c_str(), static_cast<int>(S.size()));
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_move_to(cr, R.Left, R.Top);
+      pango_cairo_show_layout(cr, layout);
+      cairo_restore(cr);
+    };
+    auto fill = [&](const TRect& R, TColor C) {
+      const COLORREF c = ColorToRGB(C);
+      cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+      cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
+      cairo_fill(cr);
+    };
+    auto outline = [&](const TRect& R, TColor C) {
+      const COLORREF c = ColorToRGB(C);
+      cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+      cairo_set_line_width(cr, 1);
+      cairo_rectangle(cr, R.Left + 0.5, R.Top + 0.5, R.Width() - 1, R.Height() - 1);
+      cairo_stroke(cr);
+    };
+    const TRect content = View->ContentRect(), header = View->HeaderRect(), bar = View->BarRect();
+    fill(TRect{0, 0, 1920, 1080}, clBtnFace);
+    const int rowH = View->RowHeights(0);
+    const int count = View->Columns()->Count();
+    for (int i = 0; i < count; ++i) {
+      const TGVPlannerColumn* col = View->Columns()->Items(i);
+      text(Rooms[i % 3], TRect{col->Left(), header.Bottom - 18, col->Right(), header.Bottom}, false);
+      if (i % 3 == 0) text(FormatDateTime("dddd dd mmmm", Week + i / 3), TRect{col->Left(), header.Top, col->Right(), header.Top + 18}, false);
+      fill(TRect{col->Left(), content.Top, col->Right(), content.Bottom}, 0xE0FFFF);
+      // The row lines of the column, one path.
+      cairo_set_source_rgb(cr, 0.8, 0.8, 0.6);
+      for (int top = content.Top + rowH - 1; top < content.Bottom; top += rowH)
+        cairo_rectangle(cr, col->Left() + 6, top, col->Right() - col->Left() - 6, 1);
+      cairo_fill(cr);
+      TGVDisplayItems* list = View->ItemLists(i);
+      for (int n = 0; n < list->Count(); ++n) {
+        TGVDisplayItem* di = list->Items(n);
+        TGVPlanItem* item = di->PlanItem();
+        TRect ir;
+        bool before = false, after = false;
+        View->GetDisplayItemRect(di, i, 0, ir, before, after);
+        if (ir.Bottom < content.Top || ir.Top > content.Bottom) continue;
+        fill(TRect{ir.Left, ir.Top, ir.Left + 6, ir.Bottom}, clWhite);
+        fill(TRect{ir.Left, ir.Top + 2, ir.Left + 6, ir.Bottom - 2}, clBlue);
+        fill(TRect{ir.Left + 6, ir.Top, ir.Right, ir.Bottom}, item->Color());
+        outline(ir, clGray);
+        text(item->Title(), TRect{ir.Left + 8, ir.Top + 2, ir.Right - 2, ir.Bottom - 2}, true);
+      }
+    }
+    // The ruler: the row labels and the hours.
+    for (int top = content.Top, row = View->TopRow(); top < content.Bottom; top += rowH, ++row) {
+      text(std::to_string((row % 4) * 15), TRect{bar.Right - 24, top, bar.Right, top + rowH}, false);
+      if (row % 4 == 0) {
+        pango_layout_set_font_description(layout, FBig);
+        text(std::to_string(row / 4), TRect{bar.Left, top, bar.Right - 24, top + 4 * rowH}, false);
+        pango_layout_set_font_description(layout, FDesc);
+      }
+    }
+    g_object_unref(layout);
+    cairo_destroy(cr);
+  }
+
+private:
+  PangoFontDescription* FDesc = nullptr;
+  PangoFontDescription* FBig = nullptr;
+};
+
+void BM_WeekFrame(benchmark::State& State) {
+  TScene& scene = Scene();
+  TOwned<TBenchDay> view(scene.NewView());
+  HeadlessHost()->ProcessMessages();
+  TOwned<TRasterCanvas> canvas(New<TRasterCanvas>(1920, 1080));
+  canvas->SetTextEngine(tePango);
+  TPlainPainter plain;
+  double viewMs = 0, plainMs = 0;
+  // Moves away (untimed), then back to the week: a relayout of the week's items.
+  auto away = [&] {
+    State.PauseTiming();
+    view->SetDate(Week + 7);
+    State.ResumeTiming();
+  };
+  for (auto _ : State) {
+    away();
+    const auto t0 = TClock::now();
+    view->SetDate(Week);
+    view->PaintOn(canvas.Get());
+    benchmark::DoNotOptimize(canvas->Pixel(100, 100));
+    const auto t1 = TClock::now();
+    away();
+    const auto t2 = TClock::now();
+    view->SetDate(Week);
+    plain.Paint(view.Get(), canvas->Surface());
+    benchmark::DoNotOptimize(canvas->Pixel(100, 100));
+    const auto t3 = TClock::now();
+    viewMs += Ms(t0, t1);
+    plainMs += Ms(t2, t3);
+  }
+  const double n = static_cast<double>(State.iterations());
+  State.counters["frame_ms"] = viewMs / n;
+  State.counters["plain_ms"] = plainMs / n;
+  State.counters["ratio"] = plainMs > 0 ? viewMs / plainMs : 0;
+}
+
+void BM_FirstFrame(benchmark::State& State) {
+  TScene& scene = Scene();
+  double firstMs = 0, repaintMs = 0;
+  for (auto _ : State) {
+    // Made, shown and painted by the host as a program shows a view.
+    const auto t0 = TClock::now();
+    TOwned<TBenchDay> view(scene.NewView());
+    HeadlessHost()->ProcessMessages();
+    const auto t1 = TClock::now();
+    view->Invalidate();
+    HeadlessHost()->ProcessMessages();
+    const auto t2 = TClock::now();
+    firstMs += Ms(t0, t1);
+    repaintMs += Ms(t1, t2);
+    State.PauseTiming();
+    view.Reset(nullptr);
+    HeadlessHost()->ProcessMessages();
+    State.ResumeTiming();
+  }
+  const double n = static_cast<double>(State.iterations());
+  State.counters["first_ms"] = firstMs / n;
+  State.counters["repaint_ms"] = repaintMs / n;
+  State.counters["ratio"] = repaintMs > 0 ? firstMs / repaintMs : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WeekFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_MAIN();
