@@ -1,6 +1,7 @@
 // Display items: the placement of plan items into cells and lanes of a container.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "GVConsts.h"
 #include "GVPlanners.h"
@@ -140,25 +141,40 @@ void TGVDisplayItems::CalcItemCells(TGVDisplayItem* Item) const {
 }
 
 void TGVDisplayItems::CalculateSpans() {
-  for (TGVDisplayItem* item : FItems) {
-    CalcItemCells(item);
-    item->FLane = item->FLaneEnd = item->FLaneCount = 0;
-  }
-  // Chains of items that overlap by cells form the groups; an item's group is named by the
-  // index of its first member.
   const int n = Count();
-  auto at = [this](int Index) { return FItems[static_cast<std::size_t>(Index)]; };
-  std::vector<int> groupOf(FItems.size());
-  for (int i = 0; i < n; ++i) groupOf[static_cast<std::size_t>(i)] = i;
-  auto group = [&](int First, int Last) {
-    SetGroupSpans(First, Last);
-    for (int k = First; k <= Last; ++k) groupOf[static_cast<std::size_t>(k)] = First;
-  };
-  int first = -1, maxEnd = 0;
   bool byStart = true;
   for (int i = 0; i < n; ++i) {
+    TGVDisplayItem* item = FItems[static_cast<std::size_t>(i)];
+    CalcItemCells(item);
+    item->FLane = item->FLaneEnd = item->FLaneCount = 0;
+    byStart = byStart && (i == 0 || item->FStartCell >= FItems[static_cast<std::size_t>(i) - 1]->FStartCell);
+  }
+  // The scan runs over the items in StartCell order. Items of one kind keep it in the list;
+  // all-day items come first, so with both kinds a timed item may come after later cells.
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  if (!byStart)
+    std::stable_sort(order.begin(), order.end(), [this](int A, int B) {
+      return FItems[static_cast<std::size_t>(A)]->FStartCell < FItems[static_cast<std::size_t>(B)]->FStartCell;
+    });
+  auto at = [&](int Index) { return FItems[static_cast<std::size_t>(order[static_cast<std::size_t>(Index)])]; };
+  // The members of a group, in list order, are laid out on their own. Out of StartCell order
+  // a member may come before an earlier one's cells: lanes are then tested on both sides.
+  auto group = [&](int First, int Last) {
+    if (byStart) {
+      SetGroupSpans(First, Last);
+      return;
+    }
+    std::vector<int> members(order.begin() + First, order.begin() + Last + 1);
+    std::sort(members.begin(), members.end());
+    std::vector<TGVDisplayItem*> items;
+    for (int i : members) items.push_back(FItems[static_cast<std::size_t>(i)]);
+    LayOutGroup(items, true);
+  };
+  // Chains of items that overlap by cells form the groups.
+  int first = -1, maxEnd = 0;
+  for (int i = 0; i < n; ++i) {
     if (i < n - 1) {
-      byStart = byStart && at(i + 1)->FStartCell >= at(i)->FStartCell;
       maxEnd = std::max(maxEnd, at(i)->FEndCell);
       if (at(i + 1)->FStartCell > maxEnd) {
         if (first >= 0) {
@@ -172,47 +188,6 @@ void TGVDisplayItems::CalculateSpans() {
     } else if (first >= 0) {
       group(first, i);
     }
-  }
-  // The scan relies on StartCell order, which items of one kind keep. All-day items come
-  // first, so a timed item may miss the group of an item it shares cells with.
-  if (!byStart) JoinSplitGroups(groupOf);
-}
-
-void TGVDisplayItems::JoinSplitGroups(const std::vector<int>& GroupOf) {
-  const std::size_t n = FItems.size();
-  GV_ASSERT(GroupOf.size() == n);
-  // Components: the scan's groups joined with every chain of cell overlap.
-  std::vector<std::size_t> root(n);
-  for (std::size_t i = 0; i < n; ++i) root[i] = static_cast<std::size_t>(GroupOf[i]);
-  auto find = [&](std::size_t i) {
-    while (root[i] != i) i = root[i] = root[root[i]];
-    return i;
-  };
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [this](std::size_t A, std::size_t B) { return FItems[A]->FStartCell < FItems[B]->FStartCell; });
-  int maxEnd = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const TGVDisplayItem* item = FItems[order[k]];
-    const bool chained = k > 0 && item->FStartCell <= maxEnd;
-    if (chained) root[find(order[k])] = find(order[k - 1]);
-    maxEnd = chained ? std::max(maxEnd, item->FEndCell) : item->FEndCell;
-  }
-  // A component that is one group of the scan keeps its lanes; one joined from several is
-  // laid out again, testing the cells on both sides.
-  std::vector<std::vector<std::size_t>> members(n);
-  for (std::size_t i = 0; i < n; ++i) members[find(i)].push_back(i);
-  for (const auto& m : members) {
-    if (m.size() < 2 || std::all_of(m.begin(), m.end(), [&](std::size_t i) { return GroupOf[i] == GroupOf[m[0]]; }))
-      continue;
-    std::vector<TGVDisplayItem*> joined;
-    for (std::size_t i : m) {
-      TGVDisplayItem* item = FItems[i];
-      item->FLane = item->FLaneEnd = item->FLaneCount = 0;
-      joined.push_back(item);
-    }
-    LayOutGroup(joined, true);
   }
 }
 

@@ -75,9 +75,12 @@ TEST_F(DisplayItems, GroupsAreLaidOutInLanes) {
       {"apart in time, same cell",
        {{"B", At(9, 20), At(9, 30), false}, {"A", At(9), At(9, 10), false}},
        {{"A", 9, 9, 0, 1, 2}, {"B", 9, 9, 1, 2, 2}}},
-      {"all-day first; the chain follows the list order, so the earlier timed item joins it",
+      {"all-day first: an earlier timed item in a cell of its own stays alone",
        {{"timed", At(9), At(10), false}, {"all day", At(10), At(11), true}},
-       {{"all day", 10, 10, 0, 2, 2}, {"timed", 9, 9, 1, 2, 2}}},
+       {{"all day", 10, 10, 0, 0, 0}, {"timed", 9, 9, 0, 0, 0}}},
+      {"all-day first: a timed item before them counts none of their lanes",
+       {{"timed", At(8), At(9), false}, {"c", At(10), At(11), true}, {"b", At(10), At(11), true}, {"a", At(10), At(11), true}},
+       {{"c", 10, 10, 0, 1, 3}, {"b", 10, 10, 1, 2, 3}, {"a", 10, 10, 2, 3, 3}, {"timed", 8, 8, 0, 0, 0}}},
       {"a lane freed is taken again, and no widening over a long item",
        {{"long", At(8), At(12), false}, {"a", At(8), At(9), false}, {"b", At(10), At(11), false}},
        {{"a", 8, 8, 0, 1, 2}, {"long", 8, 11, 1, 2, 2}, {"b", 10, 10, 0, 1, 2}}},
@@ -193,7 +196,8 @@ TEST_F(DisplayItems, RemovingItemsLaysOutTheRest) {
 }
 
 // All-day items come first in a container, so a timed item may follow items of later cells.
-// It still shares no lane with an item whose cells it meets.
+// It still shares no lane with an item whose cells it meets, and its lanes come from the items
+// chained to it by cells alone: each such group is laid out as if it were alone.
 TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
   Items->SetCellDuration(1.0);  // daily cells: Monday is cell 0
   Items->BeginUpdate();
@@ -203,7 +207,7 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
   Show("Tue", 1 + At(10), 1 + At(11));
   Items->EndUpdate();
   EXPECT_EQ(Rows(), (std::vector<TRow>{
-                        {"Mon", 0, 0, 0, 1, 2}, {"Mon-Tue", 0, 1, 1, 2, 2}, {"Thu", 3, 3, 0, 2, 2}, {"Tue", 1, 1, 0, 1, 2}}));
+                        {"Mon", 0, 0, 0, 1, 2}, {"Mon-Tue", 0, 1, 1, 2, 2}, {"Thu", 3, 3, 0, 0, 0}, {"Tue", 1, 1, 0, 1, 2}}));
   Items->Clear();
 
   std::mt19937 rng(11);
@@ -223,10 +227,49 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
       }
     }
     Items->EndUpdate();
+    SCOPED_TRACE(::testing::PrintToString(Rows()));
+    // The groups: items chained by shared cells.
+    std::vector<int> group(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) group[static_cast<std::size_t>(i)] = i;
+    auto meet = [&](int I, int J) {
+      const TGVDisplayItem *a = Items->Items(I), *b = Items->Items(J);
+      return std::max(a->StartCell(), b->StartCell()) <= std::min(a->EndCell(), b->EndCell());
+    };
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          if (meet(i, j) && group[static_cast<std::size_t>(j)] < group[static_cast<std::size_t>(i)]) {
+            group[static_cast<std::size_t>(i)] = group[static_cast<std::size_t>(j)];
+            joined = true;
+          }
+    }
+    for (int g = 0; g < n; ++g) {
+      TGVDisplayItems* alone = New<TGVDisplayItems>();
+      alone->SetCellDuration(1.0);
+      alone->BeginUpdate();
+      for (int i = 0; i < n; ++i)
+        if (group[static_cast<std::size_t>(i)] == g) alone->Add(Items->Items(i)->PlanItem(), 0);
+      alone->EndUpdate();
+      for (int k = 0, i = 0; i < n; ++i) {
+        if (group[static_cast<std::size_t>(i)] != g) continue;
+        const TGVDisplayItem *a = Items->Items(i), *b = alone->Items(k++);
+        ASSERT_EQ(a->PlanItem(), b->PlanItem());
+        EXPECT_EQ((std::vector<int>{a->Lane(), a->LaneEnd(), a->LaneCount()}),
+                  (std::vector<int>{b->Lane(), b->LaneEnd(), b->LaneCount()}))
+            << "round " << round << ": item " << i << " laid out with its group alone";
+      }
+      alone->Free();
+    }
     for (int i = 0; i < n; ++i) {
       const TGVDisplayItem* a = Items->Items(i);
-      SCOPED_TRACE(::testing::PrintToString(Rows()));
+      const bool meetsAny = [&] {
+        for (int j = 0; j < n; ++j)
+          if (j != i && meet(i, j)) return true;
+        return false;
+      }();
       const bool alone = a->Lane() == 0 && a->LaneEnd() == 0 && a->LaneCount() == 0;
+      ASSERT_EQ(alone, !meetsAny) << "round " << round << ": item " << i;
       if (!alone) {
         ASSERT_LE(0, a->Lane());
         ASSERT_LT(a->Lane(), a->LaneEnd());
