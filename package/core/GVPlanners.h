@@ -396,9 +396,9 @@ public:
 private:
   friend class TGVDisplayItem;
 
-  // Lanes and widening of one group, its members in layout order. BothSides: an earlier
-  // member blocks a lane only where its cells meet the item's (members may come in any order).
-  void LayOutGroup(const std::vector<TGVDisplayItem*>& Group, bool BothSides);
+  // Lanes and widening of one group, its members in layout order: each takes the lowest lane
+  // no earlier member holds in its cells, then widens over the lanes free beside it.
+  void LayOutGroup(const std::vector<TGVDisplayItem*>& Group);
 
   std::vector<TGVDisplayItem*> FItems;
   int FUpdateCount = 0;

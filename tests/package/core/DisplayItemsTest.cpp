@@ -287,3 +287,113 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
     Items->Clear();
   }
 }
+
+namespace {
+
+// The cells of a display item and the lanes the reference layout gives it.
+struct TRefItem {
+  int StartCell, EndCell;
+  int Lane = 0, LaneEnd = 0, LaneCount = 0;
+};
+
+// The reference layout, one pair of items at a time: the chains of the group scan over the
+// items in StartCell order; each chain's members, in list order, take the lowest lane no
+// earlier member holds in their cells (tested on both sides when the list leaves StartCell
+// order), then widen to the right while the lanes stay free beside them.
+void ReferenceLayout(std::vector<TRefItem>& Items) {
+  const int n = static_cast<int>(Items.size());
+  bool byStart = true;
+  for (int i = 1; i < n; ++i) byStart = byStart && Items[i].StartCell >= Items[i - 1].StartCell;
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int A, int B) { return Items[A].StartCell < Items[B].StartCell; });
+  auto group = [&](int First, int Last) {
+    std::vector<int> members(order.begin() + First, order.begin() + Last + 1);
+    std::sort(members.begin(), members.end());
+    const std::size_t m = members.size();
+    int max = 0;
+    for (std::size_t pi = 0; pi < m; ++pi) {
+      TRefItem& p = Items[members[pi]];
+      p.Lane = max;
+      for (int lane = max - 1; lane >= 0; --lane) {
+        bool taken = false;
+        for (std::size_t qi = pi; qi-- > 0 && !taken;) {
+          const TRefItem& q = Items[members[qi]];
+          taken = q.Lane == lane && q.EndCell >= p.StartCell && (byStart || q.StartCell <= p.EndCell);
+        }
+        if (!taken) p.Lane = lane;
+      }
+      p.LaneEnd = p.Lane + 1;
+      max = std::max(max, p.LaneEnd);
+    }
+    for (std::size_t pi = 0; pi < m; ++pi) {
+      TRefItem& p = Items[members[pi]];
+      p.LaneCount = max;
+      for (int right = p.LaneEnd + 1; right <= max; ++right) {
+        bool hit = false;
+        for (std::size_t qi = 0; qi < m && !hit; ++qi) {
+          const TRefItem& q = Items[members[qi]];
+          hit = qi != pi && std::max(p.Lane, q.Lane) < std::min(right, q.LaneEnd) &&
+                std::max(p.StartCell, q.StartCell) < std::min(p.EndCell, q.EndCell) + 1;
+        }
+        if (hit) break;
+        p.LaneEnd = right;
+      }
+    }
+  };
+  int first = -1, maxEnd = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i < n - 1) {
+      maxEnd = std::max(maxEnd, Items[order[i]].EndCell);
+      if (Items[order[i + 1]].StartCell > maxEnd) {
+        if (first >= 0) {
+          group(first, i);
+          first = -1;
+          maxEnd = 0;
+        }
+      } else if (first < 0) {
+        first = i;
+      }
+    } else if (first >= 0) {
+      group(first, i);
+    }
+  }
+}
+
+}  // namespace
+
+// Random containers of all-day items, of timed items and of both, sparse and crowded, some
+// items before the first cell: the lanes are those of the reference layout.
+TEST_F(DisplayItems, LanesAreThoseOfTheReferenceLayout) {
+  std::mt19937 rng(2024);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  Items->SetCellDuration(1.0);
+  for (int round = 0; round < 600; ++round) {
+    const int kinds = round % 3;                      // 0 mixed, 1 all-day only, 2 timed only
+    const int n = 1 + pick(round % 5 == 0 ? 150 : 25);  // some crowded rounds with many lanes
+    const int days = 1 + pick(round % 2 ? 4 : 20);
+    Items->BeginUpdate();
+    for (int k = 0; k < n; ++k) {
+      const bool allDay = kinds == 0 ? pick(3) == 0 : kinds == 1;
+      const int day = pick(days) - pick(3);  // some before cell 0
+      const std::string title(1, static_cast<char>('a' + pick(3)));
+      if (allDay) {
+        Show(title, day, day + 1 + pick(pick(4) + 1), true);
+      } else {
+        const TDateTime start = day + At(pick(24), 15 * pick(4));
+        Show(title, start, start + At(pick(40), 15 * pick(4)));
+      }
+    }
+    Items->EndUpdate();
+    std::vector<TRefItem> ref;
+    for (int i = 0; i < n; ++i) ref.push_back({Items->Items(i)->StartCell(), Items->Items(i)->EndCell()});
+    ReferenceLayout(ref);
+    for (int i = 0; i < n; ++i) {
+      const TGVDisplayItem* d = Items->Items(i);
+      ASSERT_EQ((std::vector<int>{d->Lane(), d->LaneEnd(), d->LaneCount()}),
+                (std::vector<int>{ref[i].Lane, ref[i].LaneEnd, ref[i].LaneCount}))
+          << "round " << round << ", item " << i << " of " << ::testing::PrintToString(Rows());
+    }
+    Items->Clear();
+  }
+}
