@@ -1,10 +1,8 @@
 // Display items: the placement of plan items into cells and lanes of a container.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numeric>
-#include <queue>
 #include <utility>
 
 #include "GVConsts.h"
@@ -32,7 +30,7 @@ int CellOf(double X) { return static_cast<int>(std::floor(CellPos(X))); }
 
 bool DisplayItemLess(const TGVDisplayItem* A, const TGVDisplayItem* B) { return CompareDisplayItems(A, B) < 0; }
 
-// The cells of a group member while its lanes are found.
+// The cells of an item while its lanes are found.
 struct TSpan {
   int Start = 0, End = 0;
   int Lane = 0, LaneEnd = 0;
@@ -41,6 +39,10 @@ struct TSpan {
 // Values of lanes (none at first), and the lowest lane whose value is above a bound.
 class TLaneValues {
 public:
+  void Clear() {
+    FLeaves = 1;
+    FMax.assign(2, NoValue);
+  }
   void Set(int Lane, int Value) {
     while (Lane >= FLeaves) Grow();
     std::size_t i = static_cast<std::size_t>(Lane + FLeaves);
@@ -61,14 +63,14 @@ public:
 
 private:
   static constexpr int NoValue = std::numeric_limits<int>::min();
+  // Twice the lanes: the leaves move up one level, the nodes above them are made again.
   void Grow() {
     const std::size_t old = static_cast<std::size_t>(FLeaves);
-    std::vector<int> values(4 * old, NoValue);
-    std::copy(FMax.begin() + static_cast<std::ptrdiff_t>(old), FMax.end(),
-              values.begin() + static_cast<std::ptrdiff_t>(2 * old));
-    FMax.swap(values);
+    FMax.resize(4 * old, NoValue);
+    std::copy(FMax.begin() + static_cast<std::ptrdiff_t>(old), FMax.begin() + static_cast<std::ptrdiff_t>(2 * old),
+              FMax.begin() + static_cast<std::ptrdiff_t>(2 * old));
     FLeaves *= 2;
-    for (std::size_t i = old * 2; i-- > 1;) FMax[i] = std::max(FMax[2 * i], FMax[2 * i + 1]);
+    for (std::size_t i = 2 * old; i-- > 1;) FMax[i] = std::max(FMax[2 * i], FMax[2 * i + 1]);
   }
   int FLeaves = 1;
   std::vector<int> FMax = std::vector<int>(2, NoValue);
@@ -78,7 +80,9 @@ private:
 // least of a range.
 class TRangeMinimum {
 public:
-  explicit TRangeMinimum(int N) : FN(std::max(N, 1)), FMin(4 * static_cast<std::size_t>(FN), Unset) {
+  void Clear(int N) {
+    FN = std::max(N, 1);
+    FMin.assign(4 * static_cast<std::size_t>(FN), Unset);
     FTag.assign(FMin.size(), Unset);
   }
   // Every value in First .. Last becomes at most Value.
@@ -105,102 +109,122 @@ private:
     const int mid = L + (R - L) / 2;
     return std::min({FTag[Node], Min(2 * Node, L, mid, First, Last), Min(2 * Node + 1, mid + 1, R, First, Last)});
   }
-  int FN;
+  int FN = 1;
   std::vector<int> FMin, FTag;  // a tag lowers its whole range
 };
 
-// Lanes: each span, in order, takes the lowest lane that no earlier span holds in its cells,
-// or a new lane. The order is a few runs of rising starts (all-day items, then timed ones).
-// Each run is swept by start: a lane's value is the first start, from the sweep point on, of
-// a span it holds (the run's span there, or the next one of the earlier runs), so a span takes
-// the lowest lane whose value lies past its end. Returns the number of lanes.
-int AssignLanes(std::vector<TSpan>& Spans) {
-  const int n = static_cast<int>(Spans.size());
-  auto at = [&](int I) -> TSpan& { return Spans[static_cast<std::size_t>(I)]; };
+// The working memory of the layout, kept from one layout to the next, so that laying a large
+// container out again allocates nothing. A layout calls out to nothing that could lay out
+// another container, so one per thread serves every container.
+struct TLaneWork {
+  std::vector<TSpan> Cells;       // every item's cells, in list order
+  std::vector<int> Order;         // the items in StartCell order
+  std::vector<int> Members;       // the items of one group, in list order
+  std::vector<TSpan> Spans;       // their cells and lanes
+  std::vector<int> Held, HeldFirst, Next, RunStart, Points, ByLane;
+  std::vector<std::pair<int, int>> Ends;
+  TLaneValues Values;
+  TRangeMinimum Lowest;
+};
+
+TLaneWork& LaneWork() {
+  thread_local TLaneWork work;
+  return work;
+}
+
+// Lanes: each of W.Spans, in order, takes the lowest lane that no earlier span holds in its
+// cells, or a new lane. The order is a few runs of rising starts (all-day items, then timed
+// ones). Each run is swept by start: a lane's value is the first start, from the sweep point
+// on, of a span it holds (the run's span there, or the next one of the earlier runs), so a
+// span takes the lowest lane whose value lies past its end. Returns the number of lanes.
+int AssignLanes(TLaneWork& W) {
+  std::vector<TSpan>& spans = W.Spans;
+  const int n = static_cast<int>(spans.size());
+  auto at = [&](int I) -> TSpan& { return spans[static_cast<std::size_t>(I)]; };
   constexpr int None = std::numeric_limits<int>::max();
+  // (first cell after an end, lane), the earliest on top
+  auto later = [](const std::pair<int, int>& A, const std::pair<int, int>& B) { return A > B; };
   int lanes = 0;
-  std::vector<int> held, heldFirst, next, runStart;
   for (int first = 0; first < n;) {
     int last = first + 1;
     while (last < n && at(last).Start >= at(last - 1).Start) ++last;
     // The earlier runs' spans by lane, in start order; their ends free their lanes.
-    held.resize(static_cast<std::size_t>(first));
-    std::iota(held.begin(), held.end(), 0);
-    std::sort(held.begin(), held.end(), [&](int A, int B) {
+    W.Held.resize(static_cast<std::size_t>(first));
+    std::iota(W.Held.begin(), W.Held.end(), 0);
+    std::sort(W.Held.begin(), W.Held.end(), [&](int A, int B) {
       return at(A).Lane != at(B).Lane ? at(A).Lane < at(B).Lane : at(A).Start < at(B).Start;
     });
     const std::size_t heldLanes = static_cast<std::size_t>(lanes);
-    heldFirst.assign(heldLanes + 1, 0);
-    for (int i : held) ++heldFirst[static_cast<std::size_t>(at(i).Lane) + 1];
-    std::partial_sum(heldFirst.begin(), heldFirst.end(), heldFirst.begin());
-    next.assign(heldFirst.begin(), heldFirst.end() - 1);
-    runStart.assign(heldLanes, None);
-    using TEvent = std::pair<int, int>;  // (first cell after an end, lane)
-    std::priority_queue<TEvent, std::vector<TEvent>, std::greater<TEvent>> ends;
-    for (int i : held) ends.push({at(i).End + 1, at(i).Lane});
+    W.HeldFirst.assign(heldLanes + 1, 0);
+    for (int i : W.Held) ++W.HeldFirst[static_cast<std::size_t>(at(i).Lane) + 1];
+    std::partial_sum(W.HeldFirst.begin(), W.HeldFirst.end(), W.HeldFirst.begin());
+    W.Next.assign(W.HeldFirst.begin(), W.HeldFirst.end() - 1);
+    W.RunStart.assign(heldLanes, None);
+    W.Ends.clear();
+    for (int i : W.Held) W.Ends.push_back({at(i).End + 1, at(i).Lane});
+    std::make_heap(W.Ends.begin(), W.Ends.end(), later);
     auto heldStart = [&](std::size_t Lane) {
-      return Lane < heldLanes && next[Lane] < heldFirst[Lane + 1] ? at(held[static_cast<std::size_t>(next[Lane])]).Start
-                                                                  : None;
+      return Lane < heldLanes && W.Next[Lane] < W.HeldFirst[Lane + 1]
+                 ? at(W.Held[static_cast<std::size_t>(W.Next[Lane])]).Start
+                 : None;
     };
-    TLaneValues values;
-    for (std::size_t l = 0; l < heldLanes; ++l) values.Set(static_cast<int>(l), heldStart(l));
+    W.Values.Clear();
+    for (std::size_t l = 0; l < heldLanes; ++l) W.Values.Set(static_cast<int>(l), heldStart(l));
     for (int pi = first; pi < last; ++pi) {
       TSpan& p = at(pi);
-      while (!ends.empty() && ends.top().first <= p.Start) {
-        const std::size_t l = static_cast<std::size_t>(ends.top().second);
-        ends.pop();
-        while (l < heldLanes && next[l] < heldFirst[l + 1] &&
-               at(held[static_cast<std::size_t>(next[l])]).End < p.Start)
-          ++next[l];
-        runStart[l] = None;  // the lane holds no span of the run that goes on
-        values.Set(static_cast<int>(l), heldStart(l));
+      while (!W.Ends.empty() && W.Ends.front().first <= p.Start) {
+        const std::size_t l = static_cast<std::size_t>(W.Ends.front().second);
+        std::pop_heap(W.Ends.begin(), W.Ends.end(), later);
+        W.Ends.pop_back();
+        while (l < heldLanes && W.Next[l] < W.HeldFirst[l + 1] &&
+               at(W.Held[static_cast<std::size_t>(W.Next[l])]).End < p.Start)
+          ++W.Next[l];
+        W.RunStart[l] = None;  // the lane holds no span of the run that goes on
+        W.Values.Set(static_cast<int>(l), heldStart(l));
       }
-      p.Lane = values.FirstAbove(p.End);
+      p.Lane = W.Values.FirstAbove(p.End);
       if (p.Lane < 0) {
         p.Lane = lanes++;
-        runStart.push_back(None);
+        W.RunStart.push_back(None);
       }
-      runStart[static_cast<std::size_t>(p.Lane)] = p.Start;
-      values.Set(p.Lane, p.Start);
-      ends.push({p.End + 1, p.Lane});
+      W.RunStart[static_cast<std::size_t>(p.Lane)] = p.Start;
+      W.Values.Set(p.Lane, p.Start);
+      W.Ends.push_back({p.End + 1, p.Lane});
+      std::push_heap(W.Ends.begin(), W.Ends.end(), later);
     }
     first = last;
   }
   return lanes;
 }
 
-// Widening: a span spreads over the lanes to its right up to the lowest lane above its own
-// that a span meeting its cells holds, or up to Lanes. Lanes are visited from the top down,
-// the cells keeping the lowest lane visited that holds them.
-void WidenLanes(std::vector<TSpan>& Spans, int Lanes) {
-  std::vector<int> cells;
-  for (const TSpan& s : Spans) {
-    cells.push_back(s.Start);
-    cells.push_back(s.End);
+// Widening: each of W.Spans spreads over the lanes to its right up to the lowest lane above
+// its own that a span meeting its cells holds, or up to Lanes. Lanes are visited from the top
+// down, the cells keeping the lowest lane visited that holds them.
+void WidenLanes(TLaneWork& W, int Lanes) {
+  std::vector<TSpan>& spans = W.Spans;
+  W.Points.clear();
+  for (const TSpan& s : spans) {
+    W.Points.push_back(s.Start);
+    W.Points.push_back(s.End);
   }
-  std::sort(cells.begin(), cells.end());
-  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  std::sort(W.Points.begin(), W.Points.end());
+  W.Points.erase(std::unique(W.Points.begin(), W.Points.end()), W.Points.end());
   auto pos = [&](int Cell) {
-    return static_cast<int>(std::lower_bound(cells.begin(), cells.end(), Cell) - cells.begin());
+    return static_cast<int>(std::lower_bound(W.Points.begin(), W.Points.end(), Cell) - W.Points.begin());
   };
-  std::vector<int> byLane(Spans.size());
-  std::iota(byLane.begin(), byLane.end(), 0);
-  std::sort(byLane.begin(), byLane.end(), [&](int A, int B) {
-    return Spans[static_cast<std::size_t>(A)].Lane > Spans[static_cast<std::size_t>(B)].Lane;
+  W.ByLane.resize(spans.size());
+  std::iota(W.ByLane.begin(), W.ByLane.end(), 0);
+  auto span = [&](std::size_t K) -> TSpan& { return spans[static_cast<std::size_t>(W.ByLane[K])]; };
+  std::sort(W.ByLane.begin(), W.ByLane.end(), [&](int A, int B) {
+    return spans[static_cast<std::size_t>(A)].Lane > spans[static_cast<std::size_t>(B)].Lane;
   });
-  TRangeMinimum held(static_cast<int>(cells.size()));
-  for (std::size_t k = 0; k < byLane.size();) {
+  W.Lowest.Clear(static_cast<int>(W.Points.size()));
+  for (std::size_t k = 0; k < W.ByLane.size();) {
     std::size_t end = k;
-    const int lane = Spans[static_cast<std::size_t>(byLane[k])].Lane;
-    while (end < byLane.size() && Spans[static_cast<std::size_t>(byLane[end])].Lane == lane) ++end;
-    for (std::size_t j = k; j < end; ++j) {
-      TSpan& s = Spans[static_cast<std::size_t>(byLane[j])];
-      s.LaneEnd = std::min(Lanes, held.Min(pos(s.Start), pos(s.End)));
-    }
-    for (std::size_t j = k; j < end; ++j) {
-      const TSpan& s = Spans[static_cast<std::size_t>(byLane[j])];
-      held.Lower(pos(s.Start), pos(s.End), lane);
-    }
+    const int lane = span(k).Lane;
+    while (end < W.ByLane.size() && span(end).Lane == lane) ++end;
+    for (std::size_t j = k; j < end; ++j) span(j).LaneEnd = std::min(Lanes, W.Lowest.Min(pos(span(j).Start), pos(span(j).End)));
+    for (std::size_t j = k; j < end; ++j) W.Lowest.Lower(pos(span(j).Start), pos(span(j).End), lane);
     k = end;
   }
 }
@@ -314,56 +338,51 @@ void TGVDisplayItems::CalcItemCells(TGVDisplayItem* Item) const {
 }
 
 void TGVDisplayItems::CalculateSpans() {
-  const int n = Count();
+  TLaneWork& w = LaneWork();
+  const std::size_t n = FItems.size();
   // The cells at hand, so that the scan's order is found without visiting the items again.
-  std::vector<TSpan> cells(static_cast<std::size_t>(n));
+  w.Cells.resize(n);
   bool byStart = true;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     TGVDisplayItem* item = FItems[i];
     CalcItemCells(item);
     item->FLane = item->FLaneEnd = item->FLaneCount = 0;
-    cells[i] = {item->FStartCell, item->FEndCell};
-    byStart = byStart && (i == 0 || cells[i].Start >= cells[i - 1].Start);
+    w.Cells[i] = {item->FStartCell, item->FEndCell};
+    byStart = byStart && (i == 0 || w.Cells[i].Start >= w.Cells[i - 1].Start);
   }
   // The scan runs over the items in StartCell order. Items of one kind keep it in the list;
   // all-day items come first, so with both kinds a timed item may come after later cells.
-  std::vector<int> order(static_cast<std::size_t>(n));
-  std::iota(order.begin(), order.end(), 0);
+  w.Order.resize(n);
+  std::iota(w.Order.begin(), w.Order.end(), 0);
   if (!byStart)
-    std::stable_sort(order.begin(), order.end(), [&](int A, int B) {
-      return cells[static_cast<std::size_t>(A)].Start < cells[static_cast<std::size_t>(B)].Start;
+    std::stable_sort(w.Order.begin(), w.Order.end(), [&](int A, int B) {
+      return w.Cells[static_cast<std::size_t>(A)].Start < w.Cells[static_cast<std::size_t>(B)].Start;
     });
-  auto at = [&](int Index) -> const TSpan& {
-    return cells[static_cast<std::size_t>(order[static_cast<std::size_t>(Index)])];
-  };
+  auto at = [&](std::size_t K) -> const TSpan& { return w.Cells[static_cast<std::size_t>(w.Order[K])]; };
   // The members of a group, in list order, are laid out on their own.
-  auto group = [&](int First, int Last) {
-    if (byStart) {
-      SetGroupSpans(First, Last);
-      return;
-    }
-    std::vector<int> members(order.begin() + First, order.begin() + Last + 1);
-    std::sort(members.begin(), members.end());
-    std::vector<TGVDisplayItem*> items;
-    for (int i : members) items.push_back(FItems[static_cast<std::size_t>(i)]);
-    LayOutGroup(items);
+  auto group = [&](std::size_t First, std::size_t Last) {
+    w.Members.assign(w.Order.begin() + static_cast<std::ptrdiff_t>(First),
+                     w.Order.begin() + static_cast<std::ptrdiff_t>(Last) + 1);
+    if (!byStart) std::sort(w.Members.begin(), w.Members.end());
+    LayOutGroup(w.Members);
   };
   // Chains of items that overlap by cells form the groups.
-  int first = -1, maxEnd = 0;
-  for (int i = 0; i < n; ++i) {
-    if (i < n - 1) {
+  std::ptrdiff_t first = -1;
+  int maxEnd = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 1 < n) {
       maxEnd = std::max(maxEnd, at(i).End);
       if (at(i + 1).Start > maxEnd) {
         if (first >= 0) {
-          group(first, i);
+          group(static_cast<std::size_t>(first), i);
           first = -1;
           maxEnd = 0;
         }
       } else if (first < 0) {
-        first = i;
+        first = static_cast<std::ptrdiff_t>(i);
       }
     } else if (first >= 0) {
-      group(first, i);
+      group(static_cast<std::size_t>(first), i);
     }
   }
 }
@@ -373,18 +392,25 @@ void TGVDisplayItems::SetGroupSpans(int First, int Last) {
   First = std::max(First, 0);
   Last = std::min(Last, Count() - 1);
   if (Last < First) return;
-  LayOutGroup(std::vector<TGVDisplayItem*>(FItems.begin() + First, FItems.begin() + Last + 1));
+  std::vector<int>& members = LaneWork().Members;
+  members.resize(static_cast<std::size_t>(Last - First + 1));
+  std::iota(members.begin(), members.end(), First);
+  LayOutGroup(members);
 }
 
-void TGVDisplayItems::LayOutGroup(const std::vector<TGVDisplayItem*>& Group) {
-  std::vector<TSpan> spans;
-  spans.reserve(Group.size());
-  for (const TGVDisplayItem* p : Group) spans.push_back({p->FStartCell, p->FEndCell});
-  const int lanes = AssignLanes(spans);
-  WidenLanes(spans, lanes);
-  for (std::size_t i = 0; i < Group.size(); ++i) {
-    Group[i]->FLane = spans[i].Lane;
-    Group[i]->FLaneEnd = spans[i].LaneEnd;
-    Group[i]->FLaneCount = lanes;
+void TGVDisplayItems::LayOutGroup(const std::vector<int>& Members) {
+  TLaneWork& w = LaneWork();
+  w.Spans.clear();
+  for (int i : Members) {
+    const TGVDisplayItem* p = FItems[static_cast<std::size_t>(i)];
+    w.Spans.push_back({p->FStartCell, p->FEndCell});
+  }
+  const int lanes = AssignLanes(w);
+  WidenLanes(w, lanes);
+  for (std::size_t k = 0; k < Members.size(); ++k) {
+    TGVDisplayItem* p = FItems[static_cast<std::size_t>(Members[k])];
+    p->FLane = w.Spans[k].Lane;
+    p->FLaneEnd = w.Spans[k].LaneEnd;
+    p->FLaneCount = lanes;
   }
 }

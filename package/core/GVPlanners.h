@@ -396,9 +396,10 @@ public:
 private:
   friend class TGVDisplayItem;
 
-  // Lanes and widening of one group, its members in layout order: each takes the lowest lane
-  // no earlier member holds in its cells, then widens over the lanes free beside it.
-  void LayOutGroup(const std::vector<TGVDisplayItem*>& Group);
+  // Lanes and widening of one group, the items at Members (indexes in list order): each
+  // takes the lowest lane no earlier member holds in its cells, then widens over the lanes
+  // free beside it.
+  void LayOutGroup(const std::vector<int>& Members);
 
   std::vector<TGVDisplayItem*> FItems;
   int FUpdateCount = 0;
