@@ -121,7 +121,7 @@ struct TLaneWork {
   std::vector<int> Order;         // the items in StartCell order
   std::vector<int> Members;       // the items of one group, in list order
   std::vector<TSpan> Spans;       // their cells and lanes
-  std::vector<int> Held, HeldFirst, Next, RunStart, Points, ByLane;
+  std::vector<int> LastEnd, Held, HeldFirst, Next, RunStart, Points, ByLane;
   std::vector<std::pair<int, int>> Ends;
   TLaneValues Values;
   TRangeMinimum Lowest;
@@ -132,12 +132,33 @@ TLaneWork& LaneWork() {
   return work;
 }
 
-// Lanes: each of W.Spans, in order, takes the lowest lane that no earlier span holds in its
-// cells, or a new lane. The order is a few runs of rising starts (all-day items, then timed
-// ones). Each run is swept by start: a lane's value is the first start, from the sweep point
-// on, of a span it holds (the run's span there, or the next one of the earlier runs), so a
-// span takes the lowest lane whose value lies past its end. Returns the number of lanes.
-int AssignLanes(TLaneWork& W) {
+// Lanes, one side tested: each of W.Spans, in order, takes the lowest lane whose earlier spans
+// all end before its start, or a new lane. For spans in StartCell order that is the lowest
+// lane no earlier span holds in its cells. Returns the number of lanes.
+int LanesByEnds(TLaneWork& W) {
+  int lanes = 0;
+  W.LastEnd.clear();
+  W.Values.Clear();
+  for (TSpan& p : W.Spans) {
+    p.Lane = W.Values.FirstAbove(-p.Start);  // a lane's value: minus its last end
+    if (p.Lane < 0) {
+      p.Lane = lanes++;
+      W.LastEnd.push_back(p.End);
+    }
+    int& last = W.LastEnd[static_cast<std::size_t>(p.Lane)];
+    last = std::max(last, p.End);
+    W.Values.Set(p.Lane, -last);
+  }
+  return lanes;
+}
+
+// Lanes, both sides tested: each of W.Spans, in order, takes the lowest lane that no earlier
+// span holds in its cells, or a new lane. The order is a few runs of rising starts (all-day
+// items, then timed ones). Each run is swept by start: a lane's value is the first start,
+// from the sweep point on, of a span it holds (the run's span there, or the next one of the
+// earlier runs), so a span takes the lowest lane whose value lies past its end. Returns the
+// number of lanes.
+int LanesByCells(TLaneWork& W) {
   std::vector<TSpan>& spans = W.Spans;
   const int n = static_cast<int>(spans.size());
   auto at = [&](int I) -> TSpan& { return spans[static_cast<std::size_t>(I)]; };
@@ -364,7 +385,7 @@ void TGVDisplayItems::CalculateSpans() {
     w.Members.assign(w.Order.begin() + static_cast<std::ptrdiff_t>(First),
                      w.Order.begin() + static_cast<std::ptrdiff_t>(Last) + 1);
     if (!byStart) std::sort(w.Members.begin(), w.Members.end());
-    LayOutGroup(w.Members);
+    LayOutGroup(w.Members, !byStart);
   };
   // Chains of items that overlap by cells form the groups.
   std::ptrdiff_t first = -1;
@@ -395,17 +416,17 @@ void TGVDisplayItems::SetGroupSpans(int First, int Last) {
   std::vector<int>& members = LaneWork().Members;
   members.resize(static_cast<std::size_t>(Last - First + 1));
   std::iota(members.begin(), members.end(), First);
-  LayOutGroup(members);
+  LayOutGroup(members, false);
 }
 
-void TGVDisplayItems::LayOutGroup(const std::vector<int>& Members) {
+void TGVDisplayItems::LayOutGroup(const std::vector<int>& Members, bool BothSides) {
   TLaneWork& w = LaneWork();
   w.Spans.clear();
   for (int i : Members) {
     const TGVDisplayItem* p = FItems[static_cast<std::size_t>(i)];
     w.Spans.push_back({p->FStartCell, p->FEndCell});
   }
-  const int lanes = AssignLanes(w);
+  const int lanes = BothSides ? LanesByCells(w) : LanesByEnds(w);
   WidenLanes(w, lanes);
   for (std::size_t k = 0; k < Members.size(); ++k) {
     TGVDisplayItem* p = FItems[static_cast<std::size_t>(Members[k])];

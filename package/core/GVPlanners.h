@@ -397,9 +397,10 @@ private:
   friend class TGVDisplayItem;
 
   // Lanes and widening of one group, the items at Members (indexes in list order): each
-  // takes the lowest lane no earlier member holds in its cells, then widens over the lanes
-  // free beside it.
-  void LayOutGroup(const std::vector<int>& Members);
+  // takes the lowest lane where every earlier member ends before its start (BothSides: that
+  // no earlier member holds in its cells, for members out of StartCell order), then widens
+  // over the lanes free beside it.
+  void LayOutGroup(const std::vector<int>& Members, bool BothSides);
 
   std::vector<TGVDisplayItem*> FItems;
   int FUpdateCount = 0;

@@ -296,10 +296,45 @@ struct TRefItem {
   int Lane = 0, LaneEnd = 0, LaneCount = 0;
 };
 
-// The reference layout, one pair of items at a time: the chains of the group scan over the
-// items in StartCell order; each chain's members, in list order, take the lowest lane no
-// earlier member holds in their cells (tested on both sides when the list leaves StartCell
-// order), then widen to the right while the lanes stay free beside them.
+// The reference layout of one group, one pair of items at a time: the members, in list
+// order, take the lowest lane no earlier member holds at or after their start (BothSides: in
+// their cells), then widen to the right while the lanes stay free beside them.
+void ReferenceGroup(std::vector<TRefItem>& Items, const std::vector<int>& Members, bool BothSides) {
+  const std::size_t m = Members.size();
+  int max = 0;
+  for (std::size_t pi = 0; pi < m; ++pi) {
+    TRefItem& p = Items[Members[pi]];
+    p.Lane = max;
+    for (int lane = max - 1; lane >= 0; --lane) {
+      bool taken = false;
+      for (std::size_t qi = pi; qi-- > 0 && !taken;) {
+        const TRefItem& q = Items[Members[qi]];
+        taken = q.Lane == lane && q.EndCell >= p.StartCell && (!BothSides || q.StartCell <= p.EndCell);
+      }
+      if (!taken) p.Lane = lane;
+    }
+    p.LaneEnd = p.Lane + 1;
+    max = std::max(max, p.LaneEnd);
+  }
+  for (std::size_t pi = 0; pi < m; ++pi) {
+    TRefItem& p = Items[Members[pi]];
+    p.LaneCount = max;
+    for (int right = p.LaneEnd + 1; right <= max; ++right) {
+      bool hit = false;
+      for (std::size_t qi = 0; qi < m && !hit; ++qi) {
+        const TRefItem& q = Items[Members[qi]];
+        hit = qi != pi && std::max(p.Lane, q.Lane) < std::min(right, q.LaneEnd) &&
+              std::max(p.StartCell, q.StartCell) < std::min(p.EndCell, q.EndCell) + 1;
+      }
+      if (hit) break;
+      p.LaneEnd = right;
+    }
+  }
+}
+
+// The reference layout of a container: the chains of the group scan over the items in
+// StartCell order, each laid out on its own, tested on both sides when the list leaves
+// StartCell order.
 void ReferenceLayout(std::vector<TRefItem>& Items) {
   const int n = static_cast<int>(Items.size());
   bool byStart = true;
@@ -310,36 +345,7 @@ void ReferenceLayout(std::vector<TRefItem>& Items) {
   auto group = [&](int First, int Last) {
     std::vector<int> members(order.begin() + First, order.begin() + Last + 1);
     std::sort(members.begin(), members.end());
-    const std::size_t m = members.size();
-    int max = 0;
-    for (std::size_t pi = 0; pi < m; ++pi) {
-      TRefItem& p = Items[members[pi]];
-      p.Lane = max;
-      for (int lane = max - 1; lane >= 0; --lane) {
-        bool taken = false;
-        for (std::size_t qi = pi; qi-- > 0 && !taken;) {
-          const TRefItem& q = Items[members[qi]];
-          taken = q.Lane == lane && q.EndCell >= p.StartCell && (byStart || q.StartCell <= p.EndCell);
-        }
-        if (!taken) p.Lane = lane;
-      }
-      p.LaneEnd = p.Lane + 1;
-      max = std::max(max, p.LaneEnd);
-    }
-    for (std::size_t pi = 0; pi < m; ++pi) {
-      TRefItem& p = Items[members[pi]];
-      p.LaneCount = max;
-      for (int right = p.LaneEnd + 1; right <= max; ++right) {
-        bool hit = false;
-        for (std::size_t qi = 0; qi < m && !hit; ++qi) {
-          const TRefItem& q = Items[members[qi]];
-          hit = qi != pi && std::max(p.Lane, q.Lane) < std::min(right, q.LaneEnd) &&
-                std::max(p.StartCell, q.StartCell) < std::min(p.EndCell, q.EndCell) + 1;
-        }
-        if (hit) break;
-        p.LaneEnd = right;
-      }
-    }
+    ReferenceGroup(Items, members, !byStart);
   };
   int first = -1, maxEnd = 0;
   for (int i = 0; i < n; ++i) {
@@ -363,7 +369,8 @@ void ReferenceLayout(std::vector<TRefItem>& Items) {
 }  // namespace
 
 // Random containers of all-day items, of timed items and of both, sparse and crowded, some
-// items before the first cell: the lanes are those of the reference layout.
+// items before the first cell: the lanes are those of the reference layout, also when the
+// whole list is laid out as one group.
 TEST_F(DisplayItems, LanesAreThoseOfTheReferenceLayout) {
   std::mt19937 rng(2024);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -387,13 +394,21 @@ TEST_F(DisplayItems, LanesAreThoseOfTheReferenceLayout) {
     Items->EndUpdate();
     std::vector<TRefItem> ref;
     for (int i = 0; i < n; ++i) ref.push_back({Items->Items(i)->StartCell(), Items->Items(i)->EndCell()});
+    auto expectReference = [&](const char* What) {
+      for (int i = 0; i < n; ++i) {
+        const TGVDisplayItem* d = Items->Items(i);
+        ASSERT_EQ((std::vector<int>{d->Lane(), d->LaneEnd(), d->LaneCount()}),
+                  (std::vector<int>{ref[i].Lane, ref[i].LaneEnd, ref[i].LaneCount}))
+            << What << ", round " << round << ", item " << i << " of " << ::testing::PrintToString(Rows());
+      }
+    };
     ReferenceLayout(ref);
-    for (int i = 0; i < n; ++i) {
-      const TGVDisplayItem* d = Items->Items(i);
-      ASSERT_EQ((std::vector<int>{d->Lane(), d->LaneEnd(), d->LaneCount()}),
-                (std::vector<int>{ref[i].Lane, ref[i].LaneEnd, ref[i].LaneCount}))
-          << "round " << round << ", item " << i << " of " << ::testing::PrintToString(Rows());
-    }
+    expectReference("layout");
+    std::vector<int> all(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) all[i] = i;
+    ReferenceGroup(ref, all, false);
+    Items->SetGroupSpans(0, n - 1);
+    expectReference("one group");
     Items->Clear();
   }
 }
