@@ -85,5 +85,11 @@ void BM_RelayoutWeek(benchmark::State& State) {
 }  // namespace
 
 // The sizes run in this order, so the 1,000-item case is measured first.
-BENCHMARK(BM_RelayoutWeek)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayoutWeek)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -67,7 +67,8 @@ private:
   void Grow() {
     const std::size_t old = static_cast<std::size_t>(FLeaves);
     FMax.resize(4 * old, NoValue);
-    std::copy(FMax.begin() + static_cast<std::ptrdiff_t>(old), FMax.begin() + static_cast<std::ptrdiff_t>(2 * old),
+    std::copy(FMax.begin() + static_cast<std::ptrdiff_t>(old),
+              FMax.begin() + static_cast<std::ptrdiff_t>(2 * old),
               FMax.begin() + static_cast<std::ptrdiff_t>(2 * old));
     FLeaves *= 2;
     for (std::size_t i = 2 * old; i-- > 1;) FMax[i] = std::max(FMax[2 * i], FMax[2 * i + 1]);
@@ -107,7 +108,8 @@ private:
     if (Last < L || R < First) return Unset;
     if (First <= L && R <= Last) return FMin[Node];
     const int mid = L + (R - L) / 2;
-    return std::min({FTag[Node], Min(2 * Node, L, mid, First, Last), Min(2 * Node + 1, mid + 1, R, First, Last)});
+    return std::min(
+        {FTag[Node], Min(2 * Node, L, mid, First, Last), Min(2 * Node + 1, mid + 1, R, First, Last)});
   }
   int FN = 1;
   std::vector<int> FMin, FTag;  // a tag lowers its whole range
@@ -117,10 +119,10 @@ private:
 // container out again allocates nothing. A layout calls out to nothing that could lay out
 // another container, so one per thread serves every container.
 struct TLaneWork {
-  std::vector<TSpan> Cells;       // every item's cells, in list order
-  std::vector<int> Order;         // the items in StartCell order
-  std::vector<int> Members;       // the items of one group, in list order
-  std::vector<TSpan> Spans;       // their cells and lanes
+  std::vector<TSpan> Cells;  // every item's cells, in list order
+  std::vector<int> Order;    // the items in StartCell order
+  std::vector<int> Members;  // the items of one group, in list order
+  std::vector<TSpan> Spans;  // their cells and lanes
   std::vector<int> LastEnd, Held, HeldFirst, Next, RunStart, Points, ByLane;
   std::vector<std::pair<int, int>> Ends;
   TLaneValues Values;
@@ -244,7 +246,8 @@ void WidenLanes(TLaneWork& W, int Lanes) {
     std::size_t end = k;
     const int lane = span(k).Lane;
     while (end < W.ByLane.size() && span(end).Lane == lane) ++end;
-    for (std::size_t j = k; j < end; ++j) span(j).LaneEnd = std::min(Lanes, W.Lowest.Min(pos(span(j).Start), pos(span(j).End)));
+    for (std::size_t j = k; j < end; ++j)
+      span(j).LaneEnd = std::min(Lanes, W.Lowest.Min(pos(span(j).Start), pos(span(j).End)));
     for (std::size_t j = k; j < end; ++j) W.Lowest.Lower(pos(span(j).Start), pos(span(j).End), lane);
     k = end;
   }

@@ -79,7 +79,10 @@ TEST_F(DisplayItems, GroupsAreLaidOutInLanes) {
        {{"timed", At(9), At(10), false}, {"all day", At(10), At(11), true}},
        {{"all day", 10, 10, 0, 0, 0}, {"timed", 9, 9, 0, 0, 0}}},
       {"all-day first: a timed item before them counts none of their lanes",
-       {{"timed", At(8), At(9), false}, {"c", At(10), At(11), true}, {"b", At(10), At(11), true}, {"a", At(10), At(11), true}},
+       {{"timed", At(8), At(9), false},
+        {"c", At(10), At(11), true},
+        {"b", At(10), At(11), true},
+        {"a", At(10), At(11), true}},
        {{"c", 10, 10, 0, 1, 3}, {"b", 10, 10, 1, 2, 3}, {"a", 10, 10, 2, 3, 3}, {"timed", 8, 8, 0, 0, 0}}},
       {"a lane freed is taken again, and no widening over a long item",
        {{"long", At(8), At(12), false}, {"a", At(8), At(9), false}, {"b", At(10), At(11), false}},
@@ -206,8 +209,10 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
   Show("Thu", 3, 4, true);
   Show("Tue", 1 + At(10), 1 + At(11));
   Items->EndUpdate();
-  EXPECT_EQ(Rows(), (std::vector<TRow>{
-                        {"Mon", 0, 0, 0, 1, 2}, {"Mon-Tue", 0, 1, 1, 2, 2}, {"Thu", 3, 3, 0, 0, 0}, {"Tue", 1, 1, 0, 1, 2}}));
+  EXPECT_EQ(Rows(), (std::vector<TRow>{{"Mon", 0, 0, 0, 1, 2},
+                                       {"Mon-Tue", 0, 1, 1, 2, 2},
+                                       {"Thu", 3, 3, 0, 0, 0},
+                                       {"Tue", 1, 1, 0, 1, 2}}));
   Items->Clear();
 
   std::mt19937 rng(11);
@@ -341,7 +346,8 @@ void ReferenceLayout(std::vector<TRefItem>& Items) {
   for (int i = 1; i < n; ++i) byStart = byStart && Items[i].StartCell >= Items[i - 1].StartCell;
   std::vector<int> order(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int A, int B) { return Items[A].StartCell < Items[B].StartCell; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int A, int B) { return Items[A].StartCell < Items[B].StartCell; });
   auto group = [&](int First, int Last) {
     std::vector<int> members(order.begin() + First, order.begin() + Last + 1);
     std::sort(members.begin(), members.end());
@@ -376,7 +382,7 @@ TEST_F(DisplayItems, LanesAreThoseOfTheReferenceLayout) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   Items->SetCellDuration(1.0);
   for (int round = 0; round < 600; ++round) {
-    const int kinds = round % 3;                      // 0 mixed, 1 all-day only, 2 timed only
+    const int kinds = round % 3;                        // 0 mixed, 1 all-day only, 2 timed only
     const int n = 1 + pick(round % 5 == 0 ? 150 : 25);  // some crowded rounds with many lanes
     const int days = 1 + pick(round % 2 ? 4 : 20);
     Items->BeginUpdate();
