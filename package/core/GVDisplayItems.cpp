@@ -129,6 +129,7 @@ struct TLaneWork {
   TRangeMinimum Lowest;
 };
 
+// The calling thread's working memory of the layout.
 TLaneWork& LaneWork() {
   thread_local TLaneWork work;
   return work;
