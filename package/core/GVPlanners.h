@@ -417,12 +417,11 @@ public:
 private:
   friend class TGVDisplayItem;
 
-  // After the group scan over items out of StartCell order: joins the groups that share
-  // cells and lays each joined group out again. GroupOf names each item's first member.
-  void JoinSplitGroups(const std::vector<int>& GroupOf);
-  // Lanes and widening of one group, its members in layout order. BothSides: an earlier
-  // member blocks a lane only where its cells meet the item's (members may come in any order).
-  void LayOutGroup(const std::vector<TGVDisplayItem*>& Group, bool BothSides);
+  // Lanes and widening of one group, the items at Members (indexes in list order): each
+  // takes the lowest lane where every earlier member ends before its start (BothSides: that
+  // no earlier member holds in its cells, for members out of StartCell order), then widens
+  // over the lanes free beside it.
+  void LayOutGroup(const std::vector<int>& Members, bool BothSides);
 
   std::vector<TGVDisplayItem*> FItems;
   int FUpdateCount = 0;

@@ -75,9 +75,15 @@ TEST_F(DisplayItems, GroupsAreLaidOutInLanes) {
       {"apart in time, same cell",
        {{"B", At(9, 20), At(9, 30), false}, {"A", At(9), At(9, 10), false}},
        {{"A", 9, 9, 0, 1, 2}, {"B", 9, 9, 1, 2, 2}}},
-      {"all-day first; the chain follows the list order, so the earlier timed item joins it",
+      {"all-day first: an earlier timed item in a cell of its own stays alone",
        {{"timed", At(9), At(10), false}, {"all day", At(10), At(11), true}},
-       {{"all day", 10, 10, 0, 2, 2}, {"timed", 9, 9, 1, 2, 2}}},
+       {{"all day", 10, 10, 0, 0, 0}, {"timed", 9, 9, 0, 0, 0}}},
+      {"all-day first: a timed item before them counts none of their lanes",
+       {{"timed", At(8), At(9), false},
+        {"c", At(10), At(11), true},
+        {"b", At(10), At(11), true},
+        {"a", At(10), At(11), true}},
+       {{"c", 10, 10, 0, 1, 3}, {"b", 10, 10, 1, 2, 3}, {"a", 10, 10, 2, 3, 3}, {"timed", 8, 8, 0, 0, 0}}},
       {"a lane freed is taken again, and no widening over a long item",
        {{"long", At(8), At(12), false}, {"a", At(8), At(9), false}, {"b", At(10), At(11), false}},
        {{"a", 8, 8, 0, 1, 2}, {"long", 8, 11, 1, 2, 2}, {"b", 10, 10, 0, 1, 2}}},
@@ -193,7 +199,8 @@ TEST_F(DisplayItems, RemovingItemsLaysOutTheRest) {
 }
 
 // All-day items come first in a container, so a timed item may follow items of later cells.
-// It still shares no lane with an item whose cells it meets.
+// It still shares no lane with an item whose cells it meets, and its lanes come from the items
+// chained to it by cells alone: each such group is laid out as if it were alone.
 TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
   Items->SetCellDuration(1.0);  // daily cells: Monday is cell 0
   Items->BeginUpdate();
@@ -202,8 +209,10 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
   Show("Thu", 3, 4, true);
   Show("Tue", 1 + At(10), 1 + At(11));
   Items->EndUpdate();
-  EXPECT_EQ(Rows(), (std::vector<TRow>{
-                        {"Mon", 0, 0, 0, 1, 2}, {"Mon-Tue", 0, 1, 1, 2, 2}, {"Thu", 3, 3, 0, 2, 2}, {"Tue", 1, 1, 0, 1, 2}}));
+  EXPECT_EQ(Rows(), (std::vector<TRow>{{"Mon", 0, 0, 0, 1, 2},
+                                       {"Mon-Tue", 0, 1, 1, 2, 2},
+                                       {"Thu", 3, 3, 0, 0, 0},
+                                       {"Tue", 1, 1, 0, 1, 2}}));
   Items->Clear();
 
   std::mt19937 rng(11);
@@ -223,10 +232,49 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
       }
     }
     Items->EndUpdate();
+    SCOPED_TRACE(::testing::PrintToString(Rows()));
+    // The groups: items chained by shared cells.
+    std::vector<int> group(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) group[static_cast<std::size_t>(i)] = i;
+    auto meet = [&](int I, int J) {
+      const TGVDisplayItem *a = Items->Items(I), *b = Items->Items(J);
+      return std::max(a->StartCell(), b->StartCell()) <= std::min(a->EndCell(), b->EndCell());
+    };
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          if (meet(i, j) && group[static_cast<std::size_t>(j)] < group[static_cast<std::size_t>(i)]) {
+            group[static_cast<std::size_t>(i)] = group[static_cast<std::size_t>(j)];
+            joined = true;
+          }
+    }
+    for (int g = 0; g < n; ++g) {
+      TGVDisplayItems* alone = New<TGVDisplayItems>();
+      alone->SetCellDuration(1.0);
+      alone->BeginUpdate();
+      for (int i = 0; i < n; ++i)
+        if (group[static_cast<std::size_t>(i)] == g) alone->Add(Items->Items(i)->PlanItem(), 0);
+      alone->EndUpdate();
+      for (int k = 0, i = 0; i < n; ++i) {
+        if (group[static_cast<std::size_t>(i)] != g) continue;
+        const TGVDisplayItem *a = Items->Items(i), *b = alone->Items(k++);
+        ASSERT_EQ(a->PlanItem(), b->PlanItem());
+        EXPECT_EQ((std::vector<int>{a->Lane(), a->LaneEnd(), a->LaneCount()}),
+                  (std::vector<int>{b->Lane(), b->LaneEnd(), b->LaneCount()}))
+            << "round " << round << ": item " << i << " laid out with its group alone";
+      }
+      alone->Free();
+    }
     for (int i = 0; i < n; ++i) {
       const TGVDisplayItem* a = Items->Items(i);
-      SCOPED_TRACE(::testing::PrintToString(Rows()));
+      const bool meetsAny = [&] {
+        for (int j = 0; j < n; ++j)
+          if (j != i && meet(i, j)) return true;
+        return false;
+      }();
       const bool alone = a->Lane() == 0 && a->LaneEnd() == 0 && a->LaneCount() == 0;
+      ASSERT_EQ(alone, !meetsAny) << "round " << round << ": item " << i;
       if (!alone) {
         ASSERT_LE(0, a->Lane());
         ASSERT_LT(a->Lane(), a->LaneEnd());
@@ -241,6 +289,132 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
             << "round " << round << ": items " << i << " and " << j << " share a lane";
       }
     }
+    Items->Clear();
+  }
+}
+
+namespace {
+
+// The cells of a display item and the lanes the reference layout gives it.
+struct TRefItem {
+  int StartCell, EndCell;
+  int Lane = 0, LaneEnd = 0, LaneCount = 0;
+};
+
+// The reference layout of one group, one pair of items at a time: the members, in list
+// order, take the lowest lane no earlier member holds at or after their start (BothSides: in
+// their cells), then widen to the right while the lanes stay free beside them.
+void ReferenceGroup(std::vector<TRefItem>& Items, const std::vector<int>& Members, bool BothSides) {
+  const std::size_t m = Members.size();
+  int max = 0;
+  for (std::size_t pi = 0; pi < m; ++pi) {
+    TRefItem& p = Items[Members[pi]];
+    p.Lane = max;
+    for (int lane = max - 1; lane >= 0; --lane) {
+      bool taken = false;
+      for (std::size_t qi = pi; qi-- > 0 && !taken;) {
+        const TRefItem& q = Items[Members[qi]];
+        taken = q.Lane == lane && q.EndCell >= p.StartCell && (!BothSides || q.StartCell <= p.EndCell);
+      }
+      if (!taken) p.Lane = lane;
+    }
+    p.LaneEnd = p.Lane + 1;
+    max = std::max(max, p.LaneEnd);
+  }
+  for (std::size_t pi = 0; pi < m; ++pi) {
+    TRefItem& p = Items[Members[pi]];
+    p.LaneCount = max;
+    for (int right = p.LaneEnd + 1; right <= max; ++right) {
+      bool hit = false;
+      for (std::size_t qi = 0; qi < m && !hit; ++qi) {
+        const TRefItem& q = Items[Members[qi]];
+        hit = qi != pi && std::max(p.Lane, q.Lane) < std::min(right, q.LaneEnd) &&
+              std::max(p.StartCell, q.StartCell) < std::min(p.EndCell, q.EndCell) + 1;
+      }
+      if (hit) break;
+      p.LaneEnd = right;
+    }
+  }
+}
+
+// The reference layout of a container: the chains of the group scan over the items in
+// StartCell order, each laid out on its own, tested on both sides when the list leaves
+// StartCell order.
+void ReferenceLayout(std::vector<TRefItem>& Items) {
+  const int n = static_cast<int>(Items.size());
+  bool byStart = true;
+  for (int i = 1; i < n; ++i) byStart = byStart && Items[i].StartCell >= Items[i - 1].StartCell;
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int A, int B) { return Items[A].StartCell < Items[B].StartCell; });
+  auto group = [&](int First, int Last) {
+    std::vector<int> members(order.begin() + First, order.begin() + Last + 1);
+    std::sort(members.begin(), members.end());
+    ReferenceGroup(Items, members, !byStart);
+  };
+  int first = -1, maxEnd = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i < n - 1) {
+      maxEnd = std::max(maxEnd, Items[order[i]].EndCell);
+      if (Items[order[i + 1]].StartCell > maxEnd) {
+        if (first >= 0) {
+          group(first, i);
+          first = -1;
+          maxEnd = 0;
+        }
+      } else if (first < 0) {
+        first = i;
+      }
+    } else if (first >= 0) {
+      group(first, i);
+    }
+  }
+}
+
+}  // namespace
+
+// Random containers of all-day items, of timed items and of both, sparse and crowded, some
+// items before the first cell: the lanes are those of the reference layout, also when the
+// whole list is laid out as one group.
+TEST_F(DisplayItems, LanesAreThoseOfTheReferenceLayout) {
+  std::mt19937 rng(2024);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  Items->SetCellDuration(1.0);
+  for (int round = 0; round < 600; ++round) {
+    const int kinds = round % 3;                        // 0 mixed, 1 all-day only, 2 timed only
+    const int n = 1 + pick(round % 5 == 0 ? 150 : 25);  // some crowded rounds with many lanes
+    const int days = 1 + pick(round % 2 ? 4 : 20);
+    Items->BeginUpdate();
+    for (int k = 0; k < n; ++k) {
+      const bool allDay = kinds == 0 ? pick(3) == 0 : kinds == 1;
+      const int day = pick(days) - pick(3);  // some before cell 0
+      const std::string title(1, static_cast<char>('a' + pick(3)));
+      if (allDay) {
+        Show(title, day, day + 1 + pick(pick(4) + 1), true);
+      } else {
+        const TDateTime start = day + At(pick(24), 15 * pick(4));
+        Show(title, start, start + At(pick(40), 15 * pick(4)));
+      }
+    }
+    Items->EndUpdate();
+    std::vector<TRefItem> ref;
+    for (int i = 0; i < n; ++i) ref.push_back({Items->Items(i)->StartCell(), Items->Items(i)->EndCell()});
+    auto expectReference = [&](const char* What) {
+      for (int i = 0; i < n; ++i) {
+        const TGVDisplayItem* d = Items->Items(i);
+        ASSERT_EQ((std::vector<int>{d->Lane(), d->LaneEnd(), d->LaneCount()}),
+                  (std::vector<int>{ref[i].Lane, ref[i].LaneEnd, ref[i].LaneCount}))
+            << What << ", round " << round << ", item " << i << " of " << ::testing::PrintToString(Rows());
+      }
+    };
+    ReferenceLayout(ref);
+    expectReference("layout");
+    std::vector<int> all(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) all[i] = i;
+    ReferenceGroup(ref, all, false);
+    Items->SetGroupSpans(0, n - 1);
+    expectReference("one group");
     Items->Clear();
   }
 }

@@ -1,4 +1,5 @@
 // The month grid, reading items into week containers, grouping, requests and hit testing.
+#include "DisplayItemLanes.h"
 #include "MonthFixture.h"
 
 namespace gvtest {
@@ -150,6 +151,20 @@ TEST_F(MonthTest, GroupingByResourceAndByDate) {
   v->SetSelection(TRect{2, 7, 2, 7});
   v->DoInsertItem(item);
   EXPECT_EQ(item->Resource(), "B");
+}
+
+// A timed item that shares no day with the all-day items of its week keeps a lane of its own
+// and is painted; the all-day items count only their own lanes.
+TEST_F(MonthTest, AnItemAloneOnItsDayIsAloneInItsWeek) {
+  TMonthView* v = View(2021, 8, wsMonday);  // row 1 starts Monday 2 August
+  TGVPlanItem* monday = Add("monday", D(8, 2, 10), D(8, 2, 11));
+  TGVPlanItem* thursday[] = {Add("c", D(8, 5), D(8, 6), true), Add("b", D(8, 5), D(8, 6), true),
+                             Add("a", D(8, 5), D(8, 6), true)};
+  ExpectAloneBesideThreeLanes(v, monday, 0, thursday, 3, 1);
+  TRecordingCanvas* rec = Recorder();
+  v->Onto(rec);
+  v->PaintContent(v->ContentRect());
+  EXPECT_EQ(Lines(rec, "monday").size(), 1u);
 }
 
 // A failing read still closes every container's update bracket.

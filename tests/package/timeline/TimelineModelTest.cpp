@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DisplayItemLanes.h"
 #include "TimelineFixture.h"
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
@@ -301,6 +302,17 @@ TEST_F(TimelineTest, ReadItemsClosesItsBracketsWhenItRaises) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->StartCell(), 2);
   EXPECT_EQ(d->EndCell(), 3);
+}
+
+// A timed item that meets none of the all-day items of its row keeps a lane of its own; the
+// all-day items count only their own lanes.
+TEST_F(TimelineTest, AnItemAloneInItsCellsIsAloneInItsRow) {
+  TTimelineView* v = View();  // 48 half-hour cells from 9:00
+  TGVPlanItem* timed = AddItem("timed", At(10), At(11));
+  TGVPlanItem* allDay[] = {Source->AddItem("", "c", At(0, 1), At(0, 2), true, false, clNone, bsBusy),
+                           Source->AddItem("", "b", At(0, 1), At(0, 2), true, false, clNone, bsBusy),
+                           Source->AddItem("", "a", At(0, 1), At(0, 2), true, false, clNone, bsBusy)};
+  ExpectAloneBesideThreeLanes(v, timed, 0, allDay, 0, 0);
 }
 
 TEST_F(TimelineTest, LanesAndHitZones) {

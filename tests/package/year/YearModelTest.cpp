@@ -1,4 +1,5 @@
 // The year planner's month model, limits, reading of items, cells, geometry and hit testing.
+#include "DisplayItemLanes.h"
 #include "YearFixture.h"
 
 namespace gvtest {
@@ -147,6 +148,19 @@ TEST_F(YearTest, ReadsItemsOverTheRangeAndAcrossMonths) {
   EXPECT_EQ(v->FindDisplayItem(across, 0, 12), nullptr);
   v->GetDisplayItemRect(jan, 0, 12, r, before, after);
   EXPECT_EQ(r, (TRect{-1, -1, -1, -1}));
+}
+
+// Showing timed items too: one that shares no day with the all-day items of its month keeps a
+// lane of its own, and the all-day items count only their own lanes.
+TEST_F(YearTest, AnItemAloneOnItsDayIsAloneInItsMonth) {
+  TTestYear* v = View();
+  v->SetFilter({flNormal, flAllDay, flPrivate});
+  TGVPlanItem* timed = Source->AddItem("", "timed", EncodeDate(2024, 1, 1) + 10 * OneHour,
+                                       EncodeDate(2024, 1, 1) + 11 * OneHour, false, false, clNone, bsBusy);
+  TGVPlanItem* allDay[] = {AllDay("c", EncodeDate(2024, 1, 4), EncodeDate(2024, 1, 5)),
+                           AllDay("b", EncodeDate(2024, 1, 4), EncodeDate(2024, 1, 5)),
+                           AllDay("a", EncodeDate(2024, 1, 4), EncodeDate(2024, 1, 5))};
+  ExpectAloneBesideThreeLanes(v, timed, 0, allDay, 0, 0);
 }
 
 // A failure while reading leaves every container's bracket closed: the next read lays out.
