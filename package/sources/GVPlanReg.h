@@ -4,7 +4,7 @@
 // design-time entry point.
 #pragma once
 
-#include "ide/DesignIntf.h"
+#include <tembrel/platform/ide/DesignIntf.h>
 
 // The field names of the dataset the mappings read (their source's DataSource), as a list.
 class TGVFieldProperty : public vcl::TStringProperty {
