@@ -32,4 +32,8 @@ public:
   void Edit() override;
 };
 
+// In the package's namespace, so that it cannot collide with a program's own Register; the IDE
+// reaches it through the library's vclRegisterPackage.
+namespace gv {
 void Register();
+}  // namespace gv
