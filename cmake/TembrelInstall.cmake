@@ -15,6 +15,12 @@ function(gv_install_public_headers src dest)
   endforeach()
 endfunction()
 
+# gv_version_library(<target>): the shared library's file is lib<name>.so.<version> and its
+# SONAME lib<name>.so.<major>, with the development link lib<name>.so beside it.
+function(gv_version_library target)
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
+
 # gv_install_pkg_config(<package version>): installs tembrel-<version>30.pc, which names the
 # package build and the platform library. Its paths are relative to the file itself, so the
 # installed tree can be moved.
