@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "GVPlanners.h"
 #include "GVVersion.h"
-#include "classes/Collections.h"
-#include "controls/Controls.h"
-#include "controls/StdCtrls.h"
-#include "graphics/Graphics.h"
-#include "graphics/Themes.h"
-#include "rtl/Lifetime.h"
+#include <tembrel/platform/classes/Collections.h>
+#include <tembrel/platform/controls/Controls.h>
+#include <tembrel/platform/controls/StdCtrls.h>
+#include <tembrel/platform/graphics/Graphics.h>
+#include <tembrel/platform/graphics/Themes.h>
+#include <tembrel/platform/rtl/Lifetime.h>
 
 class TGVBasePlanner;
 class TGVInplaceEdit;
@@ -149,7 +150,9 @@ protected:
   virtual void AlternateCalendarChanged() { Invalidate(); }
   virtual void ClockFormatChanged() {}
 public:
-  virtual TGVDisplayItem* FindDisplayItem(TGVPlanItem* Item, int ACol, int ARow) { return nullptr; }
+  virtual TGVDisplayItem* FindDisplayItem(TGVPlanItem* /*Item*/, int /*ACol*/, int /*ARow*/) {
+    return nullptr;
+  }
   virtual void GetDisplayItemRect(TGVDisplayItem* DisplayItem, int ACol, int ARow, vcl::TRect& Rect,
                                   bool& ExtendsBefore, bool& ExtendsAfter);
   virtual void GetItemRect(TGVPlanItem* Item, int ACol, int ARow, vcl::TRect& Rect, bool& ExtendsBefore,
@@ -158,14 +161,16 @@ public:
                                        bool& ExtendsBefore, bool& ExtendsAfter);
   virtual void GetItemPrintRect(TGVPlanItem* Item, int ACol, int ARow, vcl::TRect& Rect, bool& ExtendsBefore,
                                 bool& ExtendsAfter);
-  virtual TGVItemHit ItemHitTest(TGVPlanItem* Item, const vcl::TPoint& P) { return ihNone; }
+  virtual TGVItemHit ItemHitTest(TGVPlanItem* /*Item*/, const vcl::TPoint& /*P*/) { return ihNone; }
   // Whether the filter and the resources let Item be shown.
   virtual bool CanShowItem(TGVPlanItem* Item);
-  virtual vcl::TRect GetItemEditRect(TGVPlanItem* Item, int ACol, int ARow) { return {0, 0, 0, 0}; }
+  virtual vcl::TRect GetItemEditRect(TGVPlanItem* /*Item*/, int /*ACol*/, int /*ARow*/) {
+    return {0, 0, 0, 0};
+  }
 protected:
   // Closes the editor without storing and repaints; the views rebuild their layout.
   virtual void ResourcesChange();
-  virtual void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) {}
+  virtual void ScalePrintFont(vcl::TCanvas* /*Canvas*/, const vcl::TRect& /*Rect*/) {}
   virtual void InitPrintSettings(vcl::TCanvas* Canvas, const vcl::TRect& Rect, bool FitToPage);
   virtual void PrintHeader(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
                            vcl::TColor HeaderTextColor, vcl::TColor LineColor, int Page);
@@ -182,8 +187,8 @@ protected:
 public:
   virtual bool CanModify();
   virtual void GetCellDates(int ACol, int ARow, vcl::TDateTime& StartDate, vcl::TDateTime& EndDate);
-  virtual TGVPlannerResource* GetCellResource(int ACol, int ARow) { return nullptr; }
-  virtual TGVPlanItem* FindItemAtPos(int X, int Y) { return nullptr; }
+  virtual TGVPlannerResource* GetCellResource(int /*ACol*/, int /*ARow*/) { return nullptr; }
+  virtual TGVPlanItem* FindItemAtPos(int /*X*/, int /*Y*/) { return nullptr; }
   virtual bool IsCellValid(int ACol, int ARow);
   virtual int GetPrintPages(vcl::TCanvas* Canvas, const vcl::TRect& Rect);
   virtual void Print(vcl::TCanvas* Canvas, const vcl::TRect& Rect, vcl::TColor ContentColor,
@@ -218,7 +223,7 @@ public:
   TGVCustomSource* Source() const { return FSource; }
   void SetSource(TGVCustomSource* Value);
   TGVPlannerLink* Link() const { return FLink; }
-  void LinkChange(vcl::TObject* Sender) { SourceChanged(); }
+  void LinkChange(vcl::TObject* /*Sender*/) { SourceChanged(); }
   // Asks the source for the range inside one update bracket, so its answer is one change.
   void RequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   void ApplyClockFormat();

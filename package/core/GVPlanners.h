@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "classes/Classes.h"
-#include "graphics/Colors.h"
-#include "graphics/ImgList.h"
-#include "rtl/DateUtils.h"
-#include "rtl/Lifetime.h"
-#include "rtl/Lists.h"
-#include "rtl/SysUtils.h"
-#include "rtl/System.h"
+#include <tembrel/platform/classes/Classes.h>
+#include <tembrel/platform/graphics/Colors.h>
+#include <tembrel/platform/graphics/ImgList.h>
+#include <tembrel/platform/rtl/DateUtils.h>
+#include <tembrel/platform/rtl/Lifetime.h>
+#include <tembrel/platform/rtl/Lists.h>
+#include <tembrel/platform/rtl/SysUtils.h>
+#include <tembrel/platform/rtl/System.h>
 
 class TGVPlanItem;
 class TGVCustomSource;

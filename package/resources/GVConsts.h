@@ -1,7 +1,7 @@
 // The package's string table.
 #pragma once
 
-#include "rtl/SysUtils.h"
+#include <tembrel/platform/rtl/SysUtils.h>
 
 extern const vcl::TResourceString SEndTimeError;
 extern const vcl::TResourceString SCellDurationError;

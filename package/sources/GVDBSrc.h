@@ -6,8 +6,8 @@
 #include <string>
 
 #include "GVPlanners.h"
-#include "db/DB.h"
-#include "rtl/Variants.h"
+#include <tembrel/platform/db/DB.h>
+#include <tembrel/platform/rtl/Variants.h>
 
 class TGVDBSource;
 
@@ -24,6 +24,7 @@ public:
 
 class TGVPlannerDataLink : public vcl::TDataLink {
 public:
+  using vcl::TDataLink::Create;
   void Create(TGVDBSource* ASource);
 
 protected:

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "GVOutlook.h"
-#include "controls/ActnList.h"
-#include "controls/ComCtrls.h"
-#include "controls/Forms.h"
-#include "controls/StdCtrls.h"
-#include "graphics/ImgList.h"
+#include <tembrel/platform/controls/ActnList.h>
+#include <tembrel/platform/controls/ComCtrls.h>
+#include <tembrel/platform/controls/Forms.h>
+#include <tembrel/platform/controls/StdCtrls.h>
+#include <tembrel/platform/graphics/ImgList.h>
 
 // Outlook's item types, numbered as Outlook numbers them (0 to 7).
 enum TGVOutlookItemType : uint8_t {

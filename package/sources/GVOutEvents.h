@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GVOutlook.h"
-#include "classes/Classes.h"
+#include <tembrel/platform/classes/Classes.h>
 
 // The add and change events take the same arguments and so share one C++ type; each is
 // published under its own type name.

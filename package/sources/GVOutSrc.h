@@ -9,8 +9,8 @@
 #include "GVOutEvents.h"
 #include "GVOutlook.h"
 #include "GVPlanners.h"
-#include "classes/Collections.h"
-#include "rtl/Lifetime.h"
+#include <tembrel/platform/classes/Collections.h>
+#include <tembrel/platform/rtl/Lifetime.h>
 
 class TGVOutlookSource;
 class TGVOutlookCalendar;

@@ -15,7 +15,7 @@
 //   ItemsEvents      the events of an item collection (see TGVOulookItemsEvents)
 #pragma once
 
-#include "com/ComObj.h"
+#include <tembrel/platform/com/ComObj.h>
 
 namespace gvoutlook {
 // Outlook's identifiers share the tail C000-000000000046.

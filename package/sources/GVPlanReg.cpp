@@ -62,7 +62,7 @@ void TGVFolderPathProperty::Edit() {
   if (SelectOutlookFolder(ns.Get(), "Select a calendar folder:", path, {itAppointment})) SetValue(path);
 }
 
-void Register() {
+void gv::Register() {
   RegisterComponents("RE Rirozoza",
                      {ClassInfo<TGVPlannerSource>(), ClassInfo<TGVDBSource>(), ClassInfo<TGVOutlookSource>(),
                       ClassInfo<TGVDayPlanner>(), ClassInfo<TGVMonthPlanner>(), ClassInfo<TGVYearPlanner>(),
@@ -75,4 +75,4 @@ void Register() {
                          TPropertyEditorClass::Of<TGVFolderPathProperty>());
 }
 
-VCL_PACKAGE_REGISTER(Register)
+VCL_PACKAGE_REGISTER(gv::Register)

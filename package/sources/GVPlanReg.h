@@ -4,7 +4,7 @@
 // design-time entry point.
 #pragma once
 
-#include "ide/DesignIntf.h"
+#include <tembrel/platform/ide/DesignIntf.h>
 
 // The field names of the dataset the mappings read (their source's DataSource), as a list.
 class TGVFieldProperty : public vcl::TStringProperty {
@@ -32,4 +32,8 @@ public:
   void Edit() override;
 };
 
+// In the package's namespace, so that it cannot collide with a program's own Register; the IDE
+// reaches it through the library's vclRegisterPackage.
+namespace gv {
 void Register();
+}  // namespace gv

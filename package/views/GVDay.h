@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GVPlanners.h"
-#include "graphics/Graphics.h"
+#include <tembrel/platform/graphics/Graphics.h>
 
 enum TGVDayViewMode { vmDays, vmOneDay, vmWorkWeek, vmLongWorkWeek, vmWeek };
 enum TGVTimeScale { ts5Minutes, ts10Minutes, ts15Minutes, ts20Minutes, ts30Minutes, ts1Hour };

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "GVPlanners.h"
-#include "rtl/Lists.h"
+#include <tembrel/platform/rtl/Lists.h>
 
 class TGVMonthPlanner : public TGVBasePlanner {
 public:

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rtl/Lists.h"
-#include "rtl/SysUtils.h"
+#include <tembrel/platform/rtl/Lists.h>
+#include <tembrel/platform/rtl/SysUtils.h>
 
 namespace vcl {
 
@@ -96,7 +96,7 @@ public:
   virtual TComponent* GetParentComponent() const { return nullptr; }
   // The form-file reader gives a component the component it is nested in. The base ignores it
   // (only owned); a control takes it as parent or raises when it cannot be placed there.
-  virtual void SetParentComponent(TComponent* Value) {}
+  virtual void SetParentComponent(TComponent* /*Value*/) {}
   // The components whose parent component this one is, in their order; none in the base.
   virtual std::vector<TComponent*> ChildComponents() const { return {}; }
 
@@ -111,7 +111,7 @@ protected:
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
-  void ValidateInsert(TComponent* AComponent) {}
+  void ValidateInsert(TComponent* /*AComponent*/) {}
   void SetComponentState(TComponentStateItem Item, bool On);
 
 private:

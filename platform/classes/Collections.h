@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/Classes.h"
+#include <tembrel/platform/classes/Classes.h>
 
 namespace vcl {
 
@@ -78,8 +78,8 @@ public:
 
 protected:
   // Told about every change (nullptr: more than one item or the list itself changed).
-  virtual void Update(TCollectionItem* Item) {}
-  virtual void Notify(TCollectionItem* Item, TCollectionNotification Action) {}
+  virtual void Update(TCollectionItem* /*Item*/) {}
+  virtual void Notify(TCollectionItem* /*Item*/, TCollectionNotification /*Action*/) {}
   void Changed();
   // Name of the owner's published property that holds this collection, empty when none.
   std::string PropName();

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/TypInfo.h"
+#include <tembrel/platform/classes/TypInfo.h>
 
 namespace vcl {
 

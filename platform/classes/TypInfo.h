@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "classes/Classes.h"
+#include <tembrel/platform/classes/Classes.h>
 
 namespace vcl {
 

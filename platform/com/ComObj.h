@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "rtl/Lifetime.h"
-#include "rtl/SysUtils.h"
-#include "rtl/WinTypes.h"
+#include <tembrel/platform/rtl/Lifetime.h>
+#include <tembrel/platform/rtl/SysUtils.h>
+#include <tembrel/platform/rtl/WinTypes.h>
 
 namespace vcl {
 

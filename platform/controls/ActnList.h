@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/Controls.h"
+#include <tembrel/platform/controls/Controls.h>
 
 namespace vcl {
 

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "classes/Classes.h"
-#include "controls/Messages.h"
-#include "graphics/Graphics.h"
-#include "graphics/ImgList.h"
-#include "graphics/WinGdi.h"
-#include "rtl/Lifetime.h"
+#include <tembrel/platform/classes/Classes.h>
+#include <tembrel/platform/controls/Messages.h>
+#include <tembrel/platform/graphics/Graphics.h>
+#include <tembrel/platform/graphics/ImgList.h>
+#include <tembrel/platform/graphics/WinGdi.h>
+#include <tembrel/platform/rtl/Lifetime.h>
 
 namespace vcl {
 
@@ -202,6 +202,7 @@ private:
 
 class TDragControlObject : public TDragObject {
 public:
+  using TDragObject::Create;
   virtual void Create(TControl* AControl) { FControl = AControl; }
   TControl* Control() const { return FControl; }
   TCursor GetDragCursor(bool Accepted, int X, int Y) override;

@@ -2,7 +2,7 @@
 // Enabled.
 #pragma once
 
-#include "controls/Controls.h"
+#include <tembrel/platform/controls/Controls.h>
 
 namespace vcl {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/Controls.h"
+#include <tembrel/platform/controls/Controls.h>
 
 namespace vcl {
 

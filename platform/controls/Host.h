@@ -16,9 +16,9 @@
 #include <map>
 #include <string>
 
-#include "controls/Controls.h"
-#include "graphics/Canvases.h"
-#include "rtl/DateUtils.h"
+#include <tembrel/platform/controls/Controls.h>
+#include <tembrel/platform/graphics/Canvases.h>
+#include <tembrel/platform/rtl/DateUtils.h>
 
 namespace vcl {
 
@@ -30,7 +30,7 @@ public:
   // The pixels of a whole window, made or resized to its window size on demand.
   virtual TCanvas* Surface(HWND Wnd, int Width, int Height) = 0;
   virtual void WindowDestroyed(HWND Wnd) = 0;
-  virtual void CursorChanged(HCURSOR Cursor) {}
+  virtual void CursorChanged(HCURSOR /*Cursor*/) {}
   // Waits for input or the next timer; false when nothing will ever come.
   virtual bool WaitMessage() = 0;
   virtual TRect ScreenRect() { return {0, 0, 1024, 768}; }
@@ -74,7 +74,7 @@ public:
   double Milliseconds() override { return FMs; }
   TCanvas* Surface(HWND Wnd, int Width, int Height) override;
   void WindowDestroyed(HWND Wnd) override;
-  void CursorChanged(HCURSOR Cursor) override { ++FCursorChanges; }
+  void CursorChanged(HCURSOR /*Cursor*/) override { ++FCursorChanges; }
   bool WaitMessage() override;
 
   // The clock: Now() reads it too.

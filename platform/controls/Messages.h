@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/WinGdi.h"
+#include <tembrel/platform/graphics/WinGdi.h>
 
 namespace vcl {
 

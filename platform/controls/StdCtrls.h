@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "controls/Controls.h"
+#include <tembrel/platform/controls/Controls.h>
 
 namespace vcl {
 

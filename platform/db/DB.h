@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "classes/Classes.h"
-#include "rtl/DateUtils.h"
-#include "rtl/Lifetime.h"
-#include "rtl/Variants.h"
+#include <tembrel/platform/classes/Classes.h>
+#include <tembrel/platform/rtl/DateUtils.h>
+#include <tembrel/platform/rtl/Lifetime.h>
+#include <tembrel/platform/rtl/Variants.h>
 
 namespace vcl {
 
@@ -323,12 +323,12 @@ protected:
   virtual void InternalClose() {}
   // Writes a record to the store: Old is null for a new one. May update New (assigned keys,
   // defaults). Raises to refuse; nothing has changed then.
-  virtual void InternalPost(const TRecordValues* Old, TRecordValues& New) {}
-  virtual void InternalDelete(const TRecordValues& Record) {}
+  virtual void InternalPost(const TRecordValues* /*Old*/, TRecordValues& /*New*/) {}
+  virtual void InternalDelete(const TRecordValues& /*Record*/) {}
   // Reloads the records (ReplaceRecords); the default keeps them.
   virtual void InternalRefresh() {}
   // Called first by every public operation; raising stops it before anything changes.
-  virtual void BeforeOperation(TDataSetOperation Operation) {}
+  virtual void BeforeOperation(TDataSetOperation /*Operation*/) {}
 
   // Each record holds one value per field definition, then this many values of the dataset's
   // own (a row identifier, for example).
@@ -426,8 +426,8 @@ protected:
   virtual void ActiveChanged() {}
   virtual void EditingChanged() {}
   virtual void DataSetChanged() { RecordChanged(nullptr); }
-  virtual void DataSetScrolled(int Distance) { DataSetChanged(); }
-  virtual void RecordChanged(TField* Field) {}
+  virtual void DataSetScrolled(int /*Distance*/) { DataSetChanged(); }
+  virtual void RecordChanged(TField* /*Field*/) {}
 
 private:
   void DataEvent(TDataEvent Event, intptr_t Info);

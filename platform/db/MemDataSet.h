@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/DB.h"
+#include <tembrel/platform/db/DB.h>
 
 namespace vcl {
 

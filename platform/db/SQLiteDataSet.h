@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "db/DB.h"
+#include <tembrel/platform/db/DB.h>
 
 struct sqlite3;
 struct sqlite3_stmt;

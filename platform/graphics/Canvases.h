@@ -57,7 +57,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Graphics.h"
+#include <tembrel/platform/graphics/Graphics.h>
 
 namespace vcl {
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "classes/Classes.h"
-#include "graphics/Colors.h"
-#include "graphics/Types.h"
+#include <tembrel/platform/classes/Classes.h>
+#include <tembrel/platform/graphics/Colors.h>
+#include <tembrel/platform/graphics/Types.h>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -415,7 +415,7 @@ public:
   // An image surface holding the device pixels, for CopyRect sources and Pixels.
   virtual cairo_surface_t* ImageSurface() { return nullptr; }
   virtual bool Records() const { return false; }
-  virtual void Record(TCanvasRecord Rec) {}
+  virtual void Record(TCanvasRecord /*Rec*/) {}
   virtual TTextEngine InitialTextEngine() const { return DefaultTextEngine(); }
   // Called before any drawing (a bitmap brings its pixels up to date here).
   virtual void BeforeDraw() {}

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "classes/Classes.h"
-#include "graphics/Graphics.h"
-#include "rtl/Lifetime.h"
+#include <tembrel/platform/classes/Classes.h>
+#include <tembrel/platform/graphics/Graphics.h>
+#include <tembrel/platform/rtl/Lifetime.h>
 
 namespace vcl {
 

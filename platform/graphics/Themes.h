@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "graphics/WinGdi.h"
+#include <tembrel/platform/graphics/WinGdi.h>
 
 namespace vcl {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rtl/WinTypes.h"
+#include <tembrel/platform/rtl/WinTypes.h>
 
 namespace vcl {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "graphics/Graphics.h"
-#include "rtl/Lifetime.h"
+#include <tembrel/platform/graphics/Graphics.h>
+#include <tembrel/platform/rtl/Lifetime.h>
 
 namespace vcl {
 

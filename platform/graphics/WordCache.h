@@ -1,4 +1,4 @@
-// Shaped words for single-line Pango text: a cache below the whole-text layout cache.
+// Internal: shaped words for single-line Pango text: a cache below the whole-text layout cache.
 //
 // A line of Latin, Greek or Cyrillic text (letters of those scripts, digits, common
 // punctuation, spaces) is split into words and runs of spaces, each shaped once per font and

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "classes/TypInfo.h"
+#include <tembrel/platform/classes/TypInfo.h>
 
 namespace vcl {
 
@@ -59,7 +59,7 @@ public:
   // Sets the value of every object from text.
   virtual void SetValue(const std::string& Value);
   // Offers the values of the value list.
-  virtual void GetValues(const TGetStrProc& Proc) {}
+  virtual void GetValues(const TGetStrProc& /*Proc*/) {}
   // Runs the editor's dialog.
   virtual void Edit() {}
   // True when every object has the first one's value.

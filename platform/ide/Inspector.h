@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ide/DesignIntf.h"
-#include "rtl/Lifetime.h"
+#include <tembrel/platform/ide/DesignIntf.h>
+#include <tembrel/platform/rtl/Lifetime.h>
 
 namespace vcl {
 

@@ -3,7 +3,7 @@
 // changes that another program made to the store files.
 #pragma once
 
-#include "com/ComObj.h"
+#include <tembrel/platform/com/ComObj.h>
 
 namespace gvoutlook {
 // The item, folder or store asked for does not exist (also: deleting an item already gone).

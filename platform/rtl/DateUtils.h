@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "rtl/SysUtils.h"
+#include <tembrel/platform/rtl/SysUtils.h>
 
 namespace vcl {
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "rtl/System.h"
+#include <tembrel/platform/rtl/System.h>
 
 namespace vcl {
 

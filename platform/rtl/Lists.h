@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/SysUtils.h"
+#include <tembrel/platform/rtl/SysUtils.h>
 
 namespace vcl {
 
@@ -104,7 +104,7 @@ public:
 
 protected:
   // Called after an item (never null) was added, extracted or deleted; the list is consistent.
-  virtual void Notify(T* Item, TListNotification Action) {}
+  virtual void Notify(T* /*Item*/, TListNotification /*Action*/) {}
   void Check(int Index) const {
     if (Index < 0 || Index >= Count()) ListIndexError(Index);
   }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/System.h"
+#include <tembrel/platform/rtl/System.h>
 
 namespace vcl {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <variant>
 
-#include "rtl/DateUtils.h"
-#include "rtl/SysUtils.h"
+#include <tembrel/platform/rtl/DateUtils.h>
+#include <tembrel/platform/rtl/SysUtils.h>
 
 namespace vcl {
 

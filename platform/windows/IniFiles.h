@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rtl/Lists.h"
-#include "rtl/SysUtils.h"
+#include <tembrel/platform/rtl/Lists.h>
+#include <tembrel/platform/rtl/SysUtils.h>
 
 namespace vcl {
 

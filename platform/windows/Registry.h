@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "rtl/Lists.h"
-#include "rtl/SysUtils.h"
-#include "windows/Windows.h"
+#include <tembrel/platform/rtl/Lists.h>
+#include <tembrel/platform/rtl/SysUtils.h>
+#include <tembrel/platform/windows/Windows.h>
 
 namespace vcl {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/WinTypes.h"
+#include <tembrel/platform/rtl/WinTypes.h>
 
 namespace vcl {
 

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "classes/Classes.h"
-#include "rtl/SysUtils.h"
+#include <tembrel/platform/classes/Classes.h>
+#include <tembrel/platform/rtl/SysUtils.h>
 
 namespace vcl {
 
