@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ControlsFixture.h"
 #include "GVTestBase.h"
@@ -141,6 +142,42 @@ TEST_F(ControlLifetimeTest, ADragOutlivesItsTarget) {
   host->MouseUp(source, 30, 30);
   EXPECT_FALSE(source->Dragging());
   EXPECT_EQ(Log().back(), "S:EndDrag nil");
+}
+
+// A graphic control whose paint ends its parent's window ends the parent's paint there: the
+// context went with the window, so neither the parent nor the next child draws on it.
+TEST_F(ControlLifetimeTest, AChildsPaintThatEndsTheWindowEndsThePaint) {
+  class TPainter : public TGraphicControl {
+  public:
+    std::function<void()> OnPainted;
+    int Paints = 0;
+
+  protected:
+    void Paint() override {
+      ++Paints;
+      Canvas()->FillRect(ClientRect());
+      if (OnPainted) OnPainted();
+    }
+  };
+  auto* parent = New<TKiller>(Form);
+  parent->SetParent(Form);
+  parent->SetBounds(0, 0, 200, 100);
+  auto* first = New<TPainter>(Form);
+  first->SetParent(parent);
+  first->SetBounds(0, 0, 50, 50);
+  auto* second = New<TPainter>(Form);
+  second->SetParent(parent);
+  second->SetBounds(60, 0, 50, 50);
+  HostProcessMessages();
+  ASSERT_EQ(second->Paints, 1);
+  first->OnPainted = [&] {
+    first->OnPainted = nullptr;
+    parent->DestroyHandle();
+  };
+  parent->Invalidate();
+  HostProcessMessages();
+  EXPECT_EQ(first->Paints, 2);
+  EXPECT_EQ(second->Paints, 1);
 }
 
 // A drag object that the start handler supplied and that is freed during the drag ends the
