@@ -24,6 +24,7 @@ public:
 
 class TGVPlannerDataLink : public vcl::TDataLink {
 public:
+  using TDataLink::Create;
   void Create(TGVDBSource* ASource);
 
 protected:

@@ -202,6 +202,7 @@ private:
 
 class TDragControlObject : public TDragObject {
 public:
+  using TDragObject::Create;
   virtual void Create(TControl* AControl) { FControl = AControl; }
   TControl* Control() const { return FControl; }
   TCursor GetDragCursor(bool Accepted, int X, int Y) override;
