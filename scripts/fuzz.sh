@@ -15,16 +15,18 @@ if [ -z "$cxx" ] || [ -z "$cc" ]; then
   exit 1
 fi
 
-# Only the fuzz targets are built here; the rest of the tree is left to the regular builds.
+# The platform and one package build with clang (warnings are errors there as with g++), and the
+# fuzz targets against them; the tests, benchmarks, examples and helper are left to the regular
+# builds.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DGV_BUILD_FUZZ=ON -DGV_BUILD_TESTS=OFF -DGV_BUILD_BENCH=OFF -DGV_BUILD_EXAMPLES=OFF \
   -DGV_BUILD_HELPER=OFF -DGV_PACKAGE_VERSIONS=101 > /dev/null
+echo "fuzz.sh: building"
+cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for target in form_reader outlook_filter; do
-  echo "fuzz.sh: building ${target}"
-  cmake --build "$build" --target "${target}_fuzz" --parallel "$jobs"
   # Work on a copy so that new inputs the fuzzer finds do not land in the committed corpus.
   work="$build/corpus/$target"
   rm -rf "$work"

@@ -12,6 +12,7 @@
 #include "classes/Collections.h"
 #include "rtl/DateUtils.h"
 #include "rtl/FileIO.h"
+#include "rtl/Utf.h"
 
 namespace vcl {
 
@@ -200,24 +201,6 @@ private:
       FTok = tInteger;
     }
     if (IsIdentStart(Peek()) || IsDigit(Peek())) Error(LoadResString(rtlconsts::SInvalidNumber));
-  }
-
-  static void AppendUtf8(std::string& S, uint32_t Cp) {
-    if (Cp < 0x80) {
-      S += static_cast<char>(Cp);
-    } else if (Cp < 0x800) {
-      S += static_cast<char>(0xC0 | (Cp >> 6));
-      S += static_cast<char>(0x80 | (Cp & 0x3F));
-    } else if (Cp < 0x10000) {
-      S += static_cast<char>(0xE0 | (Cp >> 12));
-      S += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-      S += static_cast<char>(0x80 | (Cp & 0x3F));
-    } else {
-      S += static_cast<char>(0xF0 | (Cp >> 18));
-      S += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-      S += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-      S += static_cast<char>(0x80 | (Cp & 0x3F));
-    }
   }
 
   // 'quoted' pieces ('' for a quote) and #nnn / #$hh character codes, adjacent.
@@ -662,22 +645,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Writer
 
-// Length of the valid UTF-8 sequence at S[I] and its code point; 0 when invalid.
-std::size_t DecodeUtf8(const std::string& S, std::size_t I, uint32_t& Cp) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(S[I + k]); };
-  unsigned char c = b(0);
-  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || I + n > S.size()) return 0;
-  Cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    Cp = (Cp << 6) | (b(k) & 0x3F);
-  }
-  if ((n == 3 && Cp < 0x800) || (n == 4 && (Cp < 0x10000 || Cp > 0x10FFFF)) || (Cp >= 0xD800 && Cp <= 0xDFFF))
-    return 0;
-  return n;
-}
-
 class TWriter {
 public:
   explicit TWriter(TComponent* Root) : FRoot(Root), FRootClass(ClassInfoOf(Root)) {}
@@ -871,7 +838,7 @@ private:
     };
     for (std::size_t i = 0; i < S.size();) {
       unsigned char c = static_cast<unsigned char>(S[i]);
-      uint32_t cp = 0;
+      char32_t cp = 0;
       std::size_t n = c >= 0x80 ? DecodeUtf8(S, i, cp) : 0;
       if (c >= 32 && c < 127) {
         open();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "rtl/Lifetime.h"
+#include "rtl/Utf.h"
 
 namespace vcl {
 
@@ -131,62 +132,24 @@ UINT SysStringLen(BSTR S) {
 
 BSTR StringToOleStr(const std::string& S) {
   std::u16string out;
-  auto fail = [&] { throw EConvertError("Invalid UTF-8 text"); };
   for (size_t i = 0; i < S.size();) {
-    auto c = static_cast<unsigned char>(S[i]);
-    uint32_t cp;
-    int extra;
-    if (c < 0x80) cp = c, extra = 0;
-    else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, extra = 1;
-    else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, extra = 2;
-    else if ((c & 0xF8) == 0xF0) cp = c & 0x07, extra = 3;
-    else throw EConvertError("Invalid UTF-8 text");
-    if (extra > 0 && i + static_cast<size_t>(extra) >= S.size()) fail();
-    for (int k = 1; k <= extra; ++k) {
-      auto d = static_cast<unsigned char>(S[i + k]);
-      if ((d & 0xC0) != 0x80) fail();
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static const uint32_t Least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < Least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) fail();
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += static_cast<size_t>(extra) + 1;
+    char32_t cp = 0;
+    const size_t n = DecodeUtf8(S, i, cp);
+    if (n == 0) throw EConvertError("Invalid UTF-8 text");
+    AppendUtf16(out, cp);
+    i += n;
   }
   return SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
 }
 
 std::string OleStrToString(BSTR S) {
+  const std::u16string_view text(S ? S : u"", SysStringLen(S));
   std::string out;
-  UINT n = SysStringLen(S);
-  for (UINT i = 0; i < n; ++i) {
-    uint32_t cp = S[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (S[i + 1] - 0xDC00u);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      throw EConvertError("Unpaired surrogate in UTF-16 text");
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    i += DecodeUtf16(text, i, cp);
+    if (IsSurrogate(cp)) throw EConvertError("Unpaired surrogate in UTF-16 text");
+    AppendUtf8(out, cp);
   }
   return out;
 }

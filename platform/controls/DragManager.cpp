@@ -21,8 +21,10 @@ void TDragManager::Init(TControl* C, bool Immediate, int AThreshold) {
   {
     // A start that raises leaves no drag behind.
     auto failed = ScopeExit([this] { Control = nullptr; });
-    C->DoStartDrag(Object);
+    TDragObject* supplied = nullptr;
+    C->DoStartDrag(supplied);
     if (!Control) return;
+    Object = supplied;
     if (!Object) {
       Object = New<TDragControlObject>(C);
       Internal = true;
@@ -30,8 +32,10 @@ void TDragManager::Init(TControl* C, bool Immediate, int AThreshold) {
     failed.Dismiss();
   }
   GetCursorPos(StartPos);
+  Pos = StartPos;
+  SetTarget(nullptr);
+  Accepted = false;
   Object->FDragPos = StartPos;
-  Object->FDragTarget = nullptr;
   SavedCursor = GetCursor();
   Threshold = AThreshold;
   Active = false;
@@ -42,77 +46,100 @@ void TDragManager::Init(TControl* C, bool Immediate, int AThreshold) {
   if (Immediate) To(StartPos);
 }
 
+void TDragManager::SetTarget(TControl* ATarget) {
+  Target = ATarget;
+  if (Object) Object->FDragTarget = ATarget;
+}
+
 void TDragManager::Forget(TControl* C) {
-  if (Object->FDragTarget == C) Object->FDragTarget = nullptr;
+  if (Target == C) SetTarget(nullptr);
+}
+
+bool TDragManager::Going() {
+  if (Object) return true;
+  if (Control && !Cancelling) Done(false);
+  return false;
 }
 
 TObject* TDragManager::SourceFor() const {
-  if (Internal) return static_cast<TDragControlObject*>(Object)->Control();
-  return Object;
+  TDragObject* obj = Object.Get();
+  if (obj && Internal) return static_cast<TDragControlObject*>(obj)->Control();
+  return obj;
 }
 
-bool TDragManager::Message(TControl* Target, TDragState State) {
+bool TDragManager::Message(TControl* ATarget, TDragState State) {
   bool accept = true;
-  TPoint p = Target->ScreenToClient(Object->FDragPos);
-  Target->DragOver(SourceFor(), p.X, p.Y, State, accept);
+  TPoint p = ATarget->ScreenToClient(Pos);
+  ATarget->DragOver(SourceFor(), p.X, p.Y, State, accept);
   return accept;
 }
 
-void TDragManager::To(const TPoint& Pos) {
-  if (!Object) return;
-  if (!Active && std::abs(StartPos.X - Pos.X) < Threshold && std::abs(StartPos.Y - Pos.Y) < Threshold) return;
+void TDragManager::To(const TPoint& APos) {
+  if (!Going()) return;
+  if (!Active && std::abs(StartPos.X - APos.X) < Threshold && std::abs(StartPos.Y - APos.Y) < Threshold) return;
   Active = true;
-  TControl* target = FindDragTarget(Pos, false);
-  if (target != Object->FDragTarget) {
-    if (Object->FDragTarget) Message(Object->FDragTarget, dsDragLeave);
-    if (!Object) return;
-    Object->FDragTarget = target;
-    Object->FDragPos = Pos;
+  TControl* target = FindDragTarget(APos, false);
+  if (target != Target) {
+    Accepted = false;
+    if (Target) Message(Target, dsDragLeave);
+    if (!Going()) return;
+    SetTarget(target);
+    Pos = APos;
+    Object->FDragPos = APos;
     if (target) Message(target, dsDragEnter);
-    if (!Object) return;
+    if (!Going()) return;
   }
-  Object->FDragPos = Pos;
+  Pos = APos;
+  Object->FDragPos = APos;
   bool accepted = false;
-  if (Object->FDragTarget) {
-    Object->FDragTargetPos = Object->FDragTarget->ScreenToClient(Pos);
-    accepted = Message(Object->FDragTarget, dsDragMove);
+  if (Target) {
+    TargetPos = Target->ScreenToClient(APos);
+    Object->FDragTargetPos = TargetPos;
+    accepted = Message(Target, dsDragMove);
   }
-  if (!Object) return;
-  ::vcl::SetCursor(Screen()->Cursors(Object->GetDragCursor(accepted, Pos.X, Pos.Y)));
+  if (!Going()) return;
+  // A release drops only where the last move was accepted.
+  Accepted = accepted && Target;
+  ::vcl::SetCursor(Screen()->Cursors(Object->GetDragCursor(Accepted, APos.X, APos.Y)));
 }
 
 void TDragManager::Done(bool Drop) {
-  if (!Object || Cancelling) return;
+  if (!Control || Cancelling) return;
   Cancelling = true;
-  TDragObject* obj = Object;
   TControl* source = Control;
-  obj->FDropped = Drop;
+  if (TDragObject* obj = Object.Get()) obj->FDropped = Drop;
   if (M().Capture == source->OwnerWindow()) ReleaseCapture();
   if (M().CaptureControl == source) M().CaptureControl = nullptr;
-  TControl* target = obj->FDragTarget;
-  TPoint targetPos = target ? obj->FDragTargetPos : obj->FDragPos;
-  bool accepted = false;
-  auto end = ScopeExit([this, obj] {
-    if (Internal) obj->Free();
+  TControl* target = Target;
+  TPoint targetPos = target ? TargetPos : Pos;
+  const bool drop = Drop && Active && target && Accepted && Object;
+  auto end = ScopeExit([this] {
+    if (Internal)
+      if (TDragObject* obj = Object.Get()) obj->Free();
     Object = nullptr;
     Control = nullptr;
+    Target = nullptr;
+    Accepted = false;
     Active = false;
     Internal = false;
     Cancelling = false;
   });
-  if (Active && target) accepted = Message(target, dsDragLeave) && Drop;
+  // The leave tells the target the drag is over; its answer decides nothing.
+  if (Active && target) Message(target, dsDragLeave);
   ::vcl::SetCursor(SavedCursor);
-  if (accepted && obj->FDragTarget) {
-    TPoint p = obj->FDragTarget->ScreenToClient(obj->FDragPos);
-    obj->FDragTarget->DragDrop(SourceFor(), p.X, p.Y);
+  const bool accepted = drop && Target && Object;
+  if (accepted) {
+    TPoint p = Target->ScreenToClient(Pos);
+    Target->DragDrop(SourceFor(), p.X, p.Y);
   }
-  if (!accepted) target = nullptr;
+  // The target may have gone while it took the drop.
+  target = accepted ? Target : nullptr;
   if (Control == source) source->DoEndDrag(target, targetPos.X, targetPos.Y);
 }
 
 bool DragHandleMessage(TControl* Control, TMessage& Message) {
   TDragManager& d = TDragManager::Get();
-  if (!d.Object || Control->OwnerWindow() != d.Control->OwnerWindow()) return false;
+  if (!d.Going() || Control->OwnerWindow() != d.Control->OwnerWindow()) return false;
   if (Message.Msg < WM_MOUSEFIRST || Message.Msg > WM_MOUSELAST) return false;
   TWMMouse& mm = static_cast<TWMMouse&>(Message);
   switch (Message.Msg) {
@@ -134,7 +161,7 @@ bool DragHandleMessage(TControl* Control, TMessage& Message) {
 
 void DragCancelFor(TControl* Control) {
   TDragManager& d = TDragManager::Get();
-  if (!d.Object) return;
+  if (!d.Object && !d.Control) return;
   if (d.Control == Control && d.Cancelling)
     d.Control = nullptr;  // the source goes while its drag ends: it gets no end-drag
   else if (d.Control == Control)

@@ -67,13 +67,30 @@ void THeadlessHost::WindowDestroyed(HWND Wnd) {
 }
 
 bool THeadlessHost::WaitMessage() {
+  // Waits that follow anything but the previous wait start afresh.
+  if (FWaitedAt != FMs) FWaitedTimers.clear();
   if (!FScheduled.empty()) {
+    FWaitedTimers.clear();
     auto action = std::move(FScheduled.front());
     FScheduled.pop_front();
     action();
     return true;
   }
-  return HostAdvanceToNextTimer();
+  auto& t = M().Timers;
+  auto waited = [this](const TTimerRec& R) {
+    return std::find(FWaitedTimers.begin(), FWaitedTimers.end(), std::pair(R.Wnd, R.Id)) != FWaitedTimers.end();
+  };
+  // Once every timer has come round, they would only come round again.
+  if (std::all_of(t.begin(), t.end(), waited)) {
+    FWaitedTimers.clear();
+    FWaitedAt = -1;
+    return false;
+  }
+  auto next = std::min_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.Due < b.Due; });
+  if (!waited(*next)) FWaitedTimers.emplace_back(next->Wnd, next->Id);
+  const bool moved = HostAdvanceToNextTimer();
+  FWaitedAt = FMs;
+  return moved;
 }
 
 void THeadlessHost::SetNow(TDateTime Value) {
@@ -100,6 +117,8 @@ void THeadlessHost::Advance(double Milliseconds) {
 void THeadlessHost::Reset(TDateTime Start) {
   HostResetInput();
   FScheduled.clear();
+  FWaitedTimers.clear();
+  FWaitedAt = -1;
   SetNow(Start);
   SetClock([this] { return Now(); });
 }

@@ -75,6 +75,10 @@ public:
   TCanvas* Surface(HWND Wnd, int Width, int Height) override;
   void WindowDestroyed(HWND Wnd) override;
   void CursorChanged(HCURSOR /*Cursor*/) override { ++FCursorChanges; }
+  // Runs the next scheduled action; without one moves the clock to the next timer, while some
+  // running timer has not come round since the loop last had anything but timers. Once all
+  // have, they would only come round again for ever: then, as with no timer at all, false (no
+  // input can come).
   bool WaitMessage() override;
 
   // The clock: Now() reads it too.
@@ -129,6 +133,9 @@ private:
   int FCursorChanges = 0;
   std::map<HWND, TRasterCanvas*> FSurfaces;
   std::deque<std::function<void()>> FScheduled;
+  // The timers the waits have moved the clock to since the last action, and the clock then.
+  std::deque<std::pair<HWND, uintptr_t>> FWaitedTimers;
+  double FWaitedAt = -1;
 };
 
 // The headless host in use (made and installed when no host was set); nullptr when another

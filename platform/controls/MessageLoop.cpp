@@ -192,7 +192,7 @@ void HostResetInput() {
   m.DoubleClickTime = 500;
   NcResetInput();
   CaretResetInput();
-  if (TDragManager::Get().Object) TDragManager::Get().Done(false);
+  TDragManager::Get().Done(false);
 }
 
 namespace {
@@ -219,7 +219,7 @@ void HostMouseMove(const TPoint& Pos) {
   QueueInput([Pos] {
     TManager& m = M();
     m.CursorPos = Pos;
-    if (TDragManager::Get().Object) {
+    if (TDragManager::Get().Going()) {
       TDragManager::Get().To(Pos);
       return;
     }
@@ -244,7 +244,7 @@ void HostMouseButton(TMouseButton Button, bool Down, const TPoint& Pos) {
     m.CursorPos = Pos;
     m.Buttons[Button] = Down;
     if (Down) Application()->CancelHint();
-    if (TDragManager::Get().Object) {
+    if (TDragManager::Get().Going()) {
       if (!Down && Button != mbMiddle) TDragManager::Get().Done(true);
       return;
     }
@@ -316,7 +316,7 @@ void HostKey(Word VirtKey, bool Down) {
   if (VirtKey == VK_MENU) m.Alt = Down;
   QueueInput([VirtKey, Down] {
     if (Down) Application()->CancelHint();
-    if (TDragManager::Get().Object) {
+    if (TDragManager::Get().Going()) {
       if (Down && VirtKey == VK_ESCAPE) TDragManager::Get().Done(false);
       return;
     }
@@ -331,7 +331,7 @@ void HostKey(Word VirtKey, bool Down) {
 
 void HostChar(Char Ch) {
   QueueInput([Ch] {
-    if (TDragManager::Get().Object) return;
+    if (TDragManager::Get().Going()) return;
     HWND w = KeyTarget();
     if (!w) return;
     if (SendMessage(w, CN_CHAR, Ch, 1) != 0) return;

@@ -7,6 +7,7 @@
 #include "controls/Clipbrd.h"
 #include "controls/Forms.h"
 #include "rtl/Lifetime.h"
+#include "rtl/Utf.h"
 
 namespace vcl {
 
@@ -24,21 +25,7 @@ std::size_t ByteOf(const std::string& S, int Index) {
 
 std::string Utf8(Char C) {
   std::string s;
-  if (C < 0x80) {
-    s += static_cast<char>(C);
-  } else if (C < 0x800) {
-    s += static_cast<char>(0xC0 | (C >> 6));
-    s += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    s += static_cast<char>(0xE0 | (C >> 12));
-    s += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (C >> 18));
-    s += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (C & 0x3F));
-  }
+  AppendUtf8(s, static_cast<char32_t>(C));
   return s;
 }
 

@@ -590,14 +590,18 @@ void TWinControl::PaintWindow(HDC DC) {
 void TWinControl::PaintControls(HDC DC, TControl* First) {
   auto list = WeakCopy(FControls);
   auto it = First ? std::find(list.begin(), list.end(), First) : list.begin();
-  for (; it != list.end(); ++it) {
+  // A child's paint may end the window, and its context with it: then nothing more is drawn.
+  TWeakRef<TCanvas> dc = DC;
+  for (; it != list.end() && dc; ++it) {
     auto* g = dynamic_cast<TGraphicControl*>(it->Get());
     if (!g || !g->Visible()) continue;
     int saved = DC->SaveDC();
     TPoint org = DC->WindowOrg();
     DC->SetWindowOrg({org.X - g->Left(), org.Y - g->Top()});
     DC->IntersectClip({0, 0, g->Width(), g->Height()});
-    auto restore = ScopeExit([DC, saved] { DC->RestoreDC(saved); });
+    auto restore = ScopeExit([&dc, saved] {
+      if (TCanvas* c = dc.Get()) c->RestoreDC(saved);
+    });
     g->PaintOn(DC);
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/WindowData.h"
+#include "rtl/Lifetime.h"
 
 namespace vcl {
 
@@ -113,12 +114,17 @@ TPoint ToClient(HWND Wnd, TPoint P);
 
 }  // namespace wm
 
-// The drag manager: one drag at a time, from BeginDrag to its end.
+// The drag manager: one drag at a time, from BeginDrag to its end. The drag object is held
+// weakly: one that a handler supplied and freed during the drag ends the drag (Going).
 class TDragManager {
 public:
   static TDragManager& Get();
   TControl* Control = nullptr;
-  TDragObject* Object = nullptr;
+  TWeakRef<TDragObject> Object;
+  TControl* Target = nullptr;  // the control under the drag; cleared when it goes (Forget)
+  TPoint Pos;                  // screen position of the drag
+  TPoint TargetPos;            // the same in the target's client coordinates
+  bool Accepted = false;       // the target's answer to the last move
   bool Internal = false;
   bool Active = false;
   bool Cancelling = false;
@@ -128,10 +134,15 @@ public:
 
   void Init(TControl* C, bool Immediate, int AThreshold);
   void Forget(TControl* C);
+  // Whether a drag goes on. A drag whose object was freed under it ends here, as cancelled.
+  bool Going();
   TObject* SourceFor() const;
-  bool Message(TControl* Target, TDragState State);
-  void To(const TPoint& Pos);
+  bool Message(TControl* ATarget, TDragState State);
+  void To(const TPoint& APos);
   void Done(bool Drop);
+
+private:
+  void SetTarget(TControl* ATarget);
 };
 
 }  // namespace vcl

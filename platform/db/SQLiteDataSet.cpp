@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtl/FileIO.h"
+
 namespace vcl {
 
 namespace dbconsts {
@@ -129,9 +131,7 @@ private:
 
 // True when a file can be written, and files can be made in its folder (the journal).
 bool CanWriteFileAndFolder(const std::string& Path) {
-  std::size_t slash = Path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
-  return access(Path.c_str(), W_OK) == 0 && access(dir.c_str(), W_OK | X_OK) == 0;
+  return access(Path.c_str(), W_OK) == 0 && access(SplitHostPath(Path).Folder.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace

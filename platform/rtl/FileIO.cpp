@@ -26,10 +26,8 @@ mode_t NewFileMode() {
 bool TryAtomicWriteFile(const std::string& Path, const std::string& Data, std::string& Error) {
   struct stat st;
   mode_t mode = lstat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
-  std::size_t slash = Path.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : Path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? Path : Path.substr(slash + 1);
-  std::string temp = dir + "." + base + ".XXXXXX";
+  const THostPath where = SplitHostPath(Path);
+  std::string temp = where.Folder + (where.Folder == "/" ? "." : "/.") + where.Name + ".XXXXXX";
   int fd = mkstemp(temp.data());  // O_CREAT | O_EXCL, mode 0600
   if (fd < 0) {
     Error = std::strerror(errno);
@@ -58,7 +56,16 @@ bool TryAtomicWriteFile(const std::string& Path, const std::string& Data, std::s
   if (close(closing) != 0) return fail();
   if (rename(temp.c_str(), Path.c_str()) != 0) return fail();
   renamed = true;
+  // The rename lives in the folder: flush it too.
+  fd = open(where.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) return fail();
   return true;
+}
+
+THostPath SplitHostPath(const std::string& Path) {
+  const std::size_t slash = Path.rfind('/');
+  if (slash == std::string::npos) return {".", Path};
+  return {slash == 0 ? "/" : Path.substr(0, slash), Path.substr(slash + 1)};
 }
 
 void AtomicWriteFile(const std::string& Path, const std::string& Data) {

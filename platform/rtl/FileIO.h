@@ -8,12 +8,22 @@ namespace vcl {
 // Replaces the file at Path (a host path) with Data. Writes a temporary file with a unique
 // name in the same folder, created exclusively (a planted file or link there is never
 // followed), gives it the mode of the file it replaces (a new file gets 0666 less the umask),
-// flushes it to disk and renames it over Path; a link at Path itself is replaced, not followed.
+// flushes it to disk, renames it over Path and flushes the folder, so that the rename itself
+// survives a power loss; a link at Path itself is replaced, not followed.
 // Returns true on success. On failure returns false with the system's reason in Error; Path is
-// then as it was and the temporary file is gone.
+// then as it was and the temporary file is gone, except when only the folder's flush failed:
+// Path then holds Data already, but may lose it in a power loss.
 bool TryAtomicWriteFile(const std::string& Path, const std::string& Data, std::string& Error);
 
 // As TryAtomicWriteFile; a failure raises EFCreateError "Cannot create file \"%s\". %s".
 void AtomicWriteFile(const std::string& Path, const std::string& Data);
+
+// A host path split at its last '/': the folder that holds the file, as a path to open ("." for
+// a bare name, "/" for a file in the root), and the file's name.
+struct THostPath {
+  std::string Folder;
+  std::string Name;
+};
+THostPath SplitHostPath(const std::string& Path);
 
 }  // namespace vcl

@@ -113,28 +113,24 @@ private:
 // Runs Action when the returned guard goes out of scope. Keep the guard in a named variable.
 template <class F> [[nodiscard]] TScopeExit<F> ScopeExit(F Action) { return TScopeExit<F>(std::move(Action)); }
 
-// BeginUpdate now, EndUpdate when the scope ends. T has BeginUpdate() and EndUpdate().
+// BeginUpdate now, EndUpdate when the scope ends. T has BeginUpdate() and EndUpdate(). A scope
+// guard whose action is the EndUpdate, so it ends the update as every guard runs its action.
 template <class T> class [[nodiscard]] TUpdateGuard {
 public:
-  explicit TUpdateGuard(T* Target) : FTarget(Target), FExceptions(std::uncaught_exceptions()) {
-    FTarget->BeginUpdate();
-  }
+  explicit TUpdateGuard(T* Target) : FEnd(Begin(Target)) {}
   TUpdateGuard(const TUpdateGuard&) = delete;
   TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-  ~TUpdateGuard() noexcept(false) {
-    if (std::uncaught_exceptions() > FExceptions) {
-      try {
-        FTarget->EndUpdate();
-      } catch (...) {
-      }
-    } else {
-      FTarget->EndUpdate();
-    }
-  }
 
 private:
-  T* FTarget;
-  int FExceptions;
+  struct TEnd {
+    T* Target;
+    void operator()() const { Target->EndUpdate(); }
+  };
+  static TEnd Begin(T* Target) {
+    Target->BeginUpdate();
+    return TEnd{Target};
+  }
+  TScopeExit<TEnd> FEnd;
 };
 
 template <class T> [[nodiscard]] TUpdateGuard<T> UpdateGuard(T* Target) { return TUpdateGuard<T>(Target); }

@@ -1,5 +1,6 @@
 #include "windows/Registry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "rtl/FileIO.h"
+#include "rtl/Utf.h"
 #include "windows/WinPaths.h"
 
 namespace vcl {
@@ -26,69 +28,6 @@ namespace {
 
 const char* const kHeader = "WINE REGISTRY Version 2";
 
-// ---- UTF-8 and UTF-16 -----------------------------------------------------------------------
-
-void AppendUtf8(std::string& Out, uint32_t Cp) {
-  if (Cp < 0x80) {
-    Out += static_cast<char>(Cp);
-  } else if (Cp < 0x800) {
-    Out += static_cast<char>(0xC0 | (Cp >> 6));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Cp >> 12));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Cp >> 18));
-    Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  }
-}
-
-std::string Utf16ToUtf8(const std::vector<uint16_t>& Units) {
-  std::string r;
-  for (std::size_t i = 0; i < Units.size(); ++i) {
-    uint32_t u = Units[i];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < Units.size() && Units[i + 1] >= 0xDC00 && Units[i + 1] < 0xE000) {
-      u = 0x10000 + ((u - 0xD800) << 10) + (Units[i + 1] - 0xDC00);
-      ++i;
-    } else if (u >= 0xD800 && u < 0xE000) {
-      u = 0xFFFD;
-    }
-    AppendUtf8(r, u);
-  }
-  return r;
-}
-
-// Decodes one UTF-8 sequence at S[i]; a stray byte stands for itself.
-uint32_t NextCodePoint(const std::string& S, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(S[i++]);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  uint32_t cp = extra == 3 ? (c & 0x07u) : extra == 2 ? (c & 0x0Fu) : extra == 1 ? (c & 0x1Fu) : c;
-  for (int k = 0; k < extra; ++k) {
-    if (i >= S.size() || (static_cast<unsigned char>(S[i]) & 0xC0) != 0x80) return c;
-    cp = (cp << 6) | (static_cast<unsigned char>(S[i++]) & 0x3Fu);
-  }
-  return cp;
-}
-
-void AppendUtf16(std::vector<uint16_t>& Units, uint32_t Cp) {
-  if (Cp >= 0x10000) {
-    Cp -= 0x10000;
-    Units.push_back(static_cast<uint16_t>(0xD800 + (Cp >> 10)));
-    Units.push_back(static_cast<uint16_t>(0xDC00 + (Cp & 0x3FF)));
-  } else {
-    Units.push_back(static_cast<uint16_t>(Cp));
-  }
-}
-
-std::vector<uint16_t> Utf8ToUtf16(const std::string& S) {
-  std::vector<uint16_t> r;
-  for (std::size_t i = 0; i < S.size();) AppendUtf16(r, NextCodePoint(S, i));
-  return r;
-}
-
 // ---- Escapes of the file format ---------------------------------------------------------------
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -99,10 +38,15 @@ bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
 // Reads an escaped text from S[i] up to the unescaped Close character; i ends after it.
 bool ParseEscaped(const std::string& S, std::size_t& i, char Close, std::string& Out) {
-  std::vector<uint16_t> units;
+  std::u16string units;
+  const std::string stops{'\\', Close};
   while (i < S.size() && S[i] != Close) {
     if (S[i] != '\\') {
-      AppendUtf16(units, NextCodePoint(S, i));
+      // Plain text up to the next escape or the closing character (neither is part of any UTF-8
+      // sequence).
+      const std::size_t end = std::min(S.find_first_of(stops, i), S.size());
+      units += Utf8ToUtf16(std::string_view(S).substr(i, end - i));
+      i = end;
       continue;
     }
     if (++i >= S.size()) return false;
@@ -124,14 +68,14 @@ bool ParseEscaped(const std::string& S, std::size_t& i, char Close, std::string&
           ++n;
         }
         if (n == 0) units.push_back('x');
-        else units.push_back(static_cast<uint16_t>(v));
+        else units.push_back(static_cast<char16_t>(v));
         break;
       }
       default:
         if (IsOctal(c)) {
           uint32_t v = static_cast<uint32_t>(c - '0');
           for (int n = 1; n < 3 && i < S.size() && IsOctal(S[i]); ++n) v = v * 8 + static_cast<uint32_t>(S[i++] - '0');
-          units.push_back(static_cast<uint16_t>(v));
+          units.push_back(static_cast<char16_t>(v));
         } else {
           units.push_back(static_cast<unsigned char>(c));
         }
@@ -146,7 +90,7 @@ bool ParseEscaped(const std::string& S, std::size_t& i, char Close, std::string&
 std::string Escape(const std::string& S, const char* Special) {
   static const char kC[32] = {0, 0, 0, 0, 0, 0, 0, 'a', 'b', 't', 'n', 'v', 'f', 'r', 0, 0,
                               0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0,   'e', 0,   0,   0, 0};
-  std::vector<uint16_t> units = Utf8ToUtf16(S);
+  const std::u16string units = Utf8ToUtf16(S);
   std::string r;
   char buf[16];
   for (std::size_t k = 0; k < units.size(); ++k) {
@@ -238,8 +182,8 @@ bool ParseHexBytes(const std::string& S, std::size_t i, std::vector<uint8_t>& Ou
 }
 
 std::string Utf16BytesToText(const std::vector<uint8_t>& Bytes) {
-  std::vector<uint16_t> units;
-  for (std::size_t k = 0; k + 1 < Bytes.size(); k += 2) units.push_back(static_cast<uint16_t>(Bytes[k] | (Bytes[k + 1] << 8)));
+  std::u16string units;
+  for (std::size_t k = 0; k + 1 < Bytes.size(); k += 2) units.push_back(static_cast<char16_t>(Bytes[k] | (Bytes[k + 1] << 8)));
   while (!units.empty() && units.back() == 0) units.pop_back();
   return Utf16ToUtf8(units);
 }

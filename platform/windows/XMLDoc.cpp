@@ -8,6 +8,7 @@
 
 #include "rtl/Lists.h"
 #include "rtl/FileIO.h"
+#include "rtl/Utf.h"
 #include "windows/WinPaths.h"
 
 namespace vcl {
@@ -46,18 +47,10 @@ std::string QualifiedName(xmlNodePtr P) {
 // #x9, #xA, #xD, #x20-#xD7FF, #xE000-#xFFFD or #x10000-#x10FFFF), or npos when all do.
 std::size_t FirstNonXmlChar(const std::string& S) {
   for (std::size_t i = 0; i < S.size();) {
-    unsigned char b = static_cast<unsigned char>(S[i]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > S.size()) return i;
-    char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char t = static_cast<unsigned char>(S[i + k]);
-      if ((t & 0xC0) != 0x80) return i;
-      c = (c << 6) | (t & 0x3F);
-    }
-    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    bool ok = c >= least[len] && (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-                                  (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF));
+    char32_t c = 0;
+    const std::size_t len = DecodeUtf8(S, i, c);
+    bool ok = len > 0 && (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF));
     if (!ok) return i;
     i += len;
   }
@@ -100,26 +93,6 @@ std::string Utf16Bytes(const std::u16string& U, bool BigEndian) {
     d.push_back(BigEndian ? lo : hi);
   }
   return d;
-}
-
-// UTF-16 units of well-formed UTF-8 text (as the XML writer makes it).
-std::u16string Utf8ToUtf16(const std::string& S) {
-  std::u16string u;
-  for (std::size_t i = 0; i < S.size();) {
-    auto c = static_cast<unsigned char>(S[i]);
-    std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (std::size_t k = 1; k < n && i + k < S.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(S[i + k]) & 0x3F);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      u.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      u.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      u.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return u;
 }
 
 }  // namespace

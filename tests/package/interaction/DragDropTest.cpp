@@ -1,5 +1,6 @@
 // Dragging items between planners: the preview offsets, move or copy on drop, drag scrolling,
 // freeing planners mid-drag, and item hints.
+#include "GVDay.h"
 #include "InteractionFixture.h"
 #include "controls/Forms.h"
 #include "controls/StdCtrls.h"
@@ -141,12 +142,13 @@ TEST_F(DragDropTest, PlannersThatTakeNoDrop) {
       {"no source", [](TInteractionView* V) { V->SetSource(nullptr); }, false},
       {"read-only planner", [](TInteractionView* V) { V->SetReadOnly(true); }, false},
       {"invalid cell", [](TInteractionView* V) { V->Invalid = {{2, 5}}; }, false},
+      // Refused on every move, so the release drops nothing.
       {"items of two resources on a grouped planner",
        [](TInteractionView* V) {
          V->Resources()->Add()->SetName("r0");
          V->Resources()->Add()->SetName("r1");
        },
-       true},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -174,6 +176,87 @@ TEST_F(DragDropTest, PlannersThatTakeNoDrop) {
     }
     v1->Free();
     v2->Free();
+    Source->Clear();
+  }
+}
+
+// The drop taken from a day planner: items of two resources selected there and dragged onto a
+// planner grouped by resource are refused on every move, and the release leaves them where
+// they were, unsaved. Accepted by the application's OnDragOver, the same drop moves them all
+// into the drop cell's resource.
+TEST_F(DragDropTest, ItemsOfTwoResourcesFromADayPlannerOntoAGroupedOne) {
+  class TDayDragView : public TGVDayPlanner {
+  public:
+    void Select(TGVPlanItem* Item) { SelectedItemList()->Add(Item); }
+  };
+  for (bool handlerAccepts : {false, true}) {
+    SCOPED_TRACE(handlerAccepts ? "accepted by OnDragOver" : "the planner's own judgement");
+    const TDateTime monday = EncodeDate(2024, 3, 4);
+    auto* from = New<TDayDragView>(Form);
+    from->SetBounds(0, 0, 320, 400);
+    from->SetParent(Form);
+    from->SetSource(Source);
+    from->SetDate(monday);
+    from->SetDayCount(2);
+    auto* to = New<TDayDragView>(Form);
+    to->SetBounds(340, 0, 340, 400);
+    to->SetParent(Form);
+    to->Resources()->Add()->SetName("r0");
+    to->Resources()->Add()->SetName("r1");
+    to->SetGroupBy(grResource);
+    to->SetSource(Source);
+    to->SetDate(monday);
+    if (handlerAccepts) to->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool&) {};
+    Form->Show();
+    Host->ProcessMessages();
+    int saves = 0;
+    Source->OnItemSave = [&](TObject*, TGVPlanItem*) { ++saves; };
+    const int top = from->TopRow();
+    TGVPlanItem* a = Source->AddItem("r0", "a", monday + (top + 2) * OneHour / 2, monday + (top + 4) * OneHour / 2,
+                                     false, false, clNone, bsBusy);
+    TGVPlanItem* b = Source->AddItem("r1", "b", a->StartTime() + 1, a->EndTime() + 1, false, false, clNone, bsBusy);
+    Host->ProcessMessages();
+    from->Select(b);
+    TRect r;
+    bool before = false, after = false;
+    from->GetItemRect(a, 0, 0, r, before, after);
+    ASSERT_TRUE(PtInRect(from->ContentRect(), TPoint{r.Left + 10, r.Top + 5}));
+    const TPoint p{r.Left + 10, r.Top + 5};
+    Host->MouseDown(from, p.X, p.Y, mbLeft, {ssShift});
+    Host->MouseMove(from, p.X + 8, p.Y + 8);
+    ASSERT_TRUE(from->Dragging());
+    ASSERT_EQ(from->SelectedCount(), 2);
+    // Over the first column of the grouped planner, six rows below the top, in a few moves.
+    const TGVPlannerColumn* c = to->Columns()->Items(0);
+    const int x = (c->Left() + c->Right()) / 2;
+    const int y = to->ContentRect().Top + 6 * to->RowHeights(0) + to->RowHeights(0) / 2;
+    for (int dy : {-20, -10, 0}) {
+      Host->MouseMove(to, x, y + dy);
+      EXPECT_EQ(Host->CursorId(), handlerAccepts ? crDrag : crNoDrop);
+    }
+    TDateTime cellStart = 0, cellEnd = 0;
+    int col = -1, row = -2;
+    to->GetCellAtPos(x, y, col, row);
+    to->GetCellDates(col, row, cellStart, cellEnd);
+    const TDateTime aStart = a->StartTime(), bStart = b->StartTime();
+    Host->MouseUp(to, x, y);
+    EXPECT_FALSE(from->Dragging());
+    if (handlerAccepts) {
+      EXPECT_DOUBLE_EQ(a->StartTime(), cellStart);
+      EXPECT_DOUBLE_EQ(b->StartTime(), cellStart + 1);
+      EXPECT_EQ(a->Resource(), "r0");
+      EXPECT_EQ(b->Resource(), "r0");
+      EXPECT_EQ(saves, 2);
+    } else {
+      EXPECT_DOUBLE_EQ(a->StartTime(), aStart);
+      EXPECT_DOUBLE_EQ(b->StartTime(), bStart);
+      EXPECT_EQ(a->Resource(), "r0");
+      EXPECT_EQ(b->Resource(), "r1");
+      EXPECT_EQ(saves, 0);
+    }
+    Source->OnItemSave = nullptr;
+    from->Free();
+    to->Free();
     Source->Clear();
   }
 }

@@ -1,6 +1,9 @@
 // Handles, device contexts and references to controls that end before the code holding them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "ControlsFixture.h"
 #include "GVTestBase.h"
 #include "controls/ActnList.h"
@@ -35,6 +38,15 @@ protected:
     Form->SetBounds(100, 50, 400, 300);
     Form->Show();
     HostProcessMessages();
+  }
+  // Presses on Source (which drags automatically) and moves the drag over Target twice.
+  static void DragOver(TProbe* Source, TProbe* Target) {
+    Source->SetDragMode(dmAutomatic);
+    auto* host = HeadlessHost();
+    host->MouseMove(Source, 10, 10);
+    host->MouseDown(Source, 10, 10);
+    host->MouseMove(Target, 20, 20);
+    host->MouseMove(Target, 25, 25);
   }
   TProbe* NewProbe(const std::string& Name) {
     auto* p = New<TProbe>(Form);
@@ -122,18 +134,94 @@ TEST_F(ControlLifetimeTest, ADragOutlivesItsTarget) {
   TProbe* target = NewProbe("T");
   target->SetBounds(200, 0, 100, 80);
   HostProcessMessages();
-  source->SetDragMode(dmAutomatic);
-  auto* host = HeadlessHost();
-  host->MouseMove(source, 10, 10);
-  host->MouseDown(source, 10, 10);
-  host->MouseMove(target, 20, 20);
-  host->MouseMove(target, 25, 25);
+  DragOver(source, target);
   ASSERT_TRUE(source->Dragging());
   target->Free();
+  auto* host = HeadlessHost();
   host->MouseMove(source, 30, 30);
   host->MouseUp(source, 30, 30);
   EXPECT_FALSE(source->Dragging());
   EXPECT_EQ(Log().back(), "S:EndDrag nil");
+}
+
+// A graphic control whose paint ends its parent's window ends the parent's paint there: the
+// context went with the window, so neither the parent nor the next child draws on it.
+TEST_F(ControlLifetimeTest, AChildsPaintThatEndsTheWindowEndsThePaint) {
+  class TPainter : public TGraphicControl {
+  public:
+    std::function<void()> OnPainted;
+    int Paints = 0;
+
+  protected:
+    void Paint() override {
+      ++Paints;
+      Canvas()->FillRect(ClientRect());
+      if (OnPainted) OnPainted();
+    }
+  };
+  auto* parent = New<TKiller>(Form);
+  parent->SetParent(Form);
+  parent->SetBounds(0, 0, 200, 100);
+  auto* first = New<TPainter>(Form);
+  first->SetParent(parent);
+  first->SetBounds(0, 0, 50, 50);
+  auto* second = New<TPainter>(Form);
+  second->SetParent(parent);
+  second->SetBounds(60, 0, 50, 50);
+  HostProcessMessages();
+  ASSERT_EQ(second->Paints, 1);
+  first->OnPainted = [&] {
+    first->OnPainted = nullptr;
+    parent->DestroyHandle();
+  };
+  parent->Invalidate();
+  HostProcessMessages();
+  EXPECT_EQ(first->Paints, 2);
+  EXPECT_EQ(second->Paints, 1);
+}
+
+// A drag object that the start handler supplied and that is freed during the drag ends the
+// drag as cancelled: the target hears that the drag left (with no source, the object being
+// gone), the source that it ended over nothing, and the mouse is free again.
+TEST_F(ControlLifetimeTest, ADragWhoseObjectIsFreedEnds) {
+  struct Case {
+    const char* Name;
+    bool ByTheTarget;  // freed by the target's move handling, else between two moves
+  } cases[] = {{"freed as the target hears of a move", true}, {"freed between moves", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProbe* source = NewProbe("S");
+    TProbe* target = NewProbe("T");
+    target->SetBounds(200, 0, 100, 80);
+    HostProcessMessages();
+    TDragObject* object = nullptr;
+    source->OnStartDrag = [&](TObject*, TDragObject*& Obj) { Obj = object = New<TDragObject>(); };
+    std::vector<TObject*> sources;
+    target->OnDragOver = [&](TObject*, TObject* Src, int, int, TDragState State, bool&) {
+      sources.push_back(Src);
+      if (c.ByTheTarget && State == dsDragMove && sources.size() > 3)
+        if (object) std::exchange(object, nullptr)->Free();
+    };
+    DragOver(source, target);
+    ASSERT_TRUE(source->Dragging());
+    EXPECT_EQ(sources.back(), object);
+    auto* host = HeadlessHost();
+    Log().clear();
+    if (!c.ByTheTarget) std::exchange(object, nullptr)->Free();
+    host->MouseMove(target, 30, 30);
+    EXPECT_FALSE(source->Dragging());
+    EXPECT_EQ(GetCapture(), nullptr);
+    const auto leave = std::find(Log().begin(), Log().end(), "T:DragLeave");
+    EXPECT_NE(leave, Log().end());
+    EXPECT_NE(std::find(leave, Log().end(), "S:EndDrag nil"), Log().end());
+    EXPECT_EQ(sources.back(), nullptr);
+    // The release that follows is an ordinary one: no drop.
+    host->MouseUp(target, 30, 30);
+    EXPECT_EQ(std::find_if(Log().begin(), Log().end(), [](const std::string& L) { return L.rfind("T:DragDrop", 0) == 0; }),
+              Log().end());
+    source->Free();
+    target->Free();
+  }
 }
 
 }  // namespace

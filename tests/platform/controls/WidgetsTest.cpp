@@ -3,6 +3,7 @@
 #include "ControlsFixture.h"
 #include "controls/ActnList.h"
 #include "controls/ComCtrls.h"
+#include "controls/ExtCtrls.h"
 #include "controls/Clipbrd.h"
 #include "controls/StdCtrls.h"
 #include "graphics/Canvases.h"
@@ -347,6 +348,34 @@ TEST_F(ModalTest, CloseQueryCanRefuseAndAModalLoopWithoutInputEnds) {
   EXPECT_FALSE(Form->Visible());
   Form->Show();
   EXPECT_THROW(Form->ShowModal(), EInvalidOperation);
+}
+
+// A timer that runs for ever (a poll) is no input: a modal loop with nothing else to wait for
+// reports that none can come, after the timer's first tick. A timer that ends the loop still
+// does.
+TEST_F(ModalTest, AModalLoopWithARunningTimerAndNoInputEnds) {
+  auto* poll = New<TTimer>(Form);
+  poll->SetInterval(1000);
+  int ticks = 0;
+  // The loop would otherwise wait for ever; give up after many ticks so the test fails instead.
+  poll->OnTimer = [&](TObject*) {
+    if (++ticks == 500) Form->SetModalResult(mrAbort);
+  };
+  EXPECT_THROW(Form->ShowModal(), EInvalidOperation);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(Form->Visible());
+  // Two timers: each ticks once.
+  auto* other = New<TTimer>(Form);
+  other->SetInterval(1500);
+  int otherTicks = 0;
+  other->OnTimer = [&](TObject*) { ++otherTicks; };
+  ticks = 0;
+  EXPECT_THROW(Form->ShowModal(), EInvalidOperation);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(otherTicks, 1);
+  other->SetEnabled(false);
+  poll->OnTimer = [&](TObject*) { Form->SetModalResult(mrOk); };
+  EXPECT_EQ(Form->ShowModal(), mrOk);
 }
 
 TEST_F(ModalTest, AnActionEnablesItsButtonAtIdleAndRunsOnClick) {

@@ -411,8 +411,8 @@ TEST_F(OutlookTest, AMalformedCalendarIsAClearErrorAndStaysUntouched) {
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:no "
       "uid\r\nDTSTART:20240304T090000\r\nEND:VEVENT\r\n"
       "END:VCALENDAR\r\n",
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:tomorrow\r\nEND:VEVENT\r\nEND:"
-      "VCALENDAR\r\n",
+      ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:tomorrow\r\nEND:VEVENT\r\nEND:"
+       "VCALENDAR\r\n"),
   };
   for (const char* text : texts) {
     WriteFile(file, text);

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,8 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "rtl/FileIO.h"
 #include "rtl/Lifetime.h"
@@ -40,7 +44,21 @@ std::string ReadAll(const std::string& Path) {
   return s.str();
 }
 
+// Told of every fsync of the program while set.
+std::function<void(int)>& FsyncWatch() {
+  static std::function<void(int)> watch;
+  return watch;
+}
+
 }  // namespace
+
+// The program's fsync: tells the watch, then syncs. The platform library calls this one.
+extern "C" int fsync(int Fd) {
+  using TFsync = int (*)(int);
+  static const auto real = reinterpret_cast<TFsync>(dlsym(RTLD_NEXT, "fsync"));
+  if (FsyncWatch()) FsyncWatch()(Fd);
+  return real(Fd);
+}
 
 TEST(LifetimeTest, OwnedFreesOnceOnResetMoveAndScopeEnd) {
   int freed = 0;
@@ -173,4 +191,54 @@ TEST(LifetimeTest, AtomicWriteKeepsModeAndNeverFollowsAPlantedLink) {
   EXPECT_FALSE(TryAtomicWriteFile((dir / "missing" / "x").string(), "x", error));
   EXPECT_FALSE(error.empty());
   EXPECT_THROW(AtomicWriteFile((dir / "missing" / "x").string(), "x"), EFCreateError);
+}
+
+// The rename is flushed too: the file's folder is synced, and by then the file holds the new
+// text, so the sync is the rename's. Without it a power loss may bring back the old file.
+TEST(FileIOTest, AtomicWriteSyncsTheFolderAfterTheRename) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("gv-fileio-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto cleanup = ScopeExit([&] {
+    FsyncWatch() = nullptr;
+    fs::remove_all(dir);
+  });
+  const std::string file = (dir / "form.dfm").string();
+  std::ofstream(file) << "old";
+  struct stat folder;
+  ASSERT_EQ(stat(dir.c_str(), &folder), 0);
+  std::vector<std::string> seen;  // the file's text at each sync of its folder
+  int fileSyncs = 0;
+  FsyncWatch() = [&](int Fd) {
+    struct stat st;
+    if (fstat(Fd, &st) != 0) return;
+    if (S_ISDIR(st.st_mode) && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino)
+      seen.push_back(ReadAll(file));
+    else if (S_ISREG(st.st_mode))
+      ++fileSyncs;
+  };
+  AtomicWriteFile(file, "new text");
+  FsyncWatch() = nullptr;
+  EXPECT_EQ(fileSyncs, 1);
+  EXPECT_EQ(seen, std::vector<std::string>{"new text"});
+  EXPECT_EQ(ReadAll(file), "new text");
+}
+
+TEST(FileIOTest, HostPathsSplitAtTheLastSlash) {
+  struct Case {
+    const char* Path;
+    const char* Folder;
+    const char* Name;
+  } cases[] = {
+      {"form.dfm", ".", "form.dfm"},
+      {"/form.dfm", "/", "form.dfm"},
+      {"forms/form.dfm", "forms", "form.dfm"},
+      {"/home/u/forms/form.dfm", "/home/u/forms", "form.dfm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const THostPath p = SplitHostPath(c.Path);
+    EXPECT_EQ(p.Folder, c.Folder);
+    EXPECT_EQ(p.Name, c.Name);
+  }
 }
