@@ -13,6 +13,7 @@ void TGVBasePlanner::Create(TComponent* AOwner) {
   TCustomControl::Create(AOwner);
   FLink = New<TGVPlannerLink>();
   FLink->OnChange = [this](TObject* Sender) { LinkChange(Sender); };
+  FLink->OnItemFreed = [this](TObject* Sender, TGVPlanItem* Item) { LinkItemFreed(Sender, Item); };
   FColumns = New<TGVPlannerColumns>(this);
   FResources = New<TGVPlannerResources>(this);
   FBorderStyle = bsSingle;
@@ -170,6 +171,24 @@ void TGVBasePlanner::SourceChanged() {
   if (FPendingEditItem && gone(FPendingEditItem)) FPendingEditItem = nullptr;
   // An edit of an item that left the source ends without touching the item.
   if (Editor() && Editor()->Visible() && (!EditedItem() || gone(EditedItem()))) DetachEditor();
+}
+
+void TGVBasePlanner::ItemFreed(TGVPlanItem* Item) {
+  FSelectedItems->Remove(Item);
+  // The weak references read nil already; they let go of the item's block here.
+  for (TWeakRef<TGVPlanItem>* ref : {&FHotItem, &FPendingEditItem})
+    if (!*ref) *ref = nullptr;
+  if (Editor() && Editor()->Visible() && !EditedItem()) DetachEditor();
+  ForEachItemList([Item](TGVDisplayItems* List) {
+    std::vector<TGVDisplayItem*> shown;
+    for (int i = 0; i < List->Count(); ++i)
+      if (List->Items(i)->PlanItem() == Item) shown.push_back(List->Items(i));
+    if (shown.empty()) return;
+    // Laid out once, without the item.
+    auto update = UpdateGuard(List);
+    for (TGVDisplayItem* d : shown) List->Remove(d);
+  });
+  Invalidate();
 }
 
 void TGVBasePlanner::RequestItems(TDateTime StartTime, TDateTime EndTime) {

@@ -2,6 +2,7 @@
 // from, with its columns and resources collections. Included by GVPlanners.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,7 @@ public:
   void SetSource(TGVCustomSource* Value);
   TGVPlannerLink* Link() const { return FLink; }
   void LinkChange(vcl::TObject* Sender) { SourceChanged(); }
+  void LinkItemFreed(vcl::TObject* Sender, TGVPlanItem* Item) { ItemFreed(Item); }
   // Asks the source for the range inside one update bracket, so its answer is one change.
   void RequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   void ApplyClockFormat();
@@ -389,6 +391,14 @@ protected:
 
   // The resources collection reports its changes through ResourcesChange.
   friend class TGVPlannerResources;
+
+  // --- what the views share to read their items ---
+  // Item, freed by the source, leaves the containers of ForEachItemList, the selection and the
+  // hot, pending and edited items at once; nothing else is read, nothing requested. The
+  // source's change follows when its bracket closes.
+  virtual void ItemFreed(TGVPlanItem* Item);
+  // Calls Action for every container of display items the view holds.
+  virtual void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {}
 
   // --- interaction state the views read ---
   TGVBasePlanner* DragPlanner() const { return FDragPlanner.Get(); }

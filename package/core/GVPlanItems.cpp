@@ -93,7 +93,7 @@ void TGVPlanItem::Create() {
 void TGVPlanItem::Destroy() noexcept {
   if (TGVCustomSource* source = FSource) {
     source->Detach(this);
-    source->ItemGone();
+    source->ItemGone(this);
   }
   vcl::FreeAndNil(FIcons);
   TObject::Destroy();

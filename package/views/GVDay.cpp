@@ -312,11 +312,10 @@ void TGVDayPlanner::ReadItems() {
 int TGVDayPlanner::FirstItemToRead(TDateTime RangeStart) {
   TGVCustomSource* source = Source();
   const int count = source->Count();
-  if (source != FLongestOf || count != FLongestCount || FLongestItem < 0) {
+  if (source->Generation() != FLongestAt) {
     FLongestItem = 0;
     for (int i = 0; i < count; ++i) FLongestItem = std::max(FLongestItem, source->Items(i)->GetDuration());
-    FLongestOf = source;
-    FLongestCount = count;
+    FLongestAt = source->Generation();
   }
   // Items that start earlier end before the range (a millisecond to spare for rounding).
   const TDateTime from = RangeStart - FLongestItem - OneMillisecond;
@@ -332,10 +331,14 @@ int TGVDayPlanner::FirstItemToRead(TDateTime RangeStart) {
 }
 
 void TGVDayPlanner::SourceChanged() {
-  FLongestItem = -1;
   TGVBasePlanner::SourceChanged();
   ReadItems();
   RequestItems(Trunc(FDate), Trunc(FDate) + FDayCount);
+}
+
+void TGVDayPlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  for (auto* lists : {&FItemLists, &FDayItemLists})
+    for (auto& list : *lists) Action(list.Get());
 }
 
 void TGVDayPlanner::DoInsertItem(TGVPlanItem* Item) {

@@ -184,6 +184,11 @@ void TGVMonthPlanner::SourceChanged() {
   RequestItems(FFirstVisibleDate, FRangeEnd);
 }
 
+void TGVMonthPlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  if (!FItemLists) return;
+  for (int i = 0; i < FItemLists->Count(); ++i) Action(FItemLists->Get(i));
+}
+
 void TGVMonthPlanner::ResourcesChange() {
   ApplyViewSettings();
   TGVBasePlanner::ResourcesChange();

@@ -271,6 +271,10 @@ void TGVTimelinePlanner::SourceChanged() {
   RequestScrollItems();
 }
 
+void TGVTimelinePlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  for (auto& list : FItemLists) Action(list.Get());
+}
+
 void TGVTimelinePlanner::ClockFormatChanged() {
   TGVBasePlanner::ClockFormatChanged();
   Refresh();

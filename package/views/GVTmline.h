@@ -68,6 +68,7 @@ protected:
   void PaintBar(const vcl::TRect& Rect) override;
   void PaintContent(const vcl::TRect& Rect) override;
   void SourceChanged() override;
+  void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) override;
   void ClockFormatChanged() override;
   void ResourcesChange() override;
   // Shrinks PrintFont one point at a time, down to 1 point, until the fullest row's lanes fit.

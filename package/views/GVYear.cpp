@@ -149,6 +149,11 @@ void TGVYearPlanner::SourceChanged() {
   RequestItems(RangeStart(), RangeEnd());
 }
 
+void TGVYearPlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  for (TGVDisplayItems* items : FMonthItems)
+    if (items) Action(items);
+}
+
 void TGVYearPlanner::ResourcesChange() {
   TGVBasePlanner::ResourcesChange();
   ReadItems();

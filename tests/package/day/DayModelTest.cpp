@@ -1,5 +1,7 @@
 // The day planner's view model: defaults, view modes, active rows, setter errors, the column
 // layout, item reading with its failures, and the form file.
+#include <functional>
+
 #include "DayFixture.h"
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
@@ -230,6 +232,42 @@ TEST_F(DayTest, ItemsReadIntoTheirDaysAndBands) {
   EXPECT_TRUE(before);
   EXPECT_FALSE(after);
   EXPECT_EQ(v->SubHeaderRows(), 1);
+}
+
+// A re-read inside the source's update bracket sees every change made in it: the walk that
+// starts late in the list never skips an item that has come to reach the shown days.
+TEST_F(DayTest, AReadInsideASourceBracketSeesItsChanges) {
+  struct TCase {
+    const char* Name;
+    std::function<TGVPlanItem*(TGVPlanItem* Old)> Change;
+  };
+  const TCase cases[] = {
+      {"lengthened into the days",
+       [this](TGVPlanItem* Old) {
+         Old->SetEndTime(Monday + 1.5);
+         return Old;
+       }},
+      {"replaced by a longer one, the count kept",
+       [this](TGVPlanItem* Old) {
+         Old->Free();
+         return AddH("long", -100, 36);
+       }},
+  };
+  TDayView* v = View();
+  v->SetViewMode(vmWeek);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Source->Clear();
+    AddH("short", 9, 10);
+    TGVPlanItem* old = AddH("long", -100, -99);
+    EXPECT_EQ(v->FindDisplayItem(old, 0, 0), nullptr);
+    Source->BeginUpdate();
+    TGVPlanItem* now = c.Change(old);
+    v->ReadItems();
+    EXPECT_NE(v->FindDisplayItem(now, 0, 0), nullptr);
+    EXPECT_NE(v->FindDisplayItem(now, 1, 0), nullptr);
+    Source->EndUpdate();
+  }
 }
 
 TEST_F(DayTest, ResourcesAreMatchedExactly) {
