@@ -191,6 +191,16 @@ void TGVBasePlanner::ItemFreed(TGVPlanItem* Item) {
   Invalidate();
 }
 
+int TGVBasePlanner::ResourceIndex(const std::string& Name) const {
+  for (int i = 0; i < FResources->Count(); ++i)
+    if (FResources->Items(i)->Name() == Name) return i;
+  return -1;
+}
+
+int TGVBasePlanner::ResourceGroupOf(const std::string& Name) const {
+  return Grouped() ? ResourceIndex(Name) : 0;
+}
+
 void TGVBasePlanner::RequestItems(TDateTime StartTime, TDateTime EndTime) {
   if (!FSource) return;
   TGVCustomSource* source = FSource;
@@ -206,10 +216,7 @@ bool TGVBasePlanner::CanShowItem(TGVPlanItem* Item) {
   bool kind = ((FFilter.Contains(flNormal) && !Item->AllDayEvent()) ||
                (FFilter.Contains(flAllDay) && Item->AllDayEvent())) &&
               (FFilter.Contains(flPrivate) || !Item->IsPrivate());
-  if (!kind || FResources->Count() == 0) return kind;
-  for (int i = 0; i < FResources->Count(); ++i)
-    if (FResources->Items(i)->Name() == Item->Resource()) return true;
-  return false;
+  return kind && (FResources->Count() == 0 || ResourceIndex(Item->Resource()) >= 0);
 }
 
 void TGVBasePlanner::ApplyClockFormat() {

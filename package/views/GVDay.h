@@ -39,8 +39,8 @@ public:
   void CalcItemPrintLeftRight(TGVDisplayItem* DisplayItem, int ACol, int& ALeft, int& ARight);
 
   // --- containers; an Index outside the list raises EListError ---
-  TGVDisplayItems* ItemLists(int Index) const;
-  TGVDisplayItems* DayItemLists(int Index) const;
+  TGVDisplayItems* GetItemLists(int Index) const;
+  TGVDisplayItems* GetDayItemLists(int Index) const;
   int ItemListCount() const { return static_cast<int>(FItemLists.size()); }
   int DayItemListCount() const { return static_cast<int>(FDayItemLists.size()); }
 

@@ -67,7 +67,6 @@ protected:
 private:
   // Resource groups of the grid: one per resource when grouped, else 1.
   int GroupCount() const;
-  bool Grouped() const;
   // The group of a cell; 0 without grouping.
   int CellGroup(int ACol, int ARow) const;
   // The week container of a cell; nil for an invalid cell.

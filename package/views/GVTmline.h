@@ -96,8 +96,6 @@ protected:
   int DateBand(int Col, std::string& Text) const;
 
 private:
-  // Whether rows belong to resources.
-  bool Grouped() const;
   // The top of row ARow relative to the content's top; ARow from TopRow to RowCount - 1.
   int ShownRowTop(int ARow) const;
   // The columns of DisplayItem on the page; sets a flag for a side it goes on past.

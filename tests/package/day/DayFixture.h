@@ -20,6 +20,7 @@ using namespace vcl;
 class TDayView : public TGVDayPlanner {
 public:
   using TGVDayPlanner::DoDrawItem;
+  using TGVDayPlanner::DragPlanner;
   using TGVDayPlanner::DoInsertItem;
   using TGVDayPlanner::GetPrintPages;
   using TGVDayPlanner::InitPrintSettings;
