@@ -437,7 +437,8 @@ protected:
     if (!drag) return;
     for (int i = 0; i < drag->SelectedCount(); ++i) {
       TGVPlanItem* item = drag->SelectedItems(i);
-      const vcl::TDateTime offset = Walk.DayOffsetForAllDay && item->AllDayEvent() ? FDropDayOffset : FDropOffset;
+      const vcl::TDateTime offset =
+          Walk.DayOffsetForAllDay && item->AllDayEvent() ? FDropDayOffset : FDropOffset;
       if (item->StartTime() + offset < RangeEnd && item->EndTime() + offset > RangeStart)
         Add(item, FDropResource, offset);
     }

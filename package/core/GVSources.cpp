@@ -333,7 +333,8 @@ void TGVCustomSource::ReadRange(TDateTime StartTime, TDateTime EndTime) {
   // the range.
   auto failed = vcl::ScopeExit([this, StartTime, EndTime] { FFailed.push_back({StartTime, EndTime}); });
   auto settle = vcl::ScopeExit([this, StartTime, EndTime] {
-    std::erase_if(FFailed, [&](const TGVRequest& f) { return StartTime <= f.StartTime && f.EndTime <= EndTime; });
+    std::erase_if(FFailed,
+                  [&](const TGVRequest& f) { return StartTime <= f.StartTime && f.EndTime <= EndTime; });
   });
   DoRequestItems(StartTime, EndTime);
   failed.Dismiss();

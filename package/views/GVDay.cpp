@@ -261,9 +261,10 @@ void TGVDayPlanner::ReadItems() {
     TItemWalk walk;
     walk.First = Source() ? FirstItemToRead(rangeStart) : 0;
     walk.DayOffsetForAllDay = true;
-    ForEachItemToShow(rangeStart, rangeEnd, walk, [&](TGVPlanItem* Item, const std::string& Resource, TDateTime Offset) {
-      AddDisplayItem(Item, Resource, Offset, rangeStart);
-    });
+    ForEachItemToShow(rangeStart, rangeEnd, walk,
+                      [&](TGVPlanItem* Item, const std::string& Resource, TDateTime Offset) {
+                        AddDisplayItem(Item, Resource, Offset, rangeStart);
+                      });
   }
   for (auto& list : FItemLists)
     for (int i = 0; i < list->Count(); ++i) {

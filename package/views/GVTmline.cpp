@@ -223,11 +223,12 @@ void TGVTimelinePlanner::FillItemLists() {
     list->SetCellStart(FStartTime);
     list->SetCellDuration(span);
   }
-  ForEachItemToShow(FStartTime, rangeEnd, {}, [&](TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset) {
-    if (!CanShowItem(Item)) return;
-    const int row = ResourceGroupOf(ResourceName);
-    if (row >= 0) GetItemLists(row)->Add(Item, Offset);
-  });
+  ForEachItemToShow(FStartTime, rangeEnd, {},
+                    [&](TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset) {
+                      if (!CanShowItem(Item)) return;
+                      const int row = ResourceGroupOf(ResourceName);
+                      if (row >= 0) GetItemLists(row)->Add(Item, Offset);
+                    });
 }
 
 void TGVTimelinePlanner::ReadItems() {

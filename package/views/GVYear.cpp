@@ -203,14 +203,15 @@ void TGVYearPlanner::ReadItems() {
     // No resource step: a dragged item of the own source always leaves its place.
     TItemWalk walk;
     walk.KeepOnOtherResource = false;
-    ForEachItemToShow(rangeStart, rangeEnd, walk, [this](TGVPlanItem* Item, const std::string&, TDateTime Offset) {
-      if (!CanShowItem(Item)) return;
-      for (int r = 0; r < MonthRows; ++r) {
-        const TDateTime start = FMonthItems[r]->CellStart();
-        if (Item->EndTime() + Offset > start && Item->StartTime() + Offset < start + FMonthLengths[r])
-          FMonthItems[r]->Add(Item, Offset);
-      }
-    });
+    ForEachItemToShow(
+        rangeStart, rangeEnd, walk, [this](TGVPlanItem* Item, const std::string&, TDateTime Offset) {
+          if (!CanShowItem(Item)) return;
+          for (int r = 0; r < MonthRows; ++r) {
+            const TDateTime start = FMonthItems[r]->CellStart();
+            if (Item->EndTime() + Offset > start && Item->StartTime() + Offset < start + FMonthLengths[r])
+              FMonthItems[r]->Add(Item, Offset);
+          }
+        });
   }
   Invalidate();
 }

@@ -272,7 +272,8 @@ TEST_F(Source, ABracketThatFreesItemsTellsEachLinkOnce) {
          S->EndUpdate();
        },
        {"a freed Y", "b freed Y", "a", "b", "change"}},
-      {"an item freed alone", [](TGVCustomSource* S) { S->Items(0)->Free(); },
+      {"an item freed alone",
+       [](TGVCustomSource* S) { S->Items(0)->Free(); },
        {"a freed Y", "b freed Y", "a", "b", "change"}},
       {"Clear inside a bracket",
        [](TGVCustomSource* S) {
@@ -281,7 +282,8 @@ TEST_F(Source, ABracketThatFreesItemsTellsEachLinkOnce) {
          S->EndUpdate();
        },
        {"a freed X", "b freed X", "a freed Y", "b freed Y", "a", "b", "change"}},
-      {"Clear alone", [](TGVCustomSource* S) { S->Clear(); },
+      {"Clear alone",
+       [](TGVCustomSource* S) { S->Clear(); },
        {"a freed X", "b freed X", "a freed Y", "b freed Y", "a", "b", "change"}},
   };
   for (const TCase& c : cases) {
@@ -290,7 +292,8 @@ TEST_F(Source, ABracketThatFreesItemsTellsEachLinkOnce) {
     std::vector<std::string> calls;
     source->OnChange = [&](TObject*) { calls.push_back("change"); };
     std::vector<TWeakRef<TGVPlanItem>> held;
-    for (const char* t : {"X", "Y"}) held.emplace_back(source->AddItem("", t, 1, 2, false, false, clNone, bsBusy));
+    for (const char* t : {"X", "Y"})
+      held.emplace_back(source->AddItem("", t, 1, 2, false, false, clNone, bsBusy));
     std::vector<TOwned<TGVPlannerLink>> links;
     for (const char* name : {"a", "b"}) {
       links.push_back(MakeOwned<TGVPlannerLink>());

@@ -20,8 +20,8 @@ using namespace vcl;
 class TDayView : public TGVDayPlanner {
 public:
   using TGVDayPlanner::DoDrawItem;
-  using TGVDayPlanner::DragPlanner;
   using TGVDayPlanner::DoInsertItem;
+  using TGVDayPlanner::DragPlanner;
   using TGVDayPlanner::GetPrintPages;
   using TGVDayPlanner::InitPrintSettings;
   using TGVDayPlanner::PaintBar;
