@@ -13,6 +13,7 @@ void TGVBasePlanner::Create(TComponent* AOwner) {
   TCustomControl::Create(AOwner);
   FLink = New<TGVPlannerLink>();
   FLink->OnChange = [this](TObject* Sender) { LinkChange(Sender); };
+  FLink->OnItemFreed = [this](TObject* Sender, TGVPlanItem* Item) { LinkItemFreed(Sender, Item); };
   FColumns = New<TGVPlannerColumns>(this);
   FResources = New<TGVPlannerResources>(this);
   FBorderStyle = bsSingle;
@@ -172,6 +173,34 @@ void TGVBasePlanner::SourceChanged() {
   if (Editor() && Editor()->Visible() && (!EditedItem() || gone(EditedItem()))) DetachEditor();
 }
 
+void TGVBasePlanner::ItemFreed(TGVPlanItem* Item) {
+  FSelectedItems->Remove(Item);
+  // The weak references read nil already; they let go of the item's block here.
+  for (TWeakRef<TGVPlanItem>* ref : {&FHotItem, &FPendingEditItem})
+    if (!*ref) *ref = nullptr;
+  if (Editor() && Editor()->Visible() && !EditedItem()) DetachEditor();
+  ForEachItemList([Item](TGVDisplayItems* List) {
+    std::vector<TGVDisplayItem*> shown;
+    for (int i = 0; i < List->Count(); ++i)
+      if (List->Items(i)->PlanItem() == Item) shown.push_back(List->Items(i));
+    if (shown.empty()) return;
+    // Laid out once, without the item.
+    auto update = UpdateGuard(List);
+    for (TGVDisplayItem* d : shown) List->Remove(d);
+  });
+  Invalidate();
+}
+
+int TGVBasePlanner::ResourceIndex(const std::string& Name) const {
+  for (int i = 0; i < FResources->Count(); ++i)
+    if (FResources->Items(i)->Name() == Name) return i;
+  return -1;
+}
+
+int TGVBasePlanner::ResourceGroupOf(const std::string& Name) const {
+  return Grouped() ? ResourceIndex(Name) : 0;
+}
+
 void TGVBasePlanner::RequestItems(TDateTime StartTime, TDateTime EndTime) {
   if (!FSource) return;
   TGVCustomSource* source = FSource;
@@ -187,10 +216,7 @@ bool TGVBasePlanner::CanShowItem(TGVPlanItem* Item) {
   bool kind = ((FFilter.Contains(flNormal) && !Item->AllDayEvent()) ||
                (FFilter.Contains(flAllDay) && Item->AllDayEvent())) &&
               (FFilter.Contains(flPrivate) || !Item->IsPrivate());
-  if (!kind || FResources->Count() == 0) return kind;
-  for (int i = 0; i < FResources->Count(); ++i)
-    if (FResources->Items(i)->Name() == Item->Resource()) return true;
-  return false;
+  return kind && (FResources->Count() == 0 || ResourceIndex(Item->Resource()) >= 0);
 }
 
 void TGVBasePlanner::ApplyClockFormat() {

@@ -2,6 +2,7 @@
 // from, with its columns and resources collections. Included by GVPlanners.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,8 +119,8 @@ protected:
 // TGVBasePlanner: the state every planner view shares (areas, columns, rows and the vertical
 // scroll position, resources, the source link, the filter, the selections, the editor, the
 // drag state and the print layout) and the virtual operations through which a view supplies
-// its geometry, placement, painting and printing. Operations that the views or later pieces
-// of the base fill in raise EAbstractError "... is not available yet" until then.
+// its geometry, placement, painting and printing. The base's own versions of the view
+// operations answer "nothing here" (no display item, no rectangle, no cell dates).
 
 class TGVBasePlanner : public vcl::TCustomControl {
 public:
@@ -224,6 +225,7 @@ public:
   void SetSource(TGVCustomSource* Value);
   TGVPlannerLink* Link() const { return FLink; }
   void LinkChange(vcl::TObject* /*Sender*/) { SourceChanged(); }
+  void LinkItemFreed(vcl::TObject* /*Sender*/, TGVPlanItem* Item) { ItemFreed(Item); }
   // Asks the source for the range inside one update bracket, so its answer is one change.
   void RequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   void ApplyClockFormat();
@@ -397,6 +399,58 @@ protected:
 
   // The resources collection reports its changes through ResourcesChange.
   friend class TGVPlannerResources;
+
+  // --- what the views share to read their items ---
+  // Item, freed by the source, leaves the containers of ForEachItemList, the selection and the
+  // hot, pending and edited items at once; nothing else is read, nothing requested. The
+  // source's change follows when its bracket closes.
+  virtual void ItemFreed(TGVPlanItem* Item);
+  // Calls Action for every container of display items the view holds.
+  virtual void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {}
+  // The resource group of items booked for Name: 0 without grouping (GroupBy grNone or no
+  // resources), else the index of the resource named exactly Name (CanShowItem's comparison:
+  // names differing in case are different resources), -1 for none.
+  int ResourceGroupOf(const std::string& Name) const;
+  // Whether the view groups by resource: GroupBy not grNone, and resources to group by.
+  bool Grouped() const { return FGroupBy != grNone && FResources->Count() > 0; }
+  // The index of the resource named exactly Name, -1 for none.
+  int ResourceIndex(const std::string& Name) const;
+  // How ForEachItemToShow treats the source and the dragged items.
+  struct TItemWalk {
+    int First = 0;                    // the source's first index to look at
+    bool DayOffsetForAllDay = false;  // dragged all-day items move by DropDayOffset
+    bool KeepOnOtherResource = true;  // see ForEachItemToShow
+  };
+  // The items a view shows over [RangeStart, RangeEnd): Add(Item, ResourceName, Offset) for
+  // every item of the source from Walk.First on that overlaps the range, in source order, and
+  // then, while items are dragged over this planner, for every dragged item whose moved times
+  // overlap it, in selection order, onto DropResource. A dragged item of this planner's own
+  // source leaves its place, except that with Walk.KeepOnOtherResource and GroupBy not grNone
+  // it stays there too when dropped onto another resource. Errors of Add go on.
+  template <class F>
+  void ForEachItemToShow(vcl::TDateTime RangeStart, vcl::TDateTime RangeEnd, const TItemWalk& Walk, F Add) {
+    TGVBasePlanner* drag = DragPlanner();
+    if (TGVCustomSource* source = FSource) {
+      const bool sameSource = drag && drag->Source() == source;
+      for (int i = Walk.First; i < source->Count(); ++i) {
+        TGVPlanItem* item = source->Items(i);
+        if (item->StartTime() >= RangeEnd) break;
+        if (item->EndTime() <= RangeStart) continue;
+        if (sameSource && drag->IsItemSelected(item) &&
+            !(Walk.KeepOnOtherResource && FGroupBy != grNone && item->Resource() != FDropResource))
+          continue;
+        Add(item, item->Resource(), vcl::TDateTime(0));
+      }
+    }
+    if (!drag) return;
+    for (int i = 0; i < drag->SelectedCount(); ++i) {
+      TGVPlanItem* item = drag->SelectedItems(i);
+      const vcl::TDateTime offset =
+          Walk.DayOffsetForAllDay && item->AllDayEvent() ? FDropDayOffset : FDropOffset;
+      if (item->StartTime() + offset < RangeEnd && item->EndTime() + offset > RangeStart)
+        Add(item, FDropResource, offset);
+    }
+  }
 
   // --- interaction state the views read ---
   TGVBasePlanner* DragPlanner() const { return FDragPlanner.Get(); }

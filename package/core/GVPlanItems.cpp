@@ -91,7 +91,7 @@ void TGVPlanItem::Create() {
 void TGVPlanItem::Destroy() noexcept {
   if (TGVCustomSource* source = FSource) {
     source->Detach(this);
-    source->ItemGone();
+    source->ItemGone(this);
   }
   FExtras.reset();
   TObject::Destroy();

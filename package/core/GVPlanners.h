@@ -2,6 +2,7 @@
 // of display items into cells and lanes, and the alternate calendar provider.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,8 +209,12 @@ public:
   TGVCustomSource* Source() const { return FSource; }
   // Calls OnChange with the source as sender.
   virtual void Change();
+  // Calls OnItemFreed with the source as sender. Item has left the source and is being freed:
+  // the handler only lets go of it (it reads none of its values and asks the source nothing).
+  virtual void ItemFreed(TGVPlanItem* Item);
 
   vcl::TNotifyEvent OnChange;
+  TGVPlanItemEvent OnItemFreed;
 
 private:
   friend class TGVCustomSource;
@@ -240,7 +245,8 @@ public:
   TGVPlanItem* AddItem(const std::string& Resource, const std::string& Title, vcl::TDateTime StartTime,
                        vcl::TDateTime EndTime, bool AllDayEvent, bool IsPrivate, vcl::TColor Color,
                        TGVBusyStatus BusyStatus);
-  // Frees every item with one change; the request cache stays.
+  // Frees every item, the last first, inside a bracket of its own, so that its change comes
+  // once, as that bracket closes; the request cache stays.
   void Clear();
   // Frees the item at Index without OnItemDelete.
   void Delete(int Index);
@@ -258,18 +264,24 @@ public:
   void Save();
 
   // A change delivered inside a bracket is held until an EndUpdate, at any nesting level,
-  // finds it pending; only an item freed inside it reaches the links at once, so that no
-  // planner reads a freed item meanwhile.
+  // finds it pending. A freed item reaches every link's ItemFreed at once, inside a bracket or
+  // not, so that no planner reads it meanwhile; its change waits like any other.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
+  // Moves on with every change of the items (added, freed, changed, re-sorted). Drawn from one
+  // count for all sources, so that no two states of any sources share a value.
+  std::uint64_t Generation() const { return FGeneration; }
 
   // A link is listed once; registering it here takes it away from another source first.
   void RegisterChanges(TGVPlannerLink* Link);
   void UnRegisterChanges(TGVPlannerLink* Link);
 
-  // Asks DoRequestItems for the pieces of the range not requested before.
+  // Asks DoRequestItems for the pieces of the range not requested before, and again for the
+  // cached ranges meeting it whose last read raised. A read's error goes on to the caller; its
+  // range stays cached.
   void RequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
-  // Asks DoRequestItems again for every range requested so far.
+  // Asks DoRequestItems again for every range requested so far; the first error ends the walk
+  // and goes on to the caller.
   void RequestAllItems();
 
   vcl::TCustomImageList* Images() const { return FImages; }
@@ -310,20 +322,21 @@ private:
 
   // Change at once, or pending inside a bracket.
   void Changed();
-  // An item has left the list and is being freed. Outside a bracket the source changes; inside
-  // one the links hear it at once (no planner may keep reading a freed item until the bracket
-  // closes) and the source's change stays pending.
-  void ItemGone();
-  // Calls Change of every link listed when the walk starts and still listed at its turn.
-  void NotifyLinks();
+  // Item has left the list and is being freed: every link's ItemFreed, then Changed.
+  void ItemGone(TGVPlanItem* Item);
+  // Takes the next generation.
+  void Touch();
   // Order keeping: the list is [sorted part | unsorted tail]; every read sorts first.
   void EnsureSorted() const;
   void ItemMoved(TGVPlanItem* Item);
   void Detach(TGVPlanItem* Item);
   // Calls Action for every item held at the start, in sort order, skipping items freed meanwhile.
   template <class F> void ForEachItemOfSnapshot(F Action);
-  // Forgets that the range was requested (the request failed).
-  void ForgetRange(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
+  // DoRequestItems for a cached range; a read that raises marks the range failed, and any
+  // read settles the marks inside its range. The error goes on.
+  void ReadRange(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
+  // Reads again the failed ranges that meet the range.
+  void RetryFailed(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   void MergeRequests();
 
   vcl::TListenerList<TGVPlannerLink> FLinks;
@@ -339,6 +352,8 @@ private:
   bool FReadOnly = false;
   TGVPlanItemClass FItemClass;
   std::vector<TGVRequest> FRequests;
+  std::vector<TGVRequest> FFailed;  // cached ranges whose last read raised
+  std::uint64_t FGeneration = 0;
 };
 
 // TGVPlannerSource: the in-memory source. The application supplies the items, typically in

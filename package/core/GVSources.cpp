@@ -17,6 +17,9 @@ bool PlanItemLess(const TGVPlanItem* A, const TGVPlanItem* B) { return ComparePl
 // the next read sorts the whole list instead.
 constexpr int MaxSingleMoves = 8;
 
+// The last generation given to any source.
+std::uint64_t LastGeneration = 0;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -31,6 +34,10 @@ void TGVPlannerLink::Change() {
   if (OnChange) OnChange(FSource);
 }
 
+void TGVPlannerLink::ItemFreed(TGVPlanItem* Item) {
+  if (OnItemFreed) OnItemFreed(FSource, Item);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TGVCustomSource: life
 
@@ -39,6 +46,7 @@ void TGVCustomSource::Create(TComponent* AOwner) {
   FImageChangeLink = vcl::New<vcl::TChangeLink>();
   FImageChangeLink->OnChange = [this](TObject* Sender) { ImageListChange(Sender); };
   FItemClass = TGVPlanItemClass::Of<TGVPlanItem>();
+  Touch();
 }
 
 void TGVCustomSource::Destroy() noexcept {
@@ -129,7 +137,10 @@ int TGVCustomSource::IndexOf(const TGVPlanItem* Item) const {
   return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
 }
 
-void TGVCustomSource::Sort() { FAllUnsorted = true; }
+void TGVCustomSource::Sort() {
+  FAllUnsorted = true;
+  Touch();
+}
 
 template <class F> void TGVCustomSource::ForEachItemOfSnapshot(F Action) {
   EnsureSorted();
@@ -147,6 +158,7 @@ TGVPlanItem* TGVCustomSource::Add() {
   item->FSource = this;
   item->FUnsorted = true;
   FItems.push_back(item);
+  Touch();
   return item;
 }
 
@@ -170,18 +182,10 @@ TGVPlanItem* TGVCustomSource::AddItem(const std::string& Resource, const std::st
 
 void TGVCustomSource::Clear() {
   if (FItems.empty()) return;
-  // All items leave the list first, so that the links hear of them once; they are freed after
-  // that, also when a link raises.
-  std::vector<TGVPlanItem*> items;
-  items.swap(FItems);
-  FSortedCount = 0;
-  FAllUnsorted = false;
-  FPendingMoves = 0;
-  for (TGVPlanItem* item : items) item->FSource = nullptr;
-  auto freeItems = vcl::ScopeExit([&items] {
-    for (auto it = items.rbegin(); it != items.rend(); ++it) (*it)->Free();
-  });
-  ItemGone();
+  EnsureSorted();
+  auto update = vcl::UpdateGuard(this);
+  // The last first: each item finds itself at the end of the list at once.
+  while (!FItems.empty()) FItems.back()->Free();
 }
 
 void TGVCustomSource::Delete(int Index) { Items(Index)->Free(); }
@@ -224,27 +228,23 @@ void TGVCustomSource::EndUpdate() {
 }
 
 void TGVCustomSource::Changed() {
+  Touch();
   if (FUpdateCount == 0) Change();
   else FChangePending = true;
 }
 
-void TGVCustomSource::ItemGone() {
-  if (FUpdateCount == 0) {
-    Change();
-  } else {
-    NotifyLinks();
-    FChangePending = true;
-  }
+void TGVCustomSource::ItemGone(TGVPlanItem* Item) {
+  // A planner may leave the source from its handler.
+  FLinks.ForEach([Item](TGVPlannerLink* Link) { Link->ItemFreed(Item); });
+  Changed();
 }
 
-void TGVCustomSource::NotifyLinks() {
-  // A planner may leave the source from its handler.
-  FLinks.ForEach([](TGVPlannerLink* Link) { Link->Change(); });
-}
+void TGVCustomSource::Touch() { FGeneration = ++LastGeneration; }
 
 void TGVCustomSource::Change() {
   FChangePending = false;
-  NotifyLinks();
+  // A planner may leave the source from its handler.
+  FLinks.ForEach([](TGVPlannerLink* Link) { Link->Change(); });
   if (OnChange) OnChange(this);
 }
 
@@ -304,7 +304,10 @@ void TGVCustomSource::RequestItems(TDateTime StartTime, TDateTime EndTime) {
     cut = false;
     for (std::size_t i = 0; i < FRequests.size() && !cut; ++i) {
       const TGVRequest r = FRequests[i];
-      if (r.StartTime <= StartTime && r.EndTime >= EndTime) return;
+      if (r.StartTime <= StartTime && r.EndTime >= EndTime) {
+        RetryFailed(StartTime, EndTime);
+        return;
+      }
       for (TDateTime at : {r.StartTime, r.EndTime}) {
         if (StartTime < at && at < EndTime) {
           RequestItems(StartTime, at);
@@ -316,18 +319,36 @@ void TGVCustomSource::RequestItems(TDateTime StartTime, TDateTime EndTime) {
     }
   }
   FRequests.push_back({StartTime, EndTime});
-  auto forget = vcl::ScopeExit([&] { ForgetRange(StartTime, EndTime); });
-  DoRequestItems(StartTime, EndTime);
-  forget.Dismiss();
+  ReadRange(StartTime, EndTime);
   MergeRequests();
 }
 
 void TGVCustomSource::RequestAllItems() {
   const std::vector<TGVRequest> ranges = FRequests;
-  for (const TGVRequest& r : ranges) {
-    auto forget = vcl::ScopeExit([&] { ForgetRange(r.StartTime, r.EndTime); });
-    DoRequestItems(r.StartTime, r.EndTime);
-    forget.Dismiss();
+  for (const TGVRequest& r : ranges) ReadRange(r.StartTime, r.EndTime);
+}
+
+void TGVCustomSource::ReadRange(TDateTime StartTime, TDateTime EndTime) {
+  // The guards run in reverse: the marks inside the range go first, then a failed read marks
+  // the range.
+  auto failed = vcl::ScopeExit([this, StartTime, EndTime] { FFailed.push_back({StartTime, EndTime}); });
+  auto settle = vcl::ScopeExit([this, StartTime, EndTime] {
+    std::erase_if(FFailed,
+                  [&](const TGVRequest& f) { return StartTime <= f.StartTime && f.EndTime <= EndTime; });
+  });
+  DoRequestItems(StartTime, EndTime);
+  failed.Dismiss();
+}
+
+void TGVCustomSource::RetryFailed(TDateTime StartTime, TDateTime EndTime) {
+  if (FFailed.empty()) return;
+  // A copy: each read settles marks.
+  const std::vector<TGVRequest> failed = FFailed;
+  for (const TGVRequest& f : failed) {
+    const bool marked = std::any_of(FFailed.begin(), FFailed.end(), [&f](const TGVRequest& g) {
+      return g.StartTime == f.StartTime && g.EndTime == f.EndTime;
+    });
+    if (marked && f.StartTime < EndTime && StartTime < f.EndTime) ReadRange(f.StartTime, f.EndTime);
   }
 }
 
@@ -335,37 +356,6 @@ void TGVCustomSource::MergeRequests() {
   for (std::size_t i = FRequests.size(); i-- > 1;) {
     if (FRequests[i - 1].EndTime == FRequests[i].StartTime) {
       FRequests[i - 1].EndTime = FRequests[i].EndTime;
-      FRequests.erase(FRequests.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
-}
-
-void TGVCustomSource::ForgetRange(TDateTime StartTime, TDateTime EndTime) {
-  // The range's own entry, unless a request made meanwhile merged it with a neighbour.
-  for (std::size_t i = FRequests.size(); i-- > 0;) {
-    if (FRequests[i].StartTime == StartTime && FRequests[i].EndTime == EndTime) {
-      FRequests.erase(FRequests.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
-    }
-  }
-  if (!(StartTime < EndTime)) return;
-  // Cut the range out of the entries that cover it.
-  for (std::size_t i = 0; i < FRequests.size();) {
-    TGVRequest& r = FRequests[i];
-    if (r.EndTime <= StartTime || r.StartTime >= EndTime) {
-      ++i;
-    } else if (r.StartTime < StartTime && r.EndTime > EndTime) {
-      TGVRequest right{EndTime, r.EndTime};
-      r.EndTime = StartTime;
-      FRequests.insert(FRequests.begin() + static_cast<std::ptrdiff_t>(i) + 1, right);
-      i += 2;
-    } else if (r.StartTime < StartTime) {
-      r.EndTime = StartTime;
-      ++i;
-    } else if (r.EndTime > EndTime) {
-      r.StartTime = EndTime;
-      ++i;
-    } else {
       FRequests.erase(FRequests.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }

@@ -49,12 +49,12 @@ void TGVDayPlanner::Destroy() noexcept {
   TGVBasePlanner::Destroy();
 }
 
-TGVDisplayItems* TGVDayPlanner::ItemLists(int Index) const {
+TGVDisplayItems* TGVDayPlanner::GetItemLists(int Index) const {
   if (Index < 0 || Index >= ItemListCount()) throw EListError(Format(rtlconsts::SListIndexError, {Index}));
   return FItemLists[Index].Get();
 }
 
-TGVDisplayItems* TGVDayPlanner::DayItemLists(int Index) const {
+TGVDisplayItems* TGVDayPlanner::GetDayItemLists(int Index) const {
   if (Index < 0 || Index >= DayItemListCount()) throw EListError(Format(rtlconsts::SListIndexError, {Index}));
   return FDayItemLists[Index].Get();
 }
@@ -228,15 +228,8 @@ void TGVDayPlanner::ApplyViewSettings() {
 void TGVDayPlanner::AddDisplayItem(TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset,
                                    TDateTime RangeStart) {
   if (!CanShowItem(Item)) return;
-  int g = 0;
-  const int r = Resources()->Count();
-  if (r > 0 && GroupBy() != grNone) {
-    // Exactly as CanShowItem compares: names differing in case are different resources.
-    g = -1;
-    for (int i = 0; i < r && g < 0; ++i)
-      if (Resources()->Items(i)->Name() == ResourceName) g = i;
-    if (g < 0) return;
-  }
+  const int g = ResourceGroupOf(ResourceName);
+  if (g < 0) return;
   if (Item->AllDayEvent()) {
     FDayItemLists[g]->Add(Item, Offset);
     return;
@@ -265,36 +258,13 @@ void TGVDayPlanner::ReadItems() {
     for (auto* lists : {&FItemLists, &FDayItemLists})
       for (auto& list : *lists) list->Clear();
     const TDateTime rangeStart = Trunc(FDate), rangeEnd = rangeStart + FDayCount;
-    TGVBasePlanner* drag = DragPlanner();
-    TGVCustomSource* source = Source();
-    auto walk = [&](auto Add) {
-      if (!source) return;
-      for (int i = FirstItemToRead(rangeStart); i < source->Count(); ++i) {
-        TGVPlanItem* item = source->Items(i);
-        if (item->StartTime() >= rangeEnd) break;
-        if (item->EndTime() <= rangeStart) continue;
-        Add(item);
-      }
-    };
-    if (!drag) {
-      walk([&](TGVPlanItem* Item) { AddDisplayItem(Item, Item->Resource(), 0, rangeStart); });
-    } else {
-      const bool sameSource = drag->Source() == source;
-      walk([&](TGVPlanItem* Item) {
-        if (sameSource && drag->IsItemSelected(Item)) {
-          if (GroupBy() != grNone && Item->Resource() != DropResource())
-            AddDisplayItem(Item, Item->Resource(), 0, rangeStart);
-        } else {
-          AddDisplayItem(Item, Item->Resource(), 0, rangeStart);
-        }
-      });
-      for (int i = 0; i < drag->SelectedCount(); ++i) {
-        TGVPlanItem* item = drag->SelectedItems(i);
-        const TDateTime offset = item->AllDayEvent() ? DropDayOffset() : DropOffset();
-        if (item->StartTime() + offset < rangeEnd && item->EndTime() + offset > rangeStart)
-          AddDisplayItem(item, DropResource(), offset, rangeStart);
-      }
-    }
+    TItemWalk walk;
+    walk.First = Source() ? FirstItemToRead(rangeStart) : 0;
+    walk.DayOffsetForAllDay = true;
+    ForEachItemToShow(rangeStart, rangeEnd, walk,
+                      [&](TGVPlanItem* Item, const std::string& Resource, TDateTime Offset) {
+                        AddDisplayItem(Item, Resource, Offset, rangeStart);
+                      });
   }
   for (auto& list : FItemLists)
     for (int i = 0; i < list->Count(); ++i) {
@@ -312,11 +282,10 @@ void TGVDayPlanner::ReadItems() {
 int TGVDayPlanner::FirstItemToRead(TDateTime RangeStart) {
   TGVCustomSource* source = Source();
   const int count = source->Count();
-  if (source != FLongestOf || count != FLongestCount || FLongestItem < 0) {
+  if (source->Generation() != FLongestAt) {
     FLongestItem = 0;
     for (int i = 0; i < count; ++i) FLongestItem = std::max(FLongestItem, source->Items(i)->GetDuration());
-    FLongestOf = source;
-    FLongestCount = count;
+    FLongestAt = source->Generation();
   }
   // Items that start earlier end before the range (a millisecond to spare for rounding).
   const TDateTime from = RangeStart - FLongestItem - OneMillisecond;
@@ -332,10 +301,14 @@ int TGVDayPlanner::FirstItemToRead(TDateTime RangeStart) {
 }
 
 void TGVDayPlanner::SourceChanged() {
-  FLongestItem = -1;
   TGVBasePlanner::SourceChanged();
   ReadItems();
   RequestItems(Trunc(FDate), Trunc(FDate) + FDayCount);
+}
+
+void TGVDayPlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  for (auto* lists : {&FItemLists, &FDayItemLists})
+    for (auto& list : *lists) Action(list.Get());
 }
 
 void TGVDayPlanner::DoInsertItem(TGVPlanItem* Item) {

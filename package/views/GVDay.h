@@ -2,6 +2,8 @@
 // when grouping), one grid row per time slot, and the all-day band in the subheader.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "GVPlanners.h"
@@ -37,8 +39,8 @@ public:
   void CalcItemPrintLeftRight(TGVDisplayItem* DisplayItem, int ACol, int& ALeft, int& ARight);
 
   // --- containers; an Index outside the list raises EListError ---
-  TGVDisplayItems* ItemLists(int Index) const;
-  TGVDisplayItems* DayItemLists(int Index) const;
+  TGVDisplayItems* GetItemLists(int Index) const;
+  TGVDisplayItems* GetDayItemLists(int Index) const;
   int ItemListCount() const { return static_cast<int>(FItemLists.size()); }
   int DayItemListCount() const { return static_cast<int>(FDayItemLists.size()); }
 
@@ -81,6 +83,7 @@ protected:
   void PaintBar(const vcl::TRect& Rect) override;
   void PaintContent(const vcl::TRect& Rect) override;
   void SourceChanged() override;
+  void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) override;
   void ClockFormatChanged() override;
   void ResourcesChange() override;
   void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) override;
@@ -183,9 +186,8 @@ private:
   bool FShowActiveTimeOnly = false;
   int FFirstActiveRow = 0;
   int FActiveRowCount = 0;
-  // The longest duration among the source's items, known while no change has come since it
-  // was measured (-1: to be measured); compared, never followed, to see the source change.
-  vcl::TDateTime FLongestItem = -1;
-  const TGVCustomSource* FLongestOf = nullptr;
-  int FLongestCount = -1;
+  // The longest duration among the source's items, measured at the source's generation
+  // FLongestAt (0: to be measured; no source has generation 0).
+  vcl::TDateTime FLongestItem = 0;
+  std::uint64_t FLongestAt = 0;
 };

@@ -68,8 +68,6 @@ void TGVMonthPlanner::SetDate(TDateTime Value) {
 
 // --- grid ---
 
-bool TGVMonthPlanner::Grouped() const { return GroupBy() != grNone && Resources()->Count() > 0; }
-
 int TGVMonthPlanner::GroupCount() const { return Grouped() ? Resources()->Count() : 1; }
 
 int TGVMonthPlanner::CellGroup(int ACol, int ARow) const {
@@ -137,41 +135,18 @@ void TGVMonthPlanner::ReadItems() {
       for (int i = 0; i < count; ++i) FItemLists->Get(i)->EndUpdate();
     });
     for (int i = 0; i < count; ++i) FItemLists->Get(i)->Clear();
-    const bool grouped = Grouped();
-    auto addDisplayItem = [&](TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset) {
-      if (!CanShowItem(Item)) return;
-      int group = 0;
-      if (grouped) {
-        group = -1;
-        for (int i = 0; i < Resources()->Count() && group < 0; ++i)
-          if (Resources()->Items(i)->Name() == ResourceName) group = i;
-        if (group < 0) return;
-      }
-      for (int w = 0; w < 6; ++w) {
-        TGVDisplayItems* c = FItemLists->Get(group * 6 + w);
-        if (Item->EndTime() + Offset > c->CellStart() && c->CellStart() + 7.0 > Item->StartTime() + Offset)
-          c->Add(Item, Offset);
-      }
-    };
-    TGVBasePlanner* drag = DragPlanner();
-    if (TGVCustomSource* src = Source()) {
-      for (int i = 0; i < src->Count(); ++i) {
-        TGVPlanItem* item = src->Items(i);
-        if (item->StartTime() >= FRangeEnd) break;
-        if (item->EndTime() <= FFirstVisibleDate) continue;
-        if (drag && drag->Source() == src && drag->IsItemSelected(item) &&
-            !(GroupBy() != grNone && item->Resource() != DropResource()))
-          continue;
-        addDisplayItem(item, item->Resource(), 0);
-      }
-    }
-    if (drag) {
-      for (int i = 0; i < drag->SelectedCount(); ++i) {
-        TGVPlanItem* item = drag->SelectedItems(i);
-        if (item->StartTime() + DropOffset() >= FRangeEnd) continue;
-        if (item->EndTime() + DropOffset() > FFirstVisibleDate) addDisplayItem(item, DropResource(), DropOffset());
-      }
-    }
+    ForEachItemToShow(FFirstVisibleDate, FRangeEnd, {},
+                      [&](TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset) {
+                        if (!CanShowItem(Item)) return;
+                        const int group = ResourceGroupOf(ResourceName);
+                        if (group < 0) return;
+                        for (int w = 0; w < 6; ++w) {
+                          TGVDisplayItems* c = FItemLists->Get(group * 6 + w);
+                          if (Item->EndTime() + Offset > c->CellStart() &&
+                              c->CellStart() + 7.0 > Item->StartTime() + Offset)
+                            c->Add(Item, Offset);
+                        }
+                      });
   }
   RefreshContentView();
 }
@@ -182,6 +157,11 @@ void TGVMonthPlanner::SourceChanged() {
   TGVBasePlanner::SourceChanged();
   ReadItems();
   RequestItems(FFirstVisibleDate, FRangeEnd);
+}
+
+void TGVMonthPlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  if (!FItemLists) return;
+  for (int i = 0; i < FItemLists->Count(); ++i) Action(FItemLists->Get(i));
 }
 
 void TGVMonthPlanner::ResourcesChange() {

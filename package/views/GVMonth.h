@@ -51,6 +51,7 @@ protected:
   void PaintBar(const vcl::TRect& Rect) override;
   void PaintContent(const vcl::TRect& Rect) override;
   void SourceChanged() override;
+  void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) override;
   void ResourcesChange() override;
   void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) override;
   void PrintHeader(vcl::TCanvas* Canvas, vcl::TColor ContentColor, vcl::TColor HeaderColor,
@@ -66,7 +67,6 @@ protected:
 private:
   // Resource groups of the grid: one per resource when grouped, else 1.
   int GroupCount() const;
-  bool Grouped() const;
   // The group of a cell; 0 without grouping.
   int CellGroup(int ACol, int ARow) const;
   // The week container of a cell; nil for an invalid cell.

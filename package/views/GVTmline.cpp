@@ -35,8 +35,6 @@ void TGVTimelinePlanner::Destroy() noexcept {
   TGVBasePlanner::Destroy();
 }
 
-bool TGVTimelinePlanner::Grouped() const { return GroupBy() != grNone && Resources()->Count() > 0; }
-
 TGVDisplayItems* TGVTimelinePlanner::GetItemLists(int Index) const {
   if (Index < 0 || Index >= ItemListCount()) throw EListError(Format(rtlconsts::SListIndexError, {Index}));
   return FItemLists[static_cast<std::size_t>(Index)].Get();
@@ -227,39 +225,12 @@ void TGVTimelinePlanner::FillItemLists() {
     list->SetCellStart(FStartTime);
     list->SetCellDuration(span);
   }
-  const bool grouped = Grouped();
-  auto addDisplayItem = [&](TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset) {
-    if (!CanShowItem(Item)) return;
-    int row = 0;
-    if (grouped) {
-      // Exact names, as CanShowItem matches them: resources differing only in case keep apart.
-      row = -1;
-      for (int i = 0; i < Resources()->Count() && row < 0; ++i)
-        if (Resources()->Items(i)->Name() == ResourceName) row = i;
-      if (row < 0) return;
-    }
-    if (Item->EndTime() + Offset > FStartTime && Item->StartTime() + Offset < rangeEnd)
-      GetItemLists(row)->Add(Item, Offset);
-  };
-  TGVBasePlanner* drag = DragPlanner();
-  if (TGVCustomSource* src = Source()) {
-    const bool sameSource = drag && drag->Source() == src;
-    for (int i = 0; i < src->Count(); ++i) {
-      TGVPlanItem* item = src->Items(i);
-      if (item->StartTime() >= rangeEnd) break;
-      if (item->EndTime() <= FStartTime) continue;
-      if (sameSource && drag->IsItemSelected(item) && !(GroupBy() != grNone && item->Resource() != DropResource()))
-        continue;
-      addDisplayItem(item, item->Resource(), 0);
-    }
-  }
-  if (drag) {
-    for (int i = 0; i < drag->SelectedCount(); ++i) {
-      TGVPlanItem* item = drag->SelectedItems(i);
-      if (item->StartTime() + DropOffset() < rangeEnd && item->EndTime() + DropOffset() > FStartTime)
-        addDisplayItem(item, DropResource(), DropOffset());
-    }
-  }
+  ForEachItemToShow(FStartTime, rangeEnd, {},
+                    [&](TGVPlanItem* Item, const std::string& ResourceName, TDateTime Offset) {
+                      if (!CanShowItem(Item)) return;
+                      const int row = ResourceGroupOf(ResourceName);
+                      if (row >= 0) GetItemLists(row)->Add(Item, Offset);
+                    });
 }
 
 void TGVTimelinePlanner::ReadItems() {
@@ -271,6 +242,10 @@ void TGVTimelinePlanner::SourceChanged() {
   TGVBasePlanner::SourceChanged();
   ReadItems();
   RequestScrollItems();
+}
+
+void TGVTimelinePlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  for (auto& list : FItemLists) Action(list.Get());
 }
 
 void TGVTimelinePlanner::ClockFormatChanged() {

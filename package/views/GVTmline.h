@@ -68,6 +68,7 @@ protected:
   void PaintBar(const vcl::TRect& Rect) override;
   void PaintContent(const vcl::TRect& Rect) override;
   void SourceChanged() override;
+  void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) override;
   void ClockFormatChanged() override;
   void ResourcesChange() override;
   // Shrinks PrintFont one point at a time, down to 1 point, until the fullest row's lanes fit.
@@ -95,8 +96,6 @@ protected:
   int DateBand(int Col, std::string& Text) const;
 
 private:
-  // Whether rows belong to resources.
-  bool Grouped() const;
   // The top of row ARow relative to the content's top; ARow from TopRow to RowCount - 1.
   int ShownRowTop(int ARow) const;
   // The columns of DisplayItem on the page; sets a flag for a side it goes on past.

@@ -149,6 +149,11 @@ void TGVYearPlanner::SourceChanged() {
   RequestItems(RangeStart(), RangeEnd());
 }
 
+void TGVYearPlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {
+  for (TGVDisplayItems* items : FMonthItems)
+    if (items) Action(items);
+}
+
 void TGVYearPlanner::ResourcesChange() {
   TGVBasePlanner::ResourcesChange();
   ReadItems();
@@ -195,31 +200,18 @@ void TGVYearPlanner::ReadItems() {
       items->Clear();
     }
     const TDateTime rangeStart = RangeStart(), rangeEnd = RangeEnd();
-    auto addToMonths = [this](TGVPlanItem* Item, TDateTime Offset) {
-      for (int r = 0; r < MonthRows; ++r) {
-        const TDateTime start = FMonthItems[r]->CellStart();
-        if (Item->EndTime() + Offset > start && Item->StartTime() + Offset < start + FMonthLengths[r])
-          FMonthItems[r]->Add(Item, Offset);
-      }
-    };
-    TGVBasePlanner* drag = DragPlanner();
-    if (TGVCustomSource* source = Source()) {
-      for (int i = 0; i < source->Count(); ++i) {
-        TGVPlanItem* item = source->Items(i);
-        if (item->StartTime() >= rangeEnd) break;
-        if (drag && drag->Source() == source && drag->IsItemSelected(item)) continue;
-        if (item->EndTime() <= rangeStart || !CanShowItem(item)) continue;
-        addToMonths(item, 0);
-      }
-    }
-    if (drag) {
-      const TDateTime d = DropOffset();
-      for (int i = 0; i < drag->SelectedCount(); ++i) {
-        TGVPlanItem* item = drag->SelectedItems(i);
-        if (item->StartTime() + d >= rangeEnd || item->EndTime() + d <= rangeStart || !CanShowItem(item)) continue;
-        addToMonths(item, d);
-      }
-    }
+    // No resource step: a dragged item of the own source always leaves its place.
+    TItemWalk walk;
+    walk.KeepOnOtherResource = false;
+    ForEachItemToShow(
+        rangeStart, rangeEnd, walk, [this](TGVPlanItem* Item, const std::string&, TDateTime Offset) {
+          if (!CanShowItem(Item)) return;
+          for (int r = 0; r < MonthRows; ++r) {
+            const TDateTime start = FMonthItems[r]->CellStart();
+            if (Item->EndTime() + Offset > start && Item->StartTime() + Offset < start + FMonthLengths[r])
+              FMonthItems[r]->Add(Item, Offset);
+          }
+        });
   }
   Invalidate();
 }

@@ -60,6 +60,7 @@ protected:
   void PaintBar(const vcl::TRect& Rect) override;
   void PaintContent(const vcl::TRect& Rect) override;
   void SourceChanged() override;
+  void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) override;
   void AlternateCalendarChanged() override;
   void ResourcesChange() override;
   void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) override;

@@ -255,6 +255,72 @@ TEST_F(Source, LinksHearEveryChangeBeforeOnChangeAndAreListedOnce) {
   c->Free();
 }
 
+// A bracket tells each link once, in registration order, then OnChange, also when it frees
+// items and the links ask for items in brackets of their own, as planners do. Each freed item
+// reaches the links' ItemFreed at once; by the time they hear the change, it is freed.
+TEST_F(Source, ABracketThatFreesItemsTellsEachLinkOnce) {
+  struct TCase {
+    const char* Name;
+    void (*Action)(TGVCustomSource* Source);
+    std::vector<std::string> Calls;
+  };
+  const TCase cases[] = {
+      {"an item freed inside a bracket",
+       [](TGVCustomSource* S) {
+         S->BeginUpdate();
+         S->Items(0)->Free();
+         S->EndUpdate();
+       },
+       {"a freed Y", "b freed Y", "a", "b", "change"}},
+      {"an item freed alone",
+       [](TGVCustomSource* S) { S->Items(0)->Free(); },
+       {"a freed Y", "b freed Y", "a", "b", "change"}},
+      {"Clear inside a bracket",
+       [](TGVCustomSource* S) {
+         S->BeginUpdate();
+         S->Clear();
+         S->EndUpdate();
+       },
+       {"a freed X", "b freed X", "a freed Y", "b freed Y", "a", "b", "change"}},
+      {"Clear alone",
+       [](TGVCustomSource* S) { S->Clear(); },
+       {"a freed X", "b freed X", "a freed Y", "b freed Y", "a", "b", "change"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGVPlannerSource* source = New<TGVPlannerSource>(nullptr);
+    std::vector<std::string> calls;
+    source->OnChange = [&](TObject*) { calls.push_back("change"); };
+    std::vector<TWeakRef<TGVPlanItem>> held;
+    for (const char* t : {"X", "Y"})
+      held.emplace_back(source->AddItem("", t, 1, 2, false, false, clNone, bsBusy));
+    std::vector<TOwned<TGVPlannerLink>> links;
+    for (const char* name : {"a", "b"}) {
+      links.push_back(MakeOwned<TGVPlannerLink>());
+      links.back()->OnChange = [&, name](TObject*) {
+        // Items out of the list but not freed yet would be a change told too early.
+        int limbo = 0;
+        for (const auto& item : held)
+          if (item && source->IndexOf(item) < 0) ++limbo;
+        calls.push_back(std::string(name) + (limbo ? " (items not freed yet)" : ""));
+        // As a planner does on every change.
+        auto update = UpdateGuard(source);
+        source->RequestItems(0, 7);
+      };
+      links.back()->OnItemFreed = [&, name](TObject* Sender, TGVPlanItem* Item) {
+        EXPECT_EQ(Sender, source);
+        EXPECT_LT(source->IndexOf(Item), 0);
+        calls.push_back(std::string(name) + " freed " + Item->Title());
+      };
+      source->RegisterChanges(links.back().Get());
+    }
+    calls.clear();
+    c.Action(source);
+    EXPECT_EQ(calls, c.Calls);
+    source->Free();
+  }
+}
+
 TEST(SourceLife, DestroyingASourceDetachesLinksAndItemsWithoutEvents) {
   TGVPlannerSource* source = New<TGVPlannerSource>(nullptr);
   TSourceLog log;
@@ -386,7 +452,9 @@ TEST_F(Source, ClearKeepsTheCacheAndRequestAllItemsReadsItAgain) {
   EXPECT_EQ(Src->Count(), 2);
 }
 
-TEST_F(Source, AFailedRequestIsAskedForAgainLater) {
+// A range whose read raised stays cached, so RequestAllItems reads it again; a later request
+// that meets it asks for it again too.
+TEST_F(Source, AFailedRequestStaysCachedAndIsAskedForAgainLater) {
   TRequestLog log(Src);
   bool fail = true;
   auto failing = [&](TDateTime Failing) {
@@ -401,29 +469,41 @@ TEST_F(Source, AFailedRequestIsAskedForAgainLater) {
   Src->RequestItems(10, 20);
   EXPECT_EQ(log.Pieces, (TRanges{{10, 20}, {10, 20}}));
 
-  // Of a split request, the failing right piece is forgotten, the left one kept.
+  // Of a split request, the failing right piece is kept with the left one; a request inside
+  // it asks for the whole piece again, once.
   log.Pieces.clear();
   fail = true;
   failing(20);
   EXPECT_THROW(Src->RequestItems(0, 30), EAbort);
-  EXPECT_EQ(log.Cache(Src), (TRanges{{10, 20}, {0, 10}}));
+  fail = false;
+  Src->RequestItems(25, 26);
+  Src->RequestItems(25, 26);
+  EXPECT_EQ(log.Pieces, (TRanges{{0, 10}, {20, 30}, {20, 30}}));
+  EXPECT_EQ(log.Cache(Src), (TRanges{{10, 20}, {0, 10}, {20, 30}}));
 
-  // A failing re-read forgets its range too.
+  // A failing re-read ends the walk and keeps every range; the next walk reads them all.
+  log.Pieces.clear();
+  fail = true;
   failing(0);
   EXPECT_THROW(Src->RequestAllItems(), EAbort);
+  EXPECT_EQ(log.Pieces, (TRanges{{10, 20}, {0, 10}}));
   fail = false;
-  EXPECT_EQ(log.Cache(Src), (TRanges{{10, 20}}));
+  EXPECT_EQ(log.Cache(Src), (TRanges{{10, 20}, {0, 10}, {20, 30}}));
 }
 
-TEST_F(Source, AFailedRequestIsForgottenEvenWhenANestedRequestMergedIt) {
+TEST_F(Source, AFailedRequestIsAskedForAgainWhenANestedRequestMergedIt) {
   TRequestLog log(Src);
+  bool fail = true;
   Src->OnRequestItems = [&](TObject*, TDateTime S, TDateTime E) {
     log.Pieces.push_back({S, E});
-    if (S == 10) {
+    if (S == 10 && fail) {
       Src->RequestItems(20, 30);  // merges with the range being asked for
       throw EAbort("offline");
     }
   };
   EXPECT_THROW(Src->RequestItems(10, 20), EAbort);
-  EXPECT_EQ(log.Cache(Src), (TRanges{{20, 30}}));
+  fail = false;
+  Src->RequestItems(12, 15);
+  EXPECT_EQ(log.Pieces, (TRanges{{10, 20}, {20, 30}, {10, 20}}));
+  EXPECT_EQ(log.Cache(Src), (TRanges{{10, 30}}));
 }

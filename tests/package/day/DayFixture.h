@@ -21,6 +21,7 @@ class TDayView : public TGVDayPlanner {
 public:
   using TGVDayPlanner::DoDrawItem;
   using TGVDayPlanner::DoInsertItem;
+  using TGVDayPlanner::DragPlanner;
   using TGVDayPlanner::GetPrintPages;
   using TGVDayPlanner::InitPrintSettings;
   using TGVDayPlanner::PaintBar;

@@ -1,5 +1,7 @@
 // The day planner's view model: defaults, view modes, active rows, setter errors, the column
 // layout, item reading with its failures, and the form file.
+#include <functional>
+
 #include "DayFixture.h"
 #include "classes/Streaming.h"
 #include "classes/TypInfo.h"
@@ -197,9 +199,9 @@ TEST_F(DayTest, ItemsReadIntoTheirDaysAndBands) {
   Add("band 1", 0, 1, true);
   Add("band 2", 0, 2, true);
   Add("band 3", 1, 2, true);
-  EXPECT_EQ(Titles(v->ItemLists(0)), (std::vector<std::string>{"long", "over midnight"}));
-  EXPECT_EQ(Titles(v->ItemLists(1)), (std::vector<std::string>{"over midnight", "second day"}));
-  EXPECT_EQ(v->DayItemLists(0)->Count(), 3);
+  EXPECT_EQ(Titles(v->GetItemLists(0)), (std::vector<std::string>{"long", "over midnight"}));
+  EXPECT_EQ(Titles(v->GetItemLists(1)), (std::vector<std::string>{"over midnight", "second day"}));
+  EXPECT_EQ(v->GetDayItemLists(0)->Count(), 3);
   EXPECT_EQ(v->SubHeaderRows(), 2);
   Add("band 4", 0, 2, true);
   EXPECT_EQ(v->SubHeaderRows(), 3);
@@ -222,14 +224,88 @@ TEST_F(DayTest, ItemsReadIntoTheirDaysAndBands) {
   AddH("late afternoon", 16, 16.5);
   AddH("evening", 18, 19);
   AddH("early", 7, 9);
-  EXPECT_EQ(Titles(v->ItemLists(0)), (std::vector<std::string>{"early", "late afternoon"}));
+  EXPECT_EQ(Titles(v->GetItemLists(0)), (std::vector<std::string>{"early", "late afternoon"}));
   TRect r;
   bool before = false, after = false;
-  v->GetDisplayItemRect(v->ItemLists(0)->Items(0), 0, 0, r, before, after);
-  EXPECT_EQ(v->ItemLists(0)->Items(0)->StartCell(), -2);
+  v->GetDisplayItemRect(v->GetItemLists(0)->Items(0), 0, 0, r, before, after);
+  EXPECT_EQ(v->GetItemLists(0)->Items(0)->StartCell(), -2);
   EXPECT_TRUE(before);
   EXPECT_FALSE(after);
   EXPECT_EQ(v->SubHeaderRows(), 1);
+}
+
+// A re-read inside the source's update bracket sees every change made in it: the walk that
+// starts late in the list never skips an item that has come to reach the shown days.
+TEST_F(DayTest, AReadInsideASourceBracketSeesItsChanges) {
+  struct TCase {
+    const char* Name;
+    std::function<TGVPlanItem*(TGVPlanItem* Old)> Change;
+  };
+  const TCase cases[] = {
+      {"lengthened into the days",
+       [this](TGVPlanItem* Old) {
+         Old->SetEndTime(Monday + 1.5);
+         return Old;
+       }},
+      {"replaced by a longer one, the count kept",
+       [this](TGVPlanItem* Old) {
+         Old->Free();
+         return AddH("long", -100, 36);
+       }},
+  };
+  TDayView* v = View();
+  v->SetViewMode(vmWeek);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Source->Clear();
+    AddH("short", 9, 10);
+    TGVPlanItem* old = AddH("long", -100, -99);
+    EXPECT_EQ(v->FindDisplayItem(old, 0, 0), nullptr);
+    Source->BeginUpdate();
+    TGVPlanItem* now = c.Change(old);
+    v->ReadItems();
+    EXPECT_NE(v->FindDisplayItem(now, 0, 0), nullptr);
+    EXPECT_NE(v->FindDisplayItem(now, 1, 0), nullptr);
+    Source->EndUpdate();
+  }
+}
+
+// While an item is dragged within its source, it shows at the drop place; grouped by resource
+// and dropped onto another one, it keeps its own place too.
+TEST_F(DayTest, DragPreviewShowsTheItemAtTheDropPlace) {
+  for (bool grouped : {true, false}) {
+    SCOPED_TRACE(grouped ? "onto another resource" : "without grouping, two hours later");
+    TDayView* v = View(400, 600);
+    AddResources(v, {"A", "B"});
+    v->SetGroupBy(grouped ? grResource : grNone);
+    TGVPlanItem* a = AddH("a", 10, 11, "A");
+    TRect r;
+    bool before = false, after = false;
+    v->GetItemRect(a, 0, 0, r, before, after);
+    const int x = (r.Left + r.Right) / 2, y = r.Top + 4;
+    THeadlessHost* host = HeadlessHost();
+    host->MouseDown(v, x, y, mbLeft, {});
+    host->MouseMove(v, x, y + 3);
+    host->MouseMove(v, x + 8, y + 8);
+    const TGVPlannerColumn* target = v->Columns()->Items(grouped ? 1 : 0);
+    const int tx = (target->Left() + target->Right()) / 2, ty = grouped ? y : y + 4 * v->RowHeights(0);
+    host->MouseMove(v, tx, ty);
+    ASSERT_EQ(v->DragPlanner(), v);
+    if (grouped) {
+      ASSERT_EQ(Titles(v->GetItemLists(0)), std::vector<std::string>{"a"});
+      EXPECT_EQ(v->GetItemLists(0)->Items(0)->Offset(), 0);
+      ASSERT_EQ(Titles(v->GetItemLists(1)), std::vector<std::string>{"a"});
+      EXPECT_EQ(v->GetItemLists(1)->Items(0)->Offset(), 0);
+    } else {
+      ASSERT_EQ(Titles(v->GetItemLists(0)), std::vector<std::string>{"a"});
+      EXPECT_NEAR(v->GetItemLists(0)->Items(0)->Offset(), 2 * OneHour, OneMinute);
+    }
+    host->KeyDown(VK_ESCAPE);
+    host->MouseUp(v, tx, ty, mbLeft, {});
+    host->ProcessMessages();
+    v->Free();
+    Source->Clear();
+  }
 }
 
 TEST_F(DayTest, ResourcesAreMatchedExactly) {
@@ -240,12 +316,12 @@ TEST_F(DayTest, ResourcesAreMatchedExactly) {
   AddH("upper", 9, 10, "Anna");
   AddH("nobody", 9, 10, "Carl");
   ASSERT_EQ(v->ItemListCount(), 3);
-  EXPECT_EQ(Titles(v->ItemLists(0)), std::vector<std::string>{"lower"});
-  EXPECT_EQ(Titles(v->ItemLists(1)), std::vector<std::string>{"upper"});
-  EXPECT_TRUE(Titles(v->ItemLists(2)).empty());
+  EXPECT_EQ(Titles(v->GetItemLists(0)), std::vector<std::string>{"lower"});
+  EXPECT_EQ(Titles(v->GetItemLists(1)), std::vector<std::string>{"upper"});
+  EXPECT_TRUE(Titles(v->GetItemLists(2)).empty());
   // Without resources every item shows in the one group.
   v->Resources()->Clear();
-  EXPECT_EQ(v->ItemLists(0)->Count(), 3);
+  EXPECT_EQ(v->GetItemLists(0)->Count(), 3);
 }
 
 TEST_F(DayTest, AFailedReadLeavesEveryContainerLaidOut) {
@@ -258,14 +334,14 @@ TEST_F(DayTest, AFailedReadLeavesEveryContainerLaidOut) {
   v->RaiseOn = "boom";
   EXPECT_EQ(Raised([&] { AddH("boom", 10, 11); }), "filter failed");
   // The brackets were closed: an item added now is laid out at once.
-  TGVDisplayItem* di = v->ItemLists(1)->Add(Source->Items(0), 1.0);
+  TGVDisplayItem* di = v->GetItemLists(1)->Add(Source->Items(0), 1.0);
   EXPECT_EQ(di->StartCell(), 18);
-  EXPECT_EQ(v->DayItemLists(0)->Add(Source->Items(0), 0)->StartCell(), 0);
+  EXPECT_EQ(v->GetDayItemLists(0)->Add(Source->Items(0), 0)->StartCell(), 0);
   v->RaiseOn = "";
   v->ReadItems();
-  EXPECT_EQ(Titles(v->ItemLists(0)), (std::vector<std::string>{"a", "boom"}));
-  EXPECT_EQ(v->ItemLists(0)->Count(), 2);
-  EXPECT_EQ(v->ItemLists(0)->Items(0)->StartCell(), 18);
+  EXPECT_EQ(Titles(v->GetItemLists(0)), (std::vector<std::string>{"a", "boom"}));
+  EXPECT_EQ(v->GetItemLists(0)->Count(), 2);
+  EXPECT_EQ(v->GetItemLists(0)->Items(0)->StartCell(), 18);
 }
 
 TEST_F(DayTest, InsertedItemsTakeTheSelectedColumnsResource) {

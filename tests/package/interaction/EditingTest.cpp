@@ -330,15 +330,23 @@ TEST_F(EditingTest, NewItemsThatCannotBeEditedGoAgain) {
   EXPECT_EQ(changes, 1);
 }
 
+// Also inside a bracket of the source: the editor closes as the item goes.
 TEST_F(EditingTest, AnEditedItemThatLeavesTheSource) {
-  auto* v = View();
-  auto* a = AddItem("a", 0, 2, 4);
-  Open(v, a);
-  Source->Remove(a);
-  EXPECT_FALSE(v->Editing());
-  EXPECT_EQ(v->EditedItem(), nullptr);
-  Host->Key(VK_RETURN);
-  EXPECT_EQ(Source->Count(), 0);
+  for (bool bracketed : {false, true}) {
+    SCOPED_TRACE(bracketed ? "inside a bracket" : "alone");
+    auto* v = View();
+    auto* a = AddItem("a", 0, 2, 4);
+    Open(v, a);
+    if (bracketed) Source->BeginUpdate();
+    Source->Remove(a);
+    EXPECT_FALSE(v->Editing());
+    EXPECT_FALSE(v->Editor()->Visible());
+    EXPECT_EQ(v->EditedItem(), nullptr);
+    Host->Key(VK_RETURN);
+    EXPECT_EQ(Source->Count(), 0);
+    if (bracketed) Source->EndUpdate();
+    v->Free();
+  }
 }
 
 TEST_F(EditingTest, FreeingAPlannerWithItsEditorOpen) {

@@ -129,6 +129,23 @@ TEST_F(OutlookSourceTest, FailedConnectionIsUndone) {
   EXPECT_EQ(Log->Count("Logoff"), 1);  // never logged on
 }
 
+// A calendar that failed to connect, mended and connected again, reads the ranges asked for
+// before: the failed read kept them.
+TEST_F(OutlookSourceTest, MendedCalendarReadsTheRangesOfAFailedConnection) {
+  UseProxy();
+  AddAppointment("Dentist", Day(9), Day(10));
+  AddAppointment("Review", Day(11), Day(12), Team);
+  AddCalendar(Calendar);
+  TGVOutlookCalendar* broken = AddCalendar("Personal Folders\\Nowhere");
+  Source->RequestItems(Day(0), Day(0, 1));
+  EXPECT_ANY_THROW(Source->SetActive(true));
+  EXPECT_EQ(Source->Count(), 0);
+
+  broken->SetFolderPath(Team);
+  Source->SetActive(true);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Dentist", "Review"}));
+}
+
 // The default folder's path runs from the store's top folder down; an inactive source is
 // connected for it and disconnected again on every path, an active one stays connected.
 TEST_F(OutlookSourceTest, DefaultFolderPathPutsTheStateBack) {
