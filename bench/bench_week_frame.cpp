@@ -139,7 +139,7 @@ public:
       for (int top = content.Top + rowH - 1; top < content.Bottom; top += rowH)
         cairo_rectangle(cr, col->Left() + 6, top, col->Right() - col->Left() - 6, 1);
       cairo_fill(cr);
-      TGVDisplayItems* list = View->ItemLists(i);
+      TGVDisplayItems* list = View->GetItemLists(i);
       for (int n = 0; n < list->Count(); ++n) {
         TGVDisplayItem* di = list->Items(n);
         TGVPlanItem* item = di->PlanItem();

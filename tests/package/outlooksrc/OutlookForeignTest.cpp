@@ -42,7 +42,7 @@ void WriteFromAnotherProcess(const std::string& Path, const std::string& Text) {
 std::vector<std::vector<std::string>> Shown(TGVDayPlanner* Planner) {
   std::vector<std::vector<std::string>> shown;
   for (int d = 0; d < Planner->DayCount(); ++d) {
-    TGVDisplayItems* list = Planner->ItemLists(d);
+    TGVDisplayItems* list = Planner->GetItemLists(d);
     std::vector<std::string> day;
     for (int i = 0; i < list->Count(); ++i) {
       TGVPlanItem* item = list->Items(i)->PlanItem();
