@@ -406,7 +406,7 @@ protected:
   // source's change follows when its bracket closes.
   virtual void ItemFreed(TGVPlanItem* Item);
   // Calls Action for every container of display items the view holds.
-  virtual void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {}
+  virtual void ForEachItemList(const std::function<void(TGVDisplayItems*)>& /*Action*/) {}
   // The resource group of items booked for Name: 0 without grouping (GroupBy grNone or no
   // resources), else the index of the resource named exactly Name (CanShowItem's comparison:
   // names differing in case are different resources), -1 for none.
