@@ -160,8 +160,12 @@ public:
   // Locks the file at Path (through a link); raises OL_E_CORRUPTDATA naming it when it cannot
   // be opened or locked.
   explicit TFileLock(const std::string& Path) {
+    // A constructor that raises runs no destructor: the file is closed here.
     auto failed = [&] {
-      Fail(OL_E_CORRUPTDATA, "Cannot lock the calendar file \"" + Path + "\": " + std::strerror(errno));
+      const int error = errno;
+      if (FD >= 0) close(FD);
+      FD = -1;
+      Fail(OL_E_CORRUPTDATA, "Cannot lock the calendar file \"" + Path + "\": " + std::strerror(error));
     };
     for (int attempt = 0;; ++attempt) {
       FD = open(Path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
