@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "graphics/GlyphRaster.h"
 #include "graphics/Graphics.h"
 #include "graphics/WinGdi.h"
 #include "graphics/WordCache.h"
@@ -128,6 +129,13 @@ public:
   // Draws Text from shaped words (see TWordCache::Draw); false when it needs its layout.
   bool DrawWords(cairo_t* cr, HFONT F, const std::string& Text, double X, double Baseline) {
     return WordsFit(F) && F->LogFont.lfEscapement == 0 && FWords->Draw(cr, Font(F).Desc, Text, X, Baseline);
+  }
+  // Draws Text from shaped words straight into a raster (see TWordCache::DrawRaster); false
+  // when it needs Cairo.
+  bool DrawRasterWords(const TGlyphTarget& T, HFONT F, const std::string& Text, double X, double Baseline,
+                       TPoint Origin) {
+    return WordsFit(F) && GlyphRasterEnabled() && F->LogFont.lfEscapement == 0 &&
+           FWords->DrawRaster(T, Font(F).Desc, Text, X, Baseline, Origin.X, Origin.Y);
   }
   TWordCache& Words() { return *FWords; }
 
@@ -949,6 +957,24 @@ int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, con
   if (v == TA_BASELINE) dy = -m.Ascent;
   else if (v == TA_BOTTOM) dy = -m.Height;
   TPoint ref = ToDevice(TPoint{X, Y});
+  // Transparent lines from the word cache on a raster: the glyphs straight into its pixels,
+  // within the clip and Clip.
+  TRasterPixels px;
+  if (FTextEngine != teFixed && !Text.empty() && !(Opaque && w > 0) &&
+      cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && (px = RasterPixels(cr))) {
+    static thread_local std::vector<TRect> visible;
+    visible.clear();
+    TRect limit{0, 0, px.Width, px.Height};
+    if (!Clip || IntersectRect(limit, limit, ToDevice(*Clip))) {
+      if (!HasClip()) visible.push_back(limit);
+      else
+        for (const TRect& c : ClipRects())
+          if (TRect r; IntersectRect(r, limit, c)) visible.push_back(r);
+    }
+    const TGlyphTarget target{
+        px.Surface, px.Data, px.Stride, px.Width, px.Height, visible, RasterPixel(FTextColor)};
+    if (Pango().DrawRasterWords(target, FSelFont, Text, dx, dy + m.Ascent, ref)) return w;
+  }
   cairo_save(cr);
   if (Clip) {
     TRect c = ToDevice(*Clip);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "graphics/GlyphRaster.h"
 #include "rtl/Lifetime.h"
 
 namespace vcl {
@@ -71,6 +74,7 @@ struct TWordCache::TImpl {
     // Glyphs seen to shape the same as a word's first glyph after a space, and as its last
     // glyph before one.
     std::unordered_set<PangoGlyph> NeutralFirst, NeutralLast;
+    std::unique_ptr<TGlyphMasks> Masks;  // made when first drawn on a raster
   };
   struct TFontSlot {
     TTemplate Scripts[ssCount];
@@ -102,7 +106,7 @@ struct TWordCache::TImpl {
     int Slot;
   };
   struct TRun {
-    const TTemplate* Script;
+    TTemplate* Script;
     std::size_t First, Count;
     int X;   // Pango units from the line's start
   };
@@ -115,6 +119,34 @@ struct TWordCache::TImpl {
     std::vector<TRun> Runs;
     int Width = 0;
     int Baseline = 0;
+    // Each glyph's mask (null for empty glyphs), once drawn on a raster; Raster is 0 until
+    // then, -1 when a glyph cannot be composited.
+    int Raster = 0;
+    std::vector<const TGlyphMask*> Masks;
+    TRect Ink;  // holds every glyph's pixels, from the line's origin rounded down
+  };
+  // Assembled lines by font and text, looked up by a view of the text.
+  struct TLineKey {
+    const PangoFontDescription* Font;
+    std::string Text;
+  };
+  struct TLineRef {
+    const PangoFontDescription* Font;
+    std::string_view Text;
+  };
+  struct TLineHash {
+    using is_transparent = void;
+    std::size_t operator()(const TLineRef& K) const {
+      return std::hash<std::string_view>()(K.Text) ^
+             (reinterpret_cast<std::uintptr_t>(K.Font) * 0x9E3779B97F4A7C15ull);
+    }
+    std::size_t operator()(const TLineKey& K) const { return (*this)(TLineRef{K.Font, K.Text}); }
+  };
+  struct TLineEqual {
+    using is_transparent = void;
+    template <class A, class B> bool operator()(const A& L, const B& R) const {
+      return L.Font == R.Font && std::string_view(L.Text) == std::string_view(R.Text);
+    }
   };
 
   explicit TImpl(PangoContext* Context)
@@ -263,18 +295,19 @@ struct TWordCache::TImpl {
   // The glyph runs of Text in Font, or null when the line needs the full layout. Assembled
   // lines are kept (a title is drawn in every frame) and counted in the bytes; past the limit
   // they are all dropped before any word is.
-  const TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
+  TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
     if (FLine.Font == Font && FLine.Text == Text) return FLine.Ok ? &FLine : nullptr;
-    std::string key(reinterpret_cast<const char*>(&Font), sizeof Font);
-    key += Text;
-    if (auto it = FLines.find(key); it != FLines.end()) return it->second.Ok ? &it->second : nullptr;
+    if (auto it = FLines.find(TLineRef{Font, Text}); it != FLines.end())
+      return it->second.Ok ? &it->second : nullptr;
     FLine.Font = Font;
     FLine.Text = Text;
+    FLine.Raster = 0;
+    FLine.Masks.clear();
     FLine.Ok = Assemble();
-    const std::size_t bytes = sizeof(TLine) + 64 + key.capacity() + FLine.Text.capacity() +
+    const std::size_t bytes = sizeof(TLine) + 64 + 2 * FLine.Text.capacity() +
                               FLine.Glyphs.size() * sizeof(PangoGlyphInfo) + FLine.Runs.size() * sizeof(TRun);
     if (bytes <= FLimit) {
-      FLines.emplace(std::move(key), FLine);
+      FLines.emplace(TLineKey{Font, Text}, FLine);
       FLineBytes += bytes;
       FBytes += bytes;
       Trim();
@@ -357,6 +390,21 @@ struct TWordCache::TImpl {
     return true;
   }
 
+  // Calls Fn(I, X, Y) for each glyph of Run that is not empty, at its position as the Cairo
+  // renderer places a layout's glyphs from the line's origin X0 and baseline BaseY.
+  template <class F> static void Positions(const TLine& L, const TRun& Run, double X0, double BaseY, F Fn) {
+    GV_ASSERT(Run.First + Run.Count <= L.Glyphs.size());
+    const double baseX = X0 + Run.X / double(PANGO_SCALE);
+    int pos = 0;
+    for (std::size_t i = Run.First; i < Run.First + Run.Count; ++i) {
+      const PangoGlyphInfo& g = L.Glyphs[i];
+      if (g.glyph != PANGO_GLYPH_EMPTY)
+        Fn(i, baseX + double(pos + g.geometry.x_offset) / PANGO_SCALE,
+           g.geometry.y_offset ? BaseY + double(g.geometry.y_offset) / PANGO_SCALE : BaseY);
+      pos += g.geometry.width;
+    }
+  }
+
   // Draws the line as the Cairo renderer draws a layout's runs: the layout's origin at the
   // current point, one glyph call per run, positions in the same arithmetic.
   void Draw(cairo_t* Cr, const TLine& L, double X, double Baseline) {
@@ -365,25 +413,77 @@ struct TWordCache::TImpl {
     cairo_get_current_point(Cr, &x0, &y0);
     double baseY = y0 + L.Baseline / double(PANGO_SCALE);
     for (const TRun& run : L.Runs) {
-      GV_ASSERT(run.First + run.Count <= L.Glyphs.size());
-      double baseX = x0 + run.X / double(PANGO_SCALE);
       FCairoGlyphs.clear();
-      int pos = 0;
-      for (std::size_t i = run.First; i < run.First + run.Count; ++i) {
-        const PangoGlyphInfo& g = L.Glyphs[i];
-        if (g.glyph != PANGO_GLYPH_EMPTY) {
-          double cx = baseX + double(pos + g.geometry.x_offset) / PANGO_SCALE;
-          double cy = g.geometry.y_offset ? baseY + double(g.geometry.y_offset) / PANGO_SCALE : baseY;
-          FCairoGlyphs.push_back({g.glyph, cx, cy});
-        }
-        pos += g.geometry.width;
-      }
+      Positions(L, run, x0, baseY, [&](std::size_t I, double X, double Y) {
+        FCairoGlyphs.push_back({L.Glyphs[I].glyph, X, Y});
+      });
       cairo_save(Cr);
       cairo_set_scaled_font(Cr, run.Script->Scaled);
       cairo_show_glyphs(Cr, FCairoGlyphs.data(), static_cast<int>(FCairoGlyphs.size()));
       cairo_restore(Cr);
     }
     ++FFastLines;
+  }
+
+  // Finds the mask of each glyph of L and the rectangle their pixels lie in (with a pixel to
+  // spare for the rounding of positions); false when a glyph or its font cannot be composited.
+  bool TakeMasks(TLine& L) {
+    L.Masks.assign(L.Glyphs.size(), nullptr);
+    L.Ink = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const TRun& run : L.Runs) {
+      TTemplate& t = *run.Script;
+      if (!t.Masks) t.Masks = std::make_unique<TGlyphMasks>(t.Scaled);
+      if (!t.Masks->Usable()) return false;
+      int pos = run.X;
+      for (std::size_t i = run.First; i < run.First + run.Count; ++i) {
+        const PangoGlyphInfo& g = L.Glyphs[i];
+        const int x = pos + g.geometry.x_offset, y = g.geometry.y_offset;
+        pos += g.geometry.width;
+        if (g.glyph == PANGO_GLYPH_EMPTY) continue;
+        const TGlyphMask& m = t.Masks->Mask(g.glyph);
+        if (!m.Usable) return false;
+        L.Masks[i] = &m;
+        L.Ink.Left = std::min(L.Ink.Left, PANGO_PIXELS_FLOOR(x) + m.Left - 2);
+        L.Ink.Top = std::min(L.Ink.Top, PANGO_PIXELS_FLOOR(y) + m.Top - 2);
+        L.Ink.Right = std::max(L.Ink.Right, PANGO_PIXELS_CEIL(x) + m.Left + m.Width + 2);
+        L.Ink.Bottom = std::max(L.Ink.Bottom, PANGO_PIXELS_CEIL(y) + m.Top + m.Height + 2);
+      }
+    }
+    return true;
+  }
+
+  // Whether any of L's pixels may fall within T's visible part when the line is drawn at
+  // (X, Baseline) in device space.
+  static bool Touches(const TGlyphTarget& T, const TLine& L, double X, double Baseline) {
+    const int x = static_cast<int>(std::floor(X)), y = static_cast<int>(std::floor(Baseline));
+    const TRect ink{L.Ink.Left + x, L.Ink.Top + y, L.Ink.Right + x, L.Ink.Bottom + y};
+    for (const TRect& v : T.Visible)
+      if (TRect r; IntersectRect(r, v, ink)) return true;
+    return false;
+  }
+
+  // Draws the line as Draw does through a context translated by (OX, OY): the same positions
+  // in the same arithmetic, the current point kept in Cairo's fixed point, then each run
+  // composited as its glyph call would be.
+  bool DrawRaster(const TGlyphTarget& T, TLine& L, double X, double Baseline, int OX, int OY) {
+    if (L.Raster == 0) L.Raster = TakeMasks(L) ? 1 : -1;
+    if (L.Raster < 0) return false;
+    ++FFastLines;
+    ++FRasterLines;
+    const double tx = OX, ty = OY;
+    // Lines that miss the clip are left out whole; Cairo draws nothing of them either.
+    if (!Touches(T, L, X + tx, Baseline + ty)) return true;
+    const double x0 = CairoFixed(X + tx) / 256.0 - tx;
+    const double y0 = CairoFixed(Baseline - L.Baseline / double(PANGO_SCALE) + ty) / 256.0 - ty;
+    const double baseY = y0 + L.Baseline / double(PANGO_SCALE);
+    for (const TRun& run : L.Runs) {
+      FRasterGlyphs.clear();
+      Positions(L, run, x0, baseY, [&](std::size_t I, double X, double Y) {
+        FRasterGlyphs.push_back({L.Masks[I], X + tx, Y + ty});
+      });
+      CompositeGlyphs(T, run.Script->Masks->MaxScale(), FRasterGlyphs);
+    }
+    return true;
   }
 
   PangoContext* FContext;
@@ -398,8 +498,10 @@ struct TWordCache::TImpl {
   std::size_t FFastLines = 0;
   std::vector<TToken> FTokens;
   std::vector<cairo_glyph_t> FCairoGlyphs;
+  std::vector<TRasterGlyph> FRasterGlyphs;
+  std::size_t FRasterLines = 0;
   TLine FLine;
-  std::unordered_map<std::string, TLine> FLines;  // by the font's address and the text
+  std::unordered_map<TLineKey, TLine, TLineHash, TLineEqual> FLines;
   std::size_t FLineBytes = 0;
 };
 
@@ -421,6 +523,12 @@ bool TWordCache::Draw(cairo_t* Cr, const PangoFontDescription* Font, const std::
   return true;
 }
 
+bool TWordCache::DrawRaster(const TGlyphTarget& Target, const PangoFontDescription* Font,
+                            const std::string& Text, double X, double Baseline, int OriginX, int OriginY) {
+  TImpl::TLine* l = FImpl->Line(Font, Text);
+  return l && FImpl->DrawRaster(Target, *l, X, Baseline, OriginX, OriginY);
+}
+
 TWordCacheStats TWordCache::Stats() const {
   TWordCacheStats s;
   s.Words = FImpl->FLru.size();
@@ -428,6 +536,7 @@ TWordCacheStats TWordCache::Stats() const {
   s.Limit = FImpl->FLimit;
   s.Shaped = FImpl->FShaped;
   s.FastLines = FImpl->FFastLines;
+  s.RasterLines = FImpl->FRasterLines;
   return s;
 }
 
@@ -443,9 +552,15 @@ bool& EnabledRef() {
   static bool enabled = true;
   return enabled;
 }
+bool& RasterRef() {
+  static bool enabled = true;
+  return enabled;
+}
 }  // namespace
 
 void SetWordCacheEnabled(bool Value) { EnabledRef() = Value; }
 bool WordCacheEnabled() { return EnabledRef(); }
+void SetGlyphRasterEnabled(bool Value) { RasterRef() = Value; }
+bool GlyphRasterEnabled() { return RasterRef(); }
 
 }  // namespace vcl

@@ -28,7 +28,10 @@ struct TWordCacheStats {
   std::size_t Limit = 0;      // byte limit
   std::size_t Shaped = 0;     // words and space runs shaped since the start
   std::size_t FastLines = 0;  // lines drawn from the cache since the start
+  std::size_t RasterLines = 0;  // of those, composited straight into raster pixels
 };
+
+struct TGlyphTarget;
 
 class TWordCache {
 public:
@@ -45,6 +48,12 @@ public:
   // (X, Baseline - its baseline) would draw it. Returns false, drawing nothing, when the line
   // needs the full layout (and on surfaces that keep the text with the glyphs, like PDF).
   bool Draw(cairo_t* Cr, const PangoFontDescription* Font, const std::string& Text, double X, double Baseline);
+  // Draws Text as Draw does on a raster context whose user space is the device space moved by
+  // (OriginX, OriginY), straight into Target's pixels with its colour; the pixels are Cairo's.
+  // Returns false, drawing nothing, when the line needs the full layout or a glyph cannot be
+  // composited exactly (the caller then draws through Cairo).
+  bool DrawRaster(const TGlyphTarget& Target, const PangoFontDescription* Font, const std::string& Text,
+                  double X, double Baseline, int OriginX, int OriginY);
 
   TWordCacheStats Stats() const;
   // Sets the byte limit, dropping least recently used words down to it.
@@ -62,5 +71,8 @@ void SetWordCacheLimit(std::size_t Bytes);
 // Off: every line takes the full layout, as before the cache (for comparing the two).
 void SetWordCacheEnabled(bool Value);
 bool WordCacheEnabled();
+// Off: lines from the cache on rasters are drawn through Cairo too (for comparing the two).
+void SetGlyphRasterEnabled(bool Value);
+bool GlyphRasterEnabled();
 
 }  // namespace vcl
