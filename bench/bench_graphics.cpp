@@ -3,7 +3,8 @@
 // to frame (BM_PaintFrame), are new each frame (BM_PaintFrameNewTexts: titles from a vocabulary
 // of a few hundred words and numbers), or are made of words never seen (BM_DrawUnseenWords,
 // one text per iteration). The argument words=0 turns the word cache off: every text takes
-// its full layout, for comparison.
+// its full layout, for comparison; raster=0 draws the cached words through Cairo instead of
+// straight into the raster.
 #include <benchmark/benchmark.h>
 
 #include <set>
@@ -97,14 +98,17 @@ std::vector<std::string> MakeTitles(std::size_t Count) {
   return titles;
 }
 
-// Paints one frame: the items' rectangles, then their texts, from Texts at Offset on.
-void PaintFrame(TRasterCanvas* C, const std::vector<TItem>& Items, const std::vector<std::string>* Texts,
-                std::size_t Offset) {
+void PaintRects(TRasterCanvas* C, const std::vector<TItem>& Items) {
   C->Brush()->SetStyle(bsSolid);
   for (const TItem& it : Items) {
     C->Brush()->SetColor(it.Color);
     C->Rectangle(it.R);
   }
+}
+
+// Paints the items' texts, from Texts at Offset on.
+void PaintTexts(TRasterCanvas* C, const std::vector<TItem>& Items, const std::vector<std::string>* Texts,
+                std::size_t Offset) {
   C->Brush()->SetStyle(bsClear);
   HDC dc = C->Handle();
   for (std::size_t i = 0; i < Items.size(); ++i) {
@@ -115,8 +119,16 @@ void PaintFrame(TRasterCanvas* C, const std::vector<TItem>& Items, const std::ve
   benchmark::DoNotOptimize(C->Pixel(0, 0));
 }
 
+// Paints one frame: the items' rectangles, then their texts.
+void PaintFrame(TRasterCanvas* C, const std::vector<TItem>& Items, const std::vector<std::string>* Texts,
+                std::size_t Offset) {
+  PaintRects(C, Items);
+  PaintTexts(C, Items, Texts, Offset);
+}
+
 TRasterCanvas* NewFrameCanvas(benchmark::State& State) {
   SetWordCacheEnabled(State.range(0) != 0);
+  SetGlyphRasterEnabled(State.range(1) != 0);
   TRasterCanvas* c = New<TRasterCanvas>(1920, 1080);
   c->SetTextEngine(tePango);
   c->Pen()->SetColor(clGray);
@@ -129,6 +141,18 @@ void BM_PaintFrame(benchmark::State& State) {
   for (auto _ : State) PaintFrame(c, items, nullptr, 0);
   c->Free();
   SetWordCacheEnabled(true);
+  SetGlyphRasterEnabled(true);
+}
+
+// The texts of a frame alone, over its rectangles painted once.
+void BM_PaintTexts(benchmark::State& State) {
+  std::vector<TItem> items = MakeItems();
+  TRasterCanvas* c = NewFrameCanvas(State);
+  PaintRects(c, items);
+  for (auto _ : State) PaintTexts(c, items, nullptr, 0);
+  c->Free();
+  SetWordCacheEnabled(true);
+  SetGlyphRasterEnabled(true);
 }
 
 // 2,000 texts new to each frame; 60 frames' worth of distinct titles, far more than the
@@ -145,6 +169,7 @@ void BM_PaintFrameNewTexts(benchmark::State& State) {
   }
   c->Free();
   SetWordCacheEnabled(true);
+  SetGlyphRasterEnabled(true);
 }
 
 // One text of four words never drawn before, each a fresh letter sequence.
@@ -166,11 +191,18 @@ void BM_DrawUnseenWords(benchmark::State& State) {
   benchmark::DoNotOptimize(c->Pixel(0, 0));
   c->Free();
   SetWordCacheEnabled(true);
+  SetGlyphRasterEnabled(true);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PaintFrame)->ArgName("words")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintFrameNewTexts)->ArgName("words")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawUnseenWords)->ArgName("words")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+// Each with the word cache drawing into the raster, through Cairo, and off.
+void TextPaths(benchmark::internal::Benchmark* B) {
+  B->ArgNames({"words", "raster"})->Args({1, 1})->Args({1, 0})->Args({0, 0});
+}
+
+BENCHMARK(BM_PaintFrame)->Apply(TextPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTexts)->Apply(TextPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFrameNewTexts)->Apply(TextPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawUnseenWords)->Apply(TextPaths)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
