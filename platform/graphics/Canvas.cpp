@@ -966,11 +966,14 @@ int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, con
     visible.clear();
     TRect limit{0, 0, px.Width, px.Height};
     if (!Clip || IntersectRect(limit, limit, ToDevice(*Clip))) {
-      if (!HasClip()) visible.push_back(limit);
-      else
+      if (!HasClip()) {
+        visible.push_back(limit);
+      } else {
         for (const TRect& c : ClipRects())
           if (TRect r; IntersectRect(r, limit, c)) visible.push_back(r);
+      }
     }
+    if (visible.empty()) return w;  // Cairo would change no pixel either
     const TGlyphTarget target{
         px.Surface, px.Data, px.Stride, px.Width, px.Height, visible, RasterPixel(FTextColor)};
     if (Pango().DrawRasterWords(target, FSelFont, Text, dx, dy + m.Ascent, ref)) return w;
