@@ -88,10 +88,18 @@ public:
   TFontData& Font(HFONT F) {
     if (F->EngineData) return *static_cast<TFontData*>(F->EngineData);
     const LOGFONTA& lf = F->LogFont;
+    // A painter that assigns its font before every item makes a new handle each time, mostly
+    // of the font before: that one is found without building its key.
+    if (FLast && SameFont(FLastFont, lf)) {
+      F->EngineData = FLast;
+      return *FLast;
+    }
     std::string key = FontKey(lf);
     auto it = FFonts.find(key);
     if (it == FFonts.end()) it = FFonts.emplace(key, MakeFont(lf)).first;
     F->EngineData = &it->second;
+    FLast = &it->second;
+    FLastFont = lf;
     return it->second;
   }
 
@@ -170,7 +178,15 @@ private:
     }
     FLayoutCount = 0;
   }
+  // What FontKey reads of two fonts is the same.
+  static bool SameFont(const LOGFONTA& A, const LOGFONTA& B) {
+    return CharPixels(A) == CharPixels(B) && A.lfWeight == B.lfWeight && A.lfItalic == B.lfItalic &&
+           A.lfUnderline == B.lfUnderline && A.lfStrikeOut == B.lfStrikeOut &&
+           std::strncmp(A.lfFaceName, B.lfFaceName, LF_FACESIZE) == 0;
+  }
   PangoContext* FContext = nullptr;
+  TFontData* FLast = nullptr;  // the font last looked up by key (the map's nodes stay put)
+  LOGFONTA FLastFont{};
   std::unordered_map<std::string, TFontData> FFonts;
   std::size_t FLayoutCount = 0;
   std::unique_ptr<TWordCache> FWords;
@@ -253,23 +269,31 @@ uint32_t RasterPixel(COLORREF C) {
 
 // The N colours of a gradient from From towards To as raster pixels into Ramp: channel c of
 // colour i is c(From) + (c(To) - c(From)) * i / N, the division truncating toward zero, worked
-// out step by step without dividing.
+// out step by step: one division per channel, and no branch that depends on the colours.
 void GradientRamp(COLORREF From, COLORREF To, int N, std::vector<uint32_t>& Ramp) {
-  Ramp.assign(static_cast<std::size_t>(N), 0xFF000000u);
-  for (int shift = 0; shift < 24; shift += 8) {
+  Ramp.resize(static_cast<std::size_t>(N));
+  // Per channel: step * i == q * N + r, stepped by the quotient and remainder of step / N.
+  struct TChannel {
+    int Base, Sign, DQ, DR, Q = 0, R = 0, Shift;
+  } ch[3];
+  for (int c = 0; c < 3; ++c) {
+    const int shift = 8 * c;
     const int a = static_cast<int>((From >> shift) & 0xFF), b = static_cast<int>((To >> shift) & 0xFF);
-    const int step = std::abs(b - a), sign = b < a ? -1 : 1;
-    int q = 0, r = 0;  // step * i == q * N + r
+    const int step = std::abs(b - a);
     // COLORREF keeps red in the low byte; the raster keeps it in the third.
-    const int to = 16 - shift;
-    for (int i = 0; i < N; ++i) {
-      Ramp[static_cast<std::size_t>(i)] |= static_cast<uint32_t>(a + sign * q) << to;
-      r += step;
-      while (r >= N) {
-        r -= N;
-        ++q;
-      }
+    ch[c] = {a, b < a ? -1 : 1, step / N, step % N, 0, 0, 16 - shift};
+  }
+  for (int i = 0; i < N; ++i) {
+    uint32_t px = 0xFF000000u;
+    for (TChannel& k : ch) {
+      px |= static_cast<uint32_t>(k.Base + k.Sign * k.Q) << k.Shift;
+      k.Q += k.DQ;
+      k.R += k.DR;
+      const int carry = k.R >= N;
+      k.Q += carry;
+      k.R -= carry * N;
     }
+    Ramp[static_cast<std::size_t>(i)] = px;
   }
 }
 
@@ -293,6 +317,59 @@ template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P,
   }
 }
 
+// Sets N pixels from P on to V. Short runs (a planner paints thousands of spans of one to a
+// few dozen pixels) take a few overlapping stores instead of a loop whose length changes from
+// one shape to the next.
+inline void FillPixels(uint32_t* P, int N, uint32_t V) {
+#if defined(__SSE2__)
+  if (N >= 4) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(V));
+    if (N > 16) {
+      std::fill_n(P, N, V);
+      return;
+    }
+    for (int i = 0; i + 4 <= N; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(P + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(P + N - 4), v);
+    return;
+  }
+#endif
+  if (N >= 2) {
+    const uint64_t v = (uint64_t(V) << 32) | V;
+    std::memcpy(P, &v, 8);
+    std::memcpy(P + N - 2, &v, 8);
+  } else if (N == 1) {
+    *P = V;
+  }
+}
+
+// A one-pixel frame just inside R in Pen and, with HasFill, its inside in Fill, when R is at
+// least 3 pixels each way and lies inside the raster with no clip: one trip down the rows.
+bool FrameOnePixel(const TCanvas& C, const TRasterPixels& P, const TRect& R, uint32_t Pen, bool HasFill, uint32_t Fill) {
+  if (C.HasClip() || R.Width() < 3 || R.Height() < 3 || R.Left < 0 || R.Top < 0 || R.Right > P.Width ||
+      R.Bottom > P.Height)
+    return false;
+  const std::ptrdiff_t step = P.Stride / 4;
+  const int w = R.Width();
+  uint32_t* p = P.Row(R.Top) + R.Left;
+  FillPixels(p, w, Pen);
+  p += step;
+  if (HasFill) {
+    for (int y = R.Top + 1; y < R.Bottom - 1; ++y, p += step) {
+      p[0] = Pen;
+      FillPixels(p + 1, w - 2, Fill);
+      p[w - 1] = Pen;
+    }
+  } else {
+    for (int y = R.Top + 1; y < R.Bottom - 1; ++y, p += step) {
+      p[0] = Pen;
+      p[w - 1] = Pen;
+    }
+  }
+  FillPixels(p, w, Pen);
+  cairo_surface_mark_dirty_rectangle(P.Surface, R.Left, R.Top, R.Width(), R.Height());
+  return true;
+}
+
 // Fills the device rectangle D with one pixel value, within the clip.
 void FillRaster(const TCanvas& C, const TRasterPixels& P, const TRect& D, uint32_t Pixel) {
   const std::ptrdiff_t step = P.Stride / 4;
@@ -302,7 +379,7 @@ void FillRaster(const TCanvas& C, const TRasterPixels& P, const TRect& D, uint32
     if (w == 1) {
       for (int y = R.Top; y < R.Bottom; ++y, p += step) *p = Pixel;
     } else {
-      for (int y = R.Top; y < R.Bottom; ++y, p += step) std::fill_n(p, w, Pixel);
+      for (int y = R.Top; y < R.Bottom; ++y, p += step) FillPixels(p, w, Pixel);
     }
   });
 }
@@ -875,6 +952,16 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   TRect outer = r;
   if (pen->Style != PS_INSIDEFRAME) outer = {r.Left - w / 2, r.Top - w / 2, r.Right + (w - 1) / 2, r.Bottom + (w - 1) / 2};
   TRect inner{outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w};
+  if (w == 1 && (pen->Style == PS_SOLID || pen->Style == PS_INSIDEFRAME) &&
+      (!FSelBrush || FSelBrush->Style == gbsNull || FSelBrush->Style == gbsSolid)) {
+    if (TRasterPixels px = RasterPixels(cr)) {
+      const bool fill = FSelBrush && FSelBrush->Style == gbsSolid;
+      if (FrameOnePixel(*this, px, outer, RasterPixel(pen->Color), fill, fill ? RasterPixel(FSelBrush->Color) : 0)) {
+        Changed();
+        return;
+      }
+    }
+  }
   FillDeviceRect(cr, inner, FSelBrush);
   if (w == 1 && pen->Style != PS_SOLID && pen->Style != PS_INSIDEFRAME) {
     TPoint a{outer.Left, outer.Top}, b{outer.Right - 1, outer.Top}, c{outer.Right - 1, outer.Bottom - 1},
@@ -1134,31 +1221,29 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
   };
   ForEachVisible(C, px, D, [&](const TRect& Part) {
     const int w = Part.Width();
-    std::vector<uint32_t> same;
-    if (wider) same.assign(static_cast<std::size_t>(w), 0);
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes; the saturating add is pixman's.
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    const __m128i topBytes = _mm_set1_epi32(static_cast<int>(top));
+    auto mul = [&](__m128i D16, __m128i S16) {
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      __m128i t = _mm_add_epi16(_mm_mullo_epi16(D16, _mm_sub_epi16(all, a)), half);
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+#endif
     for (int y = Part.Top; y < Part.Bottom; ++y) {
       uint32_t* row = px.Row(y) + Part.Left;
       const uint32_t* src =
           reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + (taller ? 0 : y - D.Top)) * stride) +
           Src.Left;
-      if (wider) {
-        std::fill(same.begin(), same.end(), src[0]);
-        src = same.data();
-      } else {
-        src += Part.Left - D.Left;
-      }
+      // Stretched wider, the row's one source pixel serves every pixel of it.
+      const std::ptrdiff_t next = wider ? 0 : 1;
+      if (!wider) src += Part.Left - D.Left;
       int x = 0;
 #if defined(__SSE2__)
-      // Four pixels at a time in 16-bit lanes; the saturating add is pixman's.
-      const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
-      const __m128i topBytes = _mm_set1_epi32(static_cast<int>(top));
-      auto mul = [&](__m128i D16, __m128i S16) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(D16, _mm_sub_epi16(all, a)), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-      };
+      const __m128i one = _mm_set1_epi32(static_cast<int>(src[0]));
       for (; x + 4 <= w; x += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i sv = wider ? one : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
         const __m128i lo = mul(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
         const __m128i hi = mul(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
@@ -1166,7 +1251,7 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
       }
 #endif
-      for (; x < w; ++x) row[x] = over(src[x], row[x]);
+      for (; x < w; ++x) row[x] = over(src[next * x], row[x]);
     }
   });
   return true;
@@ -1287,7 +1372,7 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
         if (Horizontal)
           std::copy_n(ramp.data() + (Part.Left - d.Left), Part.Width(), row + Part.Left);
         else
-          std::fill_n(row + Part.Left, Part.Width(), ramp[static_cast<std::size_t>(y - d.Top)]);
+          FillPixels(row + Part.Left, Part.Width(), ramp[static_cast<std::size_t>(y - d.Top)]);
       }
     });
     return;

@@ -74,6 +74,64 @@ TEST_F(RasterTest, RectangleFramesOnePixelInsideRightAndBottom) {
   EXPECT_EQ(Px(12, 20), White);
 }
 
+// A rectangle is its inside in the brush and its four sides in the pen, whichever way it is
+// drawn: small, thin, tall, partly off the raster or clipped.
+TEST_F(RasterTest, RectangleIsItsInsideAndItsFourSides) {
+  struct Case {
+    const char* What;
+    TRect R;
+    bool Fill, InsideFrame, Clip;
+  };
+  const Case cases[] = {
+      {"box", {10, 10, 20, 15}, true, false, false},
+      {"frame only", {10, 10, 20, 15}, false, false, false},
+      {"three by three", {10, 10, 13, 13}, true, false, false},
+      {"two wide", {10, 10, 12, 40}, true, false, false},
+      {"one pixel", {10, 10, 11, 11}, true, false, false},
+      {"tall and narrow", {30, 5, 36, 115}, true, false, false},
+      {"inside frame pen", {40, 5, 47, 60}, true, true, false},
+      {"off the top left", {-3, -4, 8, 9}, true, false, false},
+      {"off the bottom right", {190, 100, 210, 130}, false, false, false},
+      {"clipped", {50, 50, 60, 90}, true, false, true},
+  };
+  TOwned<TRasterCanvas> ref(New<TRasterCanvas>(C->Width(), C->Height()));
+  for (const Case& c : cases) {
+    for (TCanvas* k : {static_cast<TCanvas*>(C), static_cast<TCanvas*>(ref.Get())}) {
+      k->ResetClip();
+      k->Brush()->SetStyle(bsSolid);
+      k->Brush()->SetColor(clWhite);
+      k->FillRect({0, 0, C->Width(), C->Height()});
+      if (c.Clip) k->IntersectClip({0, 0, 100, 70});
+    }
+    C->Pen()->SetStyle(c.InsideFrame ? psInsideFrame : psSolid);
+    C->Pen()->SetWidth(1);
+    C->Pen()->SetColor(clNavy);
+    C->Brush()->SetColor(clYellow);
+    if (!c.Fill) C->Brush()->SetStyle(bsClear);
+    C->Rectangle(c.R);
+    // The same pixels from fills alone.
+    const TRect& r = c.R;
+    const TRect inner{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    if (c.Fill && !IsRectEmpty(inner)) {
+      ref->Brush()->SetColor(clYellow);
+      ref->FillRect(inner);
+    }
+    ref->Brush()->SetColor(clNavy);
+    if (IsRectEmpty(inner)) {
+      ref->FillRect(r);
+    } else {
+      ref->FillRect({r.Left, r.Top, r.Right, r.Top + 1});
+      ref->FillRect({r.Left, r.Bottom - 1, r.Right, r.Bottom});
+      ref->FillRect({r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1});
+      ref->FillRect({r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1});
+    }
+    int differ = 0;
+    for (int y = 0; y < C->Height(); ++y)
+      for (int x = 0; x < C->Width(); ++x) differ += C->Pixel(x, y) != ref->Pixel(x, y);
+    EXPECT_EQ(differ, 0) << c.What;
+  }
+}
+
 TEST_F(RasterTest, FillRectAndLinesAreExact) {
   C->Brush()->SetColor(clBlue);
   C->FillRect({5, 6, 9, 8});
@@ -226,6 +284,37 @@ TEST_F(RasterTest, GradientFillRunsInItsDirectionAndTheFallbackIsSolid) {
   EXPECT_EQ(LoadLibraryA("MSIMG32.DLL"), nullptr);
   RestoreDefaultLibraries();
   EXPECT_NE(GetProcAddress(LoadLibraryA("MSIMG32.DLL"), "GradientFill"), nullptr);
+}
+
+// Every step of a gradient is the truncated share of the way between its colours, in each
+// direction, for short and long gradients and for colours that rise, fall or stay.
+TEST_F(RasterTest, GradientStepsAreTheTruncatedShareOfTheWay) {
+  struct Case {
+    COLORREF From, To;
+    int N;
+    bool Horizontal;
+  };
+  const Case cases[] = {
+      {RGB(0, 0, 0), RGB(255, 255, 255), 1, false},     {RGB(0, 0, 0), RGB(255, 255, 255), 2, false},
+      {RGB(255, 0, 10), RGB(0, 255, 10), 3, false},     {RGB(12, 200, 99), RGB(250, 3, 100), 7, false},
+      {RGB(200, 100, 50), RGB(255, 255, 255), 100, false}, {RGB(0, 255, 0), RGB(255, 0, 255), 119, false},
+      {RGB(1, 2, 3), RGB(254, 253, 252), 5, true},      {RGB(255, 255, 255), RGB(0, 0, 0), 150, true},
+      {RGB(90, 90, 90), RGB(90, 90, 90), 200, true},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    const TRect r = c.Horizontal ? TRect{0, 10, c.N, 14} : TRect{20, 0, 24, c.N};
+    C->GradientRect(r, c.From, c.To, c.Horizontal);
+    for (int i = 0; i < c.N; ++i) {
+      auto channel = [&](int Shift) {
+        const int a = static_cast<int>((c.From >> Shift) & 0xFF), b = static_cast<int>((c.To >> Shift) & 0xFF);
+        return a + (b - a) * i / c.N;
+      };
+      const COLORREF expected = RGB(channel(0), channel(8), channel(16));
+      const COLORREF got = c.Horizontal ? Px(r.Left + i, 12) : Px(22, r.Top + i);
+      ASSERT_EQ(got, expected) << "step " << i << " of " << c.N;
+    }
+  }
 }
 
 TEST_F(RasterTest, AlphaBlendComposesAPremultipliedTile) {

@@ -145,6 +145,37 @@ TEST(Fonts, PangoMetricsFollowTheSize) {
   c->Free();
 }
 
+// A painter assigns its font before every item, so each text gets a new handle: a handle made
+// for another font after one made for the last is measured as its own font, not the last one.
+TEST(Fonts, EveryNewHandleMeasuresAsItsOwnFont) {
+  TRasterCanvas* c = New<TRasterCanvas>(100, 50);
+  ASSERT_EQ(c->TextEngine(), tePango);
+  TFont* plain = New<TFont>();
+  TFont* bold = New<TFont>();
+  bold->SetStyle(TFontStyles{fsBold});
+  TFont* large = New<TFont>();
+  large->SetSize(12);
+  TFont* other = New<TFont>();
+  other->SetName("DejaVu Serif");
+  auto width = [&](TFont* F) {
+    c->Font()->Assign(F);
+    return c->TextWidth("Meeting 1234 Wednesday");
+  };
+  const int w = width(plain), wb = width(bold), wl = width(large), wo = width(other);
+  EXPECT_GT(wb, w);
+  EXPECT_GT(wl, w);
+  EXPECT_NE(wo, w);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(width(plain), w);
+    EXPECT_EQ(width(plain), w);
+    EXPECT_EQ(width(bold), wb);
+    EXPECT_EQ(width(large), wl);
+    EXPECT_EQ(width(other), wo);
+  }
+  for (TFont* f : {plain, bold, large, other}) f->Free();
+  c->Free();
+}
+
 TEST_F(RasterTest, RotatedTextTurnsAboutItsReferencePoint) {
   LOGFONTA lf;
   ASSERT_EQ(GetObjectA(C->Font()->Handle(), sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
