@@ -221,11 +221,26 @@ int LanesByCells(TLaneWork& W) {
   return lanes;
 }
 
+// Up to this many spans, comparing every pair widens faster than the tree below.
+constexpr std::size_t PairwiseSpans = 64;
+
 // Widening: each of W.Spans spreads over the lanes to its right up to the lowest lane above
 // its own that a span meeting its cells holds, or up to Lanes. Lanes are visited from the top
-// down, the cells keeping the lowest lane visited that holds them.
+// down, the cells keeping the lowest lane visited that holds them; a small group compares
+// every pair instead (a span whose end comes before its start meets no cell).
 void WidenLanes(TLaneWork& W, int Lanes) {
   std::vector<TSpan>& spans = W.Spans;
+  if (spans.size() <= PairwiseSpans) {
+    for (TSpan& a : spans) {
+      int end = Lanes;
+      if (a.Start <= a.End)
+        for (const TSpan& b : spans)
+          if (b.Lane > a.Lane && b.Lane < end && b.Start <= b.End && b.Start <= a.End && a.Start <= b.End)
+            end = b.Lane;
+      a.LaneEnd = end;
+    }
+    return;
+  }
   W.Points.clear();
   for (const TSpan& s : spans) {
     W.Points.push_back(s.Start);
