@@ -232,7 +232,7 @@ void TGVDayPlanner::PaintContent(const TRect& R) {
       InflateRect(text, -2, -1);
       c->Font()->Assign(Font());
       c->Brush()->SetStyle(bsClear);
-      DrawItemIcons(c, text, images, item->Icons(), rtl);
+      DrawItemIcons(c, text, images, images ? item->Icons() : nullptr, rtl);
       InflateRect(text, 0, -1);
       DrawTextA(c->Handle(), item->Title(), text, DrawTextBiDiModeFlags(DT_NOPREFIX | DT_WORDBREAK));
       DrawShadow(c, ir);
@@ -334,7 +334,7 @@ void TGVDayPlanner::PaintResourceDayItems(int Group, int FirstDay, int Days) {
     TRect text = ir;
     InflateRect(text, -2, -1);
     c->Brush()->SetStyle(bsClear);
-    DrawItemIcons(c, text, images, item->Icons(), rtl);
+    DrawItemIcons(c, text, images, images ? item->Icons() : nullptr, rtl);
     InflateRect(text, 0, -1);
     DrawTextA(c->Handle(), item->Title(), text, DrawTextBiDiModeFlags(DT_NOPREFIX));
     c->Brush()->SetStyle(bsSolid);

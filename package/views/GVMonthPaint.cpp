@@ -142,7 +142,7 @@ void TGVMonthPlanner::PaintContent(const TRect&) {
         }
         c->Brush()->SetStyle(bsClear);
         InflateRect(R, -1, -1);
-        DrawItemIcons(c, R, images, item->Icons(), rtl);
+        DrawItemIcons(c, R, images, images ? item->Icons() : nullptr, rtl);
         std::string text = item->Title();
         if (!item->AllDayEvent() && R.Width() > 9 * CharWidth())
           text = FormatDateTime("hh:mm ", item->StartTime()) + text;

@@ -236,7 +236,7 @@ void TGVTimelinePlanner::PaintContent(const TRect& Rect) {
           DrawItemBorder(c, ir, selected, before, after);
         }
         InflateRect(ir, -2, -2);
-        DrawItemIcons(c, ir, images, item->Icons(), rtl);
+        DrawItemIcons(c, ir, images, images ? item->Icons() : nullptr, rtl);
         DrawTextA(c->Handle(), item->Title(), ir, DrawTextBiDiModeFlags(DT_NOPREFIX));
       } else {
         DrawMoreBitmap(c, TRect{ir.Left, rr.Top, ir.Right, rr.Bottom});

@@ -164,7 +164,7 @@ void TGVYearPlanner::PaintContent(const TRect& Rect) {
         DrawGlow(c, ir);
       }
       InflateRect(ir, -2, -1);
-      DrawItemIcons(c, ir, images, item->Icons(), rtl);
+      DrawItemIcons(c, ir, images, images ? item->Icons() : nullptr, rtl);
       InflateRect(ir, 0, -1);
       DrawTextA(c->Handle(), item->Title(), ir, DrawTextBiDiModeFlags(DT_NOPREFIX));
     }
