@@ -222,7 +222,7 @@ int LanesByCells(TLaneWork& W) {
 }
 
 // Up to this many spans, comparing every pair widens faster than the tree below.
-constexpr std::size_t PairwiseSpans = 64;
+constexpr std::size_t PairwiseSpans = 192;
 
 // Widening: each of W.Spans spreads over the lanes to its right up to the lowest lane above
 // its own that a span meeting its cells holds, or up to Lanes. Lanes are visited from the top

@@ -383,7 +383,8 @@ TEST_F(DisplayItems, LanesAreThoseOfTheReferenceLayout) {
   Items->SetCellDuration(1.0);
   for (int round = 0; round < 600; ++round) {
     const int kinds = round % 3;                        // 0 mixed, 1 all-day only, 2 timed only
-    const int n = 1 + pick(round % 5 == 0 ? 150 : 25);  // some crowded rounds with many lanes
+    // Some crowded rounds with many lanes, past the size from which groups widen through a tree.
+    const int n = 1 + pick(round % 5 == 0 ? 400 : 25);
     const int days = 1 + pick(round % 2 ? 4 : 20);
     Items->BeginUpdate();
     for (int k = 0; k < n; ++k) {
