@@ -1211,14 +1211,7 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
   // (no channel carries into the next). A premultiplied source never goes past 255, so nothing
   // saturates; an RGB24 target keeps its top byte at 255.
   const uint32_t top = px.Alpha ? 0 : 0xFF000000u;
-  auto over = [top](uint32_t S, uint32_t Dst) {
-    const uint32_t k = 255 - (S >> 24);
-    uint32_t rb = (Dst & 0x00FF00FFu) * k + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    uint32_t ag = ((Dst >> 8) & 0x00FF00FFu) * k + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return (S + (rb | ag)) | top;
-  };
+  auto over = [top](uint32_t S, uint32_t Dst) { return (S + MulChannels(Dst, 255 - (S >> 24))) | top; };
   ForEachVisible(C, px, D, [&](const TRect& Part) {
     const int w = Part.Width();
 #if defined(__SSE2__)
