@@ -272,29 +272,52 @@ uint32_t RasterPixel(COLORREF C) {
 // out step by step: one division per channel, and no branch that depends on the colours.
 void GradientRamp(COLORREF From, COLORREF To, int N, std::vector<uint32_t>& Ramp) {
   Ramp.resize(static_cast<std::size_t>(N));
-  // Per channel: step * i == q * N + r, stepped by the quotient and remainder of step / N.
-  struct TChannel {
-    int Base, Sign, DQ, DR, Q = 0, R = 0, Shift;
-  } ch[3];
+  // Per channel: step * i == q * N + r, stepped by the quotient and remainder of step / N, the
+  // quotient kept with the channel's sign. The channels in the raster's byte order (blue,
+  // green, red), the fourth fixed at 255.
+  int base[4], sdq[4], dr[4], sign[4];
   for (int c = 0; c < 3; ++c) {
-    const int shift = 8 * c;
+    const int shift = 16 - 8 * c;  // COLORREF keeps red in the low byte
     const int a = static_cast<int>((From >> shift) & 0xFF), b = static_cast<int>((To >> shift) & 0xFF);
     const int step = std::abs(b - a);
-    // COLORREF keeps red in the low byte; the raster keeps it in the third.
-    ch[c] = {a, b < a ? -1 : 1, step / N, step % N, 0, 0, 16 - shift};
+    sign[c] = b < a ? -1 : 1;
+    base[c] = a;
+    sdq[c] = sign[c] * (step / N);
+    dr[c] = step % N;
   }
+  base[3] = 255;
+  sdq[3] = dr[3] = sign[3] = 0;
+#if defined(__SSE2__)
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
+  __m128i r = _mm_setzero_si128();
+  const __m128i vq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sdq)),
+                vr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dr)),
+                vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sign)), vn = _mm_set1_epi32(N),
+                below = _mm_set1_epi32(N - 1);
+  for (int i = 0; i < N; ++i) {
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+    Ramp[static_cast<std::size_t>(i)] = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    v = _mm_add_epi32(v, vq);
+    r = _mm_add_epi32(r, vr);
+    const __m128i carry = _mm_cmpgt_epi32(r, below);  // r >= N
+    v = _mm_add_epi32(v, _mm_and_si128(carry, vs));
+    r = _mm_sub_epi32(r, _mm_and_si128(carry, vn));
+  }
+#else
+  int sq[3] = {}, rem[3] = {};
   for (int i = 0; i < N; ++i) {
     uint32_t px = 0xFF000000u;
-    for (TChannel& k : ch) {
-      px |= static_cast<uint32_t>(k.Base + k.Sign * k.Q) << k.Shift;
-      k.Q += k.DQ;
-      k.R += k.DR;
-      const int carry = k.R >= N;
-      k.Q += carry;
-      k.R -= carry * N;
+    for (int c = 0; c < 3; ++c) {
+      px |= static_cast<uint32_t>(base[c] + sq[c]) << (16 - 8 * c);
+      sq[c] += sdq[c];
+      rem[c] += dr[c];
+      const int carry = rem[c] >= N;
+      sq[c] += carry * sign[c];
+      rem[c] -= carry * N;
     }
     Ramp[static_cast<std::size_t>(i)] = px;
   }
+#endif
 }
 
 // Calls Fn(Part) for each piece of the device rectangle D that the canvas's clip and the raster
