@@ -1221,15 +1221,22 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
   cairo_surface_flush(Source);
   const unsigned char* data = cairo_image_surface_get_data(Source);
   const int stride = cairo_image_surface_get_stride(Source);
-  auto at = [&](int X, int Y) {
-    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride)[Src.Left + X];
+  auto sourceRow = [&](int Y) {
+    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride) + Src.Left;
   };
-  for (int y = 0; y < Src.Height(); ++y)
+  // Every pixel premultiplied (no colour above its alpha), and alike along the stretched axis;
+  // checked without a branch per pixel, as a shadow's small tiles come by the thousand.
+  bool bad = false;
+  const uint32_t* first = sourceRow(0);
+  for (int y = 0; y < Src.Height(); ++y) {
+    const uint32_t* row = sourceRow(y);
     for (int x = 0; x < Src.Width(); ++x) {
-      const uint32_t p = at(x, y), a = p >> 24;
-      if ((wider && p != at(0, y)) || (taller && p != at(x, 0))) return false;
-      if ((p & 0xFF) > a || ((p >> 8) & 0xFF) > a || ((p >> 16) & 0xFF) > a) return false;  // not premultiplied
+      const uint32_t p = row[x], a = p >> 24;
+      bad |= (wider & (p != row[0])) | (taller & (p != first[x]));
+      bad |= ((p & 0xFF) > a) | (((p >> 8) & 0xFF) > a) | (((p >> 16) & 0xFF) > a);
     }
+  }
+  if (bad) return false;
   // s + d * (255 - a) / 255 in each channel, rounded as pixman does it, two channels at a time
   // (no channel carries into the next). A premultiplied source never goes past 255, so nothing
   // saturates; an RGB24 target keeps its top byte at 255.

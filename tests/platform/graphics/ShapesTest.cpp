@@ -398,7 +398,9 @@ TEST_F(RasterTest, AlphaBlendOntoA32BitBitmapMatchesCairo) {
   cairo_rectangle(cr, 0, 8, 12, 2);
   cairo_rectangle(cr, 14, 8, W - 14, 2);
   cairo_clip(cr);
-  for (TCase k : {TCase{1, 1, 4, 4}, TCase{10, 2, 4, 22}, TCase{18, 6, 4, 4}}) {
+  // Drawn at its size, stretched along its alike rows, and stretched wider across columns that
+  // differ (which Cairo's nearest sampling must give).
+  for (TCase k : {TCase{1, 1, 4, 4}, TCase{10, 2, 4, 22}, TCase{18, 6, 4, 4}, TCase{1, 12, 10, 4}}) {
     ASSERT_TRUE(GdiAlphaBlend(c->Handle(), k.X, k.Y, k.W, k.H, tile->Canvas()->Handle(), 0, 0, 4, 4, bf));
     cairo_save(cr);
     cairo_rectangle(cr, k.X, k.Y, k.W, k.H);
