@@ -365,6 +365,32 @@ inline void FillPixels(uint32_t* P, int N, uint32_t V) {
   }
 }
 
+// Copies N pixels from S to P (apart from each other), short runs as FillPixels sets them.
+inline void CopyPixels(uint32_t* P, const uint32_t* S, int N) {
+#if defined(__SSE2__)
+  if (N >= 4) {
+    if (N > 16) {
+      std::copy_n(S, N, P);
+      return;
+    }
+    for (int i = 0; i + 4 <= N; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(P + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(P + N - 4),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + N - 4)));
+    return;
+  }
+#endif
+  if (N >= 2) {
+    uint64_t a, b;
+    std::memcpy(&a, S, 8);
+    std::memcpy(&b, S + N - 2, 8);
+    std::memcpy(P, &a, 8);
+    std::memcpy(P + N - 2, &b, 8);
+  } else if (N == 1) {
+    *P = *S;
+  }
+}
+
 // A one-pixel frame just inside R in Pen and, with HasFill, its inside in Fill, when R is at
 // least 3 pixels each way and lies inside the raster with no clip: one trip down the rows.
 bool FrameOnePixel(const TCanvas& C, const TRasterPixels& P, const TRect& R, uint32_t Pen, bool HasFill, uint32_t Fill) {
@@ -755,7 +781,7 @@ void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
         }
       }
       for (int y = Part.Top, ty = wrap(Part.Top - origin.Y, p.Height); y < Part.Bottom; ++y) {
-        std::copy_n(rows.data() + static_cast<std::ptrdiff_t>(ty) * w, w, px.Row(y) + Part.Left);
+        CopyPixels(px.Row(y) + Part.Left, rows.data() + static_cast<std::ptrdiff_t>(ty) * w, w);
         if (++ty == p.Height) ty = 0;
       }
     });
@@ -1393,7 +1419,7 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
       for (int y = Part.Top; y < Part.Bottom; ++y) {
         uint32_t* row = px.Row(y);
         if (Horizontal)
-          std::copy_n(ramp.data() + (Part.Left - d.Left), Part.Width(), row + Part.Left);
+          CopyPixels(row + Part.Left, ramp.data() + (Part.Left - d.Left), Part.Width());
         else
           FillPixels(row + Part.Left, Part.Width(), ramp[static_cast<std::size_t>(y - d.Top)]);
       }
