@@ -271,6 +271,9 @@ public:
   // Moves on with every change of the items (added, freed, changed, re-sorted). Drawn from one
   // count for all sources, so that no two states of any sources share a value.
   std::uint64_t Generation() const { return FGeneration; }
+  // The longest duration among the items, measured once for each generation, so that every
+  // planner showing the source shares one pass over its items.
+  vcl::TDateTime LongestDuration() const;
 
   // A link is listed once; registering it here takes it away from another source first.
   void RegisterChanges(TGVPlannerLink* Link);
@@ -354,6 +357,8 @@ private:
   std::vector<TGVRequest> FRequests;
   std::vector<TGVRequest> FFailed;  // cached ranges whose last read raised
   std::uint64_t FGeneration = 0;
+  mutable vcl::TDateTime FLongest = 0;  // LongestDuration at generation FLongestAt (0: to be measured)
+  mutable std::uint64_t FLongestAt = 0;
 };
 
 // TGVPlannerSource: the in-memory source. The application supplies the items, typically in

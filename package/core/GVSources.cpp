@@ -241,6 +241,15 @@ void TGVCustomSource::ItemGone(TGVPlanItem* Item) {
 
 void TGVCustomSource::Touch() { FGeneration = ++LastGeneration; }
 
+vcl::TDateTime TGVCustomSource::LongestDuration() const {
+  if (FLongestAt != FGeneration) {
+    FLongest = 0;
+    for (const TGVPlanItem* item : FItems) FLongest = std::max(FLongest, item->GetDuration());
+    FLongestAt = FGeneration;
+  }
+  return FLongest;
+}
+
 void TGVCustomSource::Change() {
   FChangePending = false;
   // A planner may leave the source from its handler.

@@ -282,13 +282,8 @@ void TGVDayPlanner::ReadItems() {
 int TGVDayPlanner::FirstItemToRead(TDateTime RangeStart) {
   TGVCustomSource* source = Source();
   const int count = source->Count();
-  if (source->Generation() != FLongestAt) {
-    FLongestItem = 0;
-    for (int i = 0; i < count; ++i) FLongestItem = std::max(FLongestItem, source->Items(i)->GetDuration());
-    FLongestAt = source->Generation();
-  }
   // Items that start earlier end before the range (a millisecond to spare for rounding).
-  const TDateTime from = RangeStart - FLongestItem - OneMillisecond;
+  const TDateTime from = RangeStart - source->LongestDuration() - OneMillisecond;
   int lo = 0, hi = count;
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;

@@ -186,8 +186,4 @@ private:
   bool FShowActiveTimeOnly = false;
   int FFirstActiveRow = 0;
   int FActiveRowCount = 0;
-  // The longest duration among the source's items, measured at the source's generation
-  // FLongestAt (0: to be measured; no source has generation 0).
-  vcl::TDateTime FLongestItem = 0;
-  std::uint64_t FLongestAt = 0;
 };
