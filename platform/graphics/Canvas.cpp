@@ -267,57 +267,84 @@ uint32_t RasterPixel(COLORREF C) {
   return 0xFF000000u | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | uint32_t(GetBValue(C));
 }
 
-// The N colours of a gradient from From towards To as raster pixels into Ramp: channel c of
-// colour i is c(From) + (c(To) - c(From)) * i / N, the division truncating toward zero, worked
-// out step by step: one division per channel, and no branch that depends on the colours.
-void GradientRamp(COLORREF From, COLORREF To, int N, std::vector<uint32_t>& Ramp) {
-  Ramp.resize(static_cast<std::size_t>(N));
-  // Per channel: step * i == q * N + r, stepped by the quotient and remainder of step / N, the
-  // quotient kept with the channel's sign. The channels in the raster's byte order (blue,
-  // green, red), the fourth fixed at 255.
-  int base[4], sdq[4], dr[4], sign[4];
-  for (int c = 0; c < 3; ++c) {
-    const int shift = 16 - 8 * c;  // COLORREF keeps red in the low byte
-    const int a = static_cast<int>((From >> shift) & 0xFF), b = static_cast<int>((To >> shift) & 0xFF);
-    const int step = std::abs(b - a);
-    sign[c] = b < a ? -1 : 1;
-    base[c] = a;
-    sdq[c] = sign[c] * (step / N);
-    dr[c] = step % N;
-  }
-  base[3] = 255;
-  sdq[3] = dr[3] = sign[3] = 0;
+// The N colours of a gradient from From towards To as raster pixels, one after the other:
+// channel c of colour i is c(From) + (c(To) - c(From)) * i / N, the division truncating toward
+// zero, worked out step by step: one division per channel, and no branch that depends on the
+// colours.
+class TGradientSteps {
+public:
+  TGradientSteps(COLORREF From, COLORREF To, int N) : FN(N) {
+    // Per channel: step * i == q * N + r, stepped by the quotient and remainder of step / N,
+    // the quotient kept with the channel's sign. The channels in the raster's byte order (blue,
+    // green, red), the fourth fixed at 255.
+    int base[4], sdq[4], dr[4], sign[4];
+    for (int c = 0; c < 3; ++c) {
+      const int shift = 16 - 8 * c;  // COLORREF keeps red in the low byte
+      const int a = static_cast<int>((From >> shift) & 0xFF), b = static_cast<int>((To >> shift) & 0xFF);
+      const int step = std::abs(b - a);
+      sign[c] = b < a ? -1 : 1;
+      base[c] = a;
+      sdq[c] = sign[c] * (step / N);
+      dr[c] = step % N;
+    }
+    base[3] = 255;
+    sdq[3] = dr[3] = sign[3] = 0;
 #if defined(__SSE2__)
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
-  __m128i r = _mm_setzero_si128();
-  const __m128i vq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sdq)),
-                vr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dr)),
-                vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sign)), vn = _mm_set1_epi32(N),
-                below = _mm_set1_epi32(N - 1);
-  for (int i = 0; i < N; ++i) {
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
-    Ramp[static_cast<std::size_t>(i)] = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-    v = _mm_add_epi32(v, vq);
-    r = _mm_add_epi32(r, vr);
-    const __m128i carry = _mm_cmpgt_epi32(r, below);  // r >= N
-    v = _mm_add_epi32(v, _mm_and_si128(carry, vs));
-    r = _mm_sub_epi32(r, _mm_and_si128(carry, vn));
-  }
+    FV = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
+    FR = _mm_setzero_si128();
+    FQ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sdq));
+    FDR = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dr));
+    FSign = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sign));
+    FNs = _mm_set1_epi32(N);
+    FBelow = _mm_set1_epi32(N - 1);
 #else
-  int sq[3] = {}, rem[3] = {};
-  for (int i = 0; i < N; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      FBase[c] = base[c];
+      FSdq[c] = sdq[c];
+      FDr[c] = dr[c];
+      FSign[c] = sign[c];
+    }
+#endif
+  }
+  // The next colour.
+  uint32_t Next() {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(FV, FV), FV);
+    const uint32_t px = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    FV = _mm_add_epi32(FV, FQ);
+    FR = _mm_add_epi32(FR, FDR);
+    const __m128i carry = _mm_cmpgt_epi32(FR, FBelow);  // r >= N
+    FV = _mm_add_epi32(FV, _mm_and_si128(carry, FSign));
+    FR = _mm_sub_epi32(FR, _mm_and_si128(carry, FNs));
+    return px;
+#else
     uint32_t px = 0xFF000000u;
     for (int c = 0; c < 3; ++c) {
-      px |= static_cast<uint32_t>(base[c] + sq[c]) << (16 - 8 * c);
-      sq[c] += sdq[c];
-      rem[c] += dr[c];
-      const int carry = rem[c] >= N;
-      sq[c] += carry * sign[c];
-      rem[c] -= carry * N;
+      px |= static_cast<uint32_t>(FBase[c] + FSq[c]) << (16 - 8 * c);
+      FSq[c] += FSdq[c];
+      FRem[c] += FDr[c];
+      const int carry = FRem[c] >= FN;
+      FSq[c] += carry * FSign[c];
+      FRem[c] -= carry * FN;
     }
-    Ramp[static_cast<std::size_t>(i)] = px;
-  }
+    return px;
 #endif
+  }
+
+private:
+  int FN;
+#if defined(__SSE2__)
+  __m128i FV, FR, FQ, FDR, FSign, FNs, FBelow;
+#else
+  int FBase[4], FSdq[4], FDr[4], FSign[4], FSq[4] = {}, FRem[4] = {};
+#endif
+};
+
+// The N colours of a gradient from From towards To into Ramp (see TGradientSteps).
+void GradientRamp(COLORREF From, COLORREF To, int N, std::vector<uint32_t>& Ramp) {
+  Ramp.resize(static_cast<std::size_t>(N));
+  TGradientSteps steps(From, To, N);
+  for (uint32_t& px : Ramp) px = steps.Next();
 }
 
 // Calls Fn(Part) for each piece of the device rectangle D that the canvas's clip and the raster
@@ -343,7 +370,7 @@ template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P,
 // Sets N pixels from P on to V. Short runs (a planner paints thousands of spans of one to a
 // few dozen pixels) take a few overlapping stores instead of a loop whose length changes from
 // one shape to the next.
-inline void FillPixels(uint32_t* P, int N, uint32_t V) {
+[[gnu::always_inline]] inline void FillPixels(uint32_t* P, int N, uint32_t V) {
 #if defined(__SSE2__)
   if (N >= 4) {
     const __m128i v = _mm_set1_epi32(static_cast<int>(V));
@@ -366,7 +393,7 @@ inline void FillPixels(uint32_t* P, int N, uint32_t V) {
 }
 
 // Copies N pixels from S to P (apart from each other), short runs as FillPixels sets them.
-inline void CopyPixels(uint32_t* P, const uint32_t* S, int N) {
+[[gnu::always_inline]] inline void CopyPixels(uint32_t* P, const uint32_t* S, int N) {
 #if defined(__SSE2__)
   if (N >= 4) {
     if (N > 16) {
@@ -1411,21 +1438,26 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
   cairo_t* cr = Prepare();
   if (!cr) return;
   static thread_local std::vector<uint32_t> ramp;
-  GradientRamp(From, To, n, ramp);
   if (TRasterPixels px = RasterPixels(cr)) {
-    // Straight into the raster: a column (or row) of the gradient is one colour.
+    // Straight into the raster: a column (or row) of the gradient is one colour. Top to bottom,
+    // each row's colour is stepped to as the rows are filled.
     const TRect d = ToDevice(R);
+    if (!Horizontal) {
+      ForEachVisible(*this, px, d, [&](const TRect& Part) {
+        TGradientSteps steps(From, To, n);
+        for (int y = d.Top; y < Part.Top; ++y) steps.Next();
+        for (int y = Part.Top; y < Part.Bottom; ++y) FillPixels(px.Row(y) + Part.Left, Part.Width(), steps.Next());
+      });
+      return;
+    }
+    GradientRamp(From, To, n, ramp);
     ForEachVisible(*this, px, d, [&](const TRect& Part) {
-      for (int y = Part.Top; y < Part.Bottom; ++y) {
-        uint32_t* row = px.Row(y);
-        if (Horizontal)
-          CopyPixels(row + Part.Left, ramp.data() + (Part.Left - d.Left), Part.Width());
-        else
-          FillPixels(row + Part.Left, Part.Width(), ramp[static_cast<std::size_t>(y - d.Top)]);
-      }
+      for (int y = Part.Top; y < Part.Bottom; ++y)
+        CopyPixels(px.Row(y) + Part.Left, ramp.data() + (Part.Left - d.Left), Part.Width());
     });
     return;
   }
+  GradientRamp(From, To, n, ramp);
   cairo_surface_t* strip =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, Horizontal ? n : 1, Horizontal ? 1 : n);
   cairo_surface_flush(strip);

@@ -293,8 +293,10 @@ TEST_F(RasterTest, GradientStepsAreTheTruncatedShareOfTheWay) {
     COLORREF From, To;
     int N;
     bool Horizontal;
+    bool Clipped = false;  // rows 30 to 59 (columns 30 to 59) only
   };
   const Case cases[] = {
+      {RGB(10, 250, 0), RGB(250, 10, 255), 100, false, true}, {RGB(10, 250, 0), RGB(250, 10, 255), 100, true, true},
       {RGB(0, 0, 0), RGB(255, 255, 255), 1, false},     {RGB(0, 0, 0), RGB(255, 255, 255), 2, false},
       {RGB(255, 0, 10), RGB(0, 255, 10), 3, false},     {RGB(12, 200, 99), RGB(250, 3, 100), 7, false},
       {RGB(200, 100, 50), RGB(255, 255, 255), 100, false}, {RGB(0, 255, 0), RGB(255, 0, 255), 119, false},
@@ -304,14 +306,20 @@ TEST_F(RasterTest, GradientStepsAreTheTruncatedShareOfTheWay) {
   for (const Case& c : cases) {
     Clear();
     const TRect r = c.Horizontal ? TRect{0, 10, c.N, 14} : TRect{20, 0, 24, c.N};
+    if (c.Clipped) C->IntersectClip(c.Horizontal ? TRect{30, 0, 60, 120} : TRect{0, 30, 200, 60});
     C->GradientRect(r, c.From, c.To, c.Horizontal);
+    C->ResetClip();
     for (int i = 0; i < c.N; ++i) {
+      const COLORREF got = c.Horizontal ? Px(r.Left + i, 12) : Px(22, r.Top + i);
+      if (c.Clipped && (i < 30 || i >= 60)) {
+        ASSERT_EQ(got, White) << "clipped step " << i;
+        continue;
+      }
       auto channel = [&](int Shift) {
         const int a = static_cast<int>((c.From >> Shift) & 0xFF), b = static_cast<int>((c.To >> Shift) & 0xFF);
         return a + (b - a) * i / c.N;
       };
       const COLORREF expected = RGB(channel(0), channel(8), channel(16));
-      const COLORREF got = c.Horizontal ? Px(r.Left + i, 12) : Px(22, r.Top + i);
       ASSERT_EQ(got, expected) << "step " << i << " of " << c.N;
     }
   }
