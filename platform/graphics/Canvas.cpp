@@ -401,7 +401,8 @@ template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P,
       return;
     }
     for (int i = 0; i + 4 <= N; i += 4)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(P + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(P + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(P + N - 4),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + N - 4)));
     return;
@@ -420,7 +421,8 @@ template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P,
 
 // A one-pixel frame just inside R in Pen and, with HasFill, its inside in Fill, when R is at
 // least 3 pixels each way and lies inside the raster with no clip: one trip down the rows.
-bool FrameOnePixel(const TCanvas& C, const TRasterPixels& P, const TRect& R, uint32_t Pen, bool HasFill, uint32_t Fill) {
+bool FrameOnePixel(const TCanvas& C, const TRasterPixels& P, const TRect& R, uint32_t Pen, bool HasFill,
+                   uint32_t Fill) {
   if (C.HasClip() || R.Width() < 3 || R.Height() < 3 || R.Left < 0 || R.Top < 0 || R.Right > P.Width ||
       R.Bottom > P.Height)
     return false;
@@ -1032,7 +1034,8 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
       (!FSelBrush || FSelBrush->Style == gbsNull || FSelBrush->Style == gbsSolid)) {
     if (TRasterPixels px = RasterPixels(cr)) {
       const bool fill = FSelBrush && FSelBrush->Style == gbsSolid;
-      if (FrameOnePixel(*this, px, outer, RasterPixel(pen->Color), fill, fill ? RasterPixel(FSelBrush->Color) : 0)) {
+      if (FrameOnePixel(*this, px, outer, RasterPixel(pen->Color), fill,
+                        fill ? RasterPixel(FSelBrush->Color) : 0)) {
         Changed();
         return;
       }
@@ -1275,7 +1278,8 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
   const unsigned char* data = cairo_image_surface_get_data(Source);
   const int stride = cairo_image_surface_get_stride(Source);
   auto sourceRow = [&](int Y) {
-    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride) + Src.Left;
+    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride) +
+           Src.Left;
   };
   // Every pixel premultiplied (no colour above its alpha), and alike along the stretched axis;
   // checked without a branch per pixel, as a shadow's small tiles come by the thousand.
@@ -1302,7 +1306,8 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
     const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
     const __m128i topBytes = _mm_set1_epi32(static_cast<int>(top));
     auto mul = [&](__m128i D16, __m128i S16) {
-      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      __m128i a =
+          _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
       __m128i t = _mm_add_epi16(_mm_mullo_epi16(D16, _mm_sub_epi16(all, a)), half);
       return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
@@ -1446,7 +1451,8 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
       ForEachVisible(*this, px, d, [&](const TRect& Part) {
         TGradientSteps steps(From, To, n);
         for (int y = d.Top; y < Part.Top; ++y) steps.Next();
-        for (int y = Part.Top; y < Part.Bottom; ++y) FillPixels(px.Row(y) + Part.Left, Part.Width(), steps.Next());
+        for (int y = Part.Top; y < Part.Bottom; ++y)
+          FillPixels(px.Row(y) + Part.Left, Part.Width(), steps.Next());
       });
       return;
     }

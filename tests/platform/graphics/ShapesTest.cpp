@@ -296,11 +296,16 @@ TEST_F(RasterTest, GradientStepsAreTheTruncatedShareOfTheWay) {
     bool Clipped = false;  // rows 30 to 59 (columns 30 to 59) only
   };
   const Case cases[] = {
-      {RGB(10, 250, 0), RGB(250, 10, 255), 100, false, true}, {RGB(10, 250, 0), RGB(250, 10, 255), 100, true, true},
-      {RGB(0, 0, 0), RGB(255, 255, 255), 1, false},     {RGB(0, 0, 0), RGB(255, 255, 255), 2, false},
-      {RGB(255, 0, 10), RGB(0, 255, 10), 3, false},     {RGB(12, 200, 99), RGB(250, 3, 100), 7, false},
-      {RGB(200, 100, 50), RGB(255, 255, 255), 100, false}, {RGB(0, 255, 0), RGB(255, 0, 255), 119, false},
-      {RGB(1, 2, 3), RGB(254, 253, 252), 5, true},      {RGB(255, 255, 255), RGB(0, 0, 0), 150, true},
+      {RGB(10, 250, 0), RGB(250, 10, 255), 100, false, true},
+      {RGB(10, 250, 0), RGB(250, 10, 255), 100, true, true},
+      {RGB(0, 0, 0), RGB(255, 255, 255), 1, false},
+      {RGB(0, 0, 0), RGB(255, 255, 255), 2, false},
+      {RGB(255, 0, 10), RGB(0, 255, 10), 3, false},
+      {RGB(12, 200, 99), RGB(250, 3, 100), 7, false},
+      {RGB(200, 100, 50), RGB(255, 255, 255), 100, false},
+      {RGB(0, 255, 0), RGB(255, 0, 255), 119, false},
+      {RGB(1, 2, 3), RGB(254, 253, 252), 5, true},
+      {RGB(255, 255, 255), RGB(0, 0, 0), 150, true},
       {RGB(90, 90, 90), RGB(90, 90, 90), 200, true},
   };
   for (const Case& c : cases) {
@@ -316,7 +321,8 @@ TEST_F(RasterTest, GradientStepsAreTheTruncatedShareOfTheWay) {
         continue;
       }
       auto channel = [&](int Shift) {
-        const int a = static_cast<int>((c.From >> Shift) & 0xFF), b = static_cast<int>((c.To >> Shift) & 0xFF);
+        const int a = static_cast<int>((c.From >> Shift) & 0xFF),
+                  b = static_cast<int>((c.To >> Shift) & 0xFF);
         return a + (b - a) * i / c.N;
       };
       const COLORREF expected = RGB(channel(0), channel(8), channel(16));
