@@ -273,7 +273,7 @@ uint32_t RasterPixel(COLORREF C) {
 // colours.
 class TGradientSteps {
 public:
-  TGradientSteps(COLORREF From, COLORREF To, int N) : FN(N) {
+  TGradientSteps(COLORREF From, COLORREF To, int N) {
     // Per channel: step * i == q * N + r, stepped by the quotient and remainder of step / N,
     // the quotient kept with the channel's sign. The channels in the raster's byte order (blue,
     // green, red), the fourth fixed at 255.
@@ -298,6 +298,7 @@ public:
     FNs = _mm_set1_epi32(N);
     FBelow = _mm_set1_epi32(N - 1);
 #else
+    FN = N;
     for (int c = 0; c < 4; ++c) {
       FBase[c] = base[c];
       FSdq[c] = sdq[c];
@@ -332,10 +333,10 @@ public:
   }
 
 private:
-  int FN;
 #if defined(__SSE2__)
   __m128i FV, FR, FQ, FDR, FSign, FNs, FBelow;
 #else
+  int FN;
   int FBase[4], FSdq[4], FDr[4], FSign[4], FSq[4] = {}, FRem[4] = {};
 #endif
 };
