@@ -107,7 +107,12 @@ const TTextLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) 
   key.clear();
   key += static_cast<char>(DC->TextEngine());
   key += WordCacheEnabled() ? '1' : '0';
-  key.append(reinterpret_cast<const char*>(&lf), sizeof lf);
+  // What the text engines measure by: the height, weight, style and face (not the whole
+  // logical font, most of which is padding of the face name).
+  const int32_t font[3] = {lf.lfHeight, lf.lfWeight, lf.lfItalic | (lf.lfUnderline << 8) | (lf.lfStrikeOut << 16)};
+  key.append(reinterpret_cast<const char*>(font), sizeof font);
+  key.append(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+  key += '\0';
   key.append(reinterpret_cast<const char*>(&breaking), sizeof breaking);
   const int width = breaking & DT_WORDBREAK ? Width : 0;
   key.append(reinterpret_cast<const char*>(&width), sizeof width);

@@ -161,16 +161,28 @@ TEST(Fonts, EveryNewHandleMeasuresAsItsOwnFont) {
     c->Font()->Assign(F);
     return c->TextWidth("Meeting 1234 Wednesday");
   };
+  // The lines a word-breaking DrawText keeps for a text are its font's lines.
+  auto lines = [&](TFont* F) {
+    c->Font()->Assign(F);
+    TRect r{0, 0, 90, 0};
+    DrawTextA(c->Handle(), "Meeting 1234 Wednesday", r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    return std::vector<int>{r.Width(), r.Height()};
+  };
   const int w = width(plain), wb = width(bold), wl = width(large), wo = width(other);
+  const std::vector<int> l = lines(plain), ll = lines(large);
   EXPECT_GT(wb, w);
   EXPECT_GT(wl, w);
   EXPECT_NE(wo, w);
+  EXPECT_GT(ll[1], l[1]);
+  EXPECT_NE(ll[0], l[0]);  // the widest line is another
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(width(plain), w);
     EXPECT_EQ(width(plain), w);
     EXPECT_EQ(width(bold), wb);
     EXPECT_EQ(width(large), wl);
     EXPECT_EQ(width(other), wo);
+    EXPECT_EQ(lines(plain), l);
+    EXPECT_EQ(lines(large), ll);
   }
   for (TFont* f : {plain, bold, large, other}) f->Free();
   c->Free();
