@@ -357,7 +357,9 @@ private:
   std::vector<TGVRequest> FRequests;
   std::vector<TGVRequest> FFailed;  // cached ranges whose last read raised
   std::uint64_t FGeneration = 0;
-  mutable vcl::TDateTime FLongest = 0;  // LongestDuration at generation FLongestAt (0: to be measured)
+  // LongestDuration as measured at generation FLongestAt (0: not yet; a made source's
+  // generation is above 0).
+  mutable vcl::TDateTime FLongest = 0;
   mutable std::uint64_t FLongestAt = 0;
 };
 
