@@ -374,11 +374,11 @@ template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P,
 [[gnu::always_inline]] inline void FillPixels(uint32_t* P, int N, uint32_t V) {
 #if defined(__SSE2__)
   if (N >= 4) {
-    const __m128i v = _mm_set1_epi32(static_cast<int>(V));
     if (N > 16) {
       std::fill_n(P, N, V);
       return;
     }
+    const __m128i v = _mm_set1_epi32(static_cast<int>(V));
     for (int i = 0; i + 4 <= N; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(P + i), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(P + N - 4), v);
     return;
@@ -1304,13 +1304,12 @@ bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_
     const int w = Part.Width();
 #if defined(__SSE2__)
     // Four pixels at a time in 16-bit lanes; the saturating add is pixman's.
-    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255);
     const __m128i topBytes = _mm_set1_epi32(static_cast<int>(top));
     auto mul = [&](__m128i D16, __m128i S16) {
       __m128i a =
           _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-      __m128i t = _mm_add_epi16(_mm_mullo_epi16(D16, _mm_sub_epi16(all, a)), half);
-      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      return MulLanes(D16, _mm_sub_epi16(all, a));
     };
 #endif
     for (int y = Part.Top; y < Part.Bottom; ++y) {

@@ -31,12 +31,8 @@ void BlendRow(std::uint32_t* Row, const std::uint8_t* Mask, int N, int Spare, st
   int x = 0;
 #if defined(__SSE2__)
   const int groups = std::min(N + Spare, (N + 3) & ~3);
-  const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+  const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255);
   const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(Pixel)), zero);
-  auto mul = [&](__m128i A, __m128i B) {
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(A, B), half);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
   for (; x + 4 <= groups; x += 4) {
     std::uint32_t m4;
     std::memcpy(&m4, Mask + x, 4);
@@ -50,8 +46,10 @@ void BlendRow(std::uint32_t* Row, const std::uint8_t* Mask, int N, int Spare, st
     m = _mm_unpacklo_epi16(m, m);
     const __m128i mlo = _mm_unpacklo_epi32(m, m), mhi = _mm_unpackhi_epi32(m, m);
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + x));
-    const __m128i lo = _mm_add_epi16(mul(src, mlo), mul(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, mlo)));
-    const __m128i hi = _mm_add_epi16(mul(src, mhi), mul(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, mhi)));
+    const __m128i lo =
+        _mm_add_epi16(MulLanes(src, mlo), MulLanes(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, mlo)));
+    const __m128i hi =
+        _mm_add_epi16(MulLanes(src, mhi), MulLanes(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, mhi)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + x), _mm_packus_epi16(lo, hi));
   }
 #endif
@@ -180,10 +178,8 @@ void CompositeGlyphs(const TGlyphTarget& T, double MaxScale, std::span<const TRa
   if (T.Visible.empty()) return;
   // Cairo leaves out glyphs whose origin lies farther than ten times the font's scale off the
   // clip's extents.
-  TRect ext = T.Visible.front();
-  for (const TRect& r : T.Visible)
-    ext = {std::min(ext.Left, r.Left), std::min(ext.Top, r.Top), std::max(ext.Right, r.Right),
-           std::max(ext.Bottom, r.Bottom)};
+  TRect ext;
+  for (const TRect& r : T.Visible) UnionRect(ext, ext, r);
   const double pad = 10 * MaxScale;
   const double kx1 = ext.Left - pad, ky1 = ext.Top - pad, kx2 = ext.Right + pad, ky2 = ext.Bottom + pad;
   // The glyphs at their rounded origins, whether any ink box that is not empty overlaps the

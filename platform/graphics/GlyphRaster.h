@@ -12,6 +12,9 @@
 #include <span>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/Types.h"
 
@@ -28,6 +31,14 @@ inline std::uint32_t MulChannels(std::uint32_t P, std::uint32_t K) {
   ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
   return rb | ag;
 }
+
+#if defined(__SSE2__)
+// The same in 16-bit lanes: A times B / 255 in each, rounded as pixman rounds it.
+inline __m128i MulLanes(__m128i A, __m128i B) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(A, B), _mm_set1_epi16(0x80));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
 
 // The coverage of one glyph.
 struct TGlyphMask {

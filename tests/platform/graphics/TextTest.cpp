@@ -148,14 +148,14 @@ TEST(Fonts, PangoMetricsFollowTheSize) {
 // A painter assigns its font before every item, so each text gets a new handle: a handle made
 // for another font after one made for the last is measured as its own font, not the last one.
 TEST(Fonts, EveryNewHandleMeasuresAsItsOwnFont) {
-  TRasterCanvas* c = New<TRasterCanvas>(100, 50);
+  TOwned<TRasterCanvas> canvas(New<TRasterCanvas>(100, 50));
+  TRasterCanvas* c = canvas.Get();
   ASSERT_EQ(c->TextEngine(), tePango);
-  TFont* plain = New<TFont>();
-  TFont* bold = New<TFont>();
+  TOwned<TFont> fonts[4] = {TOwned<TFont>(New<TFont>()), TOwned<TFont>(New<TFont>()), TOwned<TFont>(New<TFont>()),
+                            TOwned<TFont>(New<TFont>())};
+  TFont *plain = fonts[0].Get(), *bold = fonts[1].Get(), *large = fonts[2].Get(), *other = fonts[3].Get();
   bold->SetStyle(TFontStyles{fsBold});
-  TFont* large = New<TFont>();
   large->SetSize(12);
-  TFont* other = New<TFont>();
   other->SetName("DejaVu Serif");
   auto width = [&](TFont* F) {
     c->Font()->Assign(F);
@@ -184,8 +184,6 @@ TEST(Fonts, EveryNewHandleMeasuresAsItsOwnFont) {
     EXPECT_EQ(lines(plain), l);
     EXPECT_EQ(lines(large), ll);
   }
-  for (TFont* f : {plain, bold, large, other}) f->Free();
-  c->Free();
 }
 
 TEST_F(RasterTest, RotatedTextTurnsAboutItsReferencePoint) {
