@@ -501,6 +501,17 @@ private:
   void ResizeTo(TGVPlanItem* Item, int ACol, int ARow);
   // Ends the drag preview: no drag planner, no offsets; re-reads the items when one showed.
   void EndDragPreview();
+  // Follows the drag of P's items (nullptr: none, or a planner being freed), listed with P as
+  // one of its previewers so that P tells this planner of what it lets go of.
+  void SetDragPlanner(TGVBasePlanner* P);
+  // Calls Action for every other planner previewing a drag of this one's items; a previewer
+  // reached again through a chain of previews is not called twice.
+  template <class F> void ForEachPreviewer(F Action) {
+    if (FTellingPreviewers) return;
+    FTellingPreviewers = true;
+    auto done = vcl::ScopeExit([this] { FTellingPreviewers = false; });
+    FPreviewers.ForEach(Action);
+  }
   // Closes the editor without touching its item (the item left the source).
   void DetachEditor();
   // Frees an item this planner created by typing and takes it out of the selection.
@@ -563,6 +574,10 @@ private:
   bool FDitherBackground = false;
   vcl::TColor FBackgroundColor = 0;
   vcl::TWeakRef<TGVBasePlanner> FDragPlanner;
+  // The planners whose FDragPlanner is this one; each takes itself off as it stops following
+  // the drag or is freed, and this planner ends their previews as it is freed.
+  vcl::TListenerList<TGVBasePlanner> FPreviewers;
+  bool FTellingPreviewers = false;
   vcl::TDateTime FDropOffset = 0;
   vcl::TDateTime FDropDayOffset = 0;
   std::string FDropResource;

@@ -20,9 +20,18 @@ bool OneResource(const TGVBasePlanner* P) {
 
 }  // namespace
 
+void TGVBasePlanner::SetDragPlanner(TGVBasePlanner* P) {
+  TGVBasePlanner* old = FDragPlanner.Get();
+  FDragPlanner = P;
+  P = FDragPlanner.Get();
+  if (P == old) return;
+  if (old && old != this) old->FPreviewers.Remove(this);
+  if (P && P != this) P->FPreviewers.Add(this);
+}
+
 void TGVBasePlanner::EndDragPreview() {
   const bool showed = FPreviewing || FDropOffset != 0 || FDropDayOffset != 0 || !FDropResource.empty();
-  FDragPlanner = nullptr;
+  SetDragPlanner(nullptr);
   FPreviewing = false;
   FDropOffset = 0;
   FDropDayOffset = 0;
@@ -38,7 +47,7 @@ void TGVBasePlanner::DragOver(TObject* Source, int X, int Y, TDragState State, b
   FDropDayOffset = 0;
   FDropResource.clear();
   TGVBasePlanner* planner = dynamic_cast<TGVBasePlanner*>(Source);
-  FDragPlanner = planner;
+  SetDragPlanner(planner);
   planner = DragPlanner();  // nullptr for a planner that is being freed
   if (State == dsDragMove && planner) {
     Accept = false;
@@ -65,7 +74,7 @@ void TGVBasePlanner::DragOver(TObject* Source, int X, int Y, TDragState State, b
   if (State == dsDragLeave) {
     if (HandleAllocated()) KillTimer(Handle(), 2);
     // The preview ends with the drag's stay here.
-    FDragPlanner = nullptr;
+    SetDragPlanner(nullptr);
   }
   FPreviewing = DragPlanner() != nullptr;
   if (OnDragOver) {

@@ -1,5 +1,7 @@
 // Dragging items between planners: the preview offsets, move or copy on drop, drag scrolling,
 // freeing planners mid-drag, and item hints.
+#include <algorithm>
+
 #include "GVDay.h"
 #include "InteractionFixture.h"
 #include "controls/Forms.h"
@@ -405,6 +407,77 @@ TEST_F(DragDropTest, FreeingAPlannerMidDrag) {
   MoveTo(v2, 3, 5);
   Drop(v2, 3, 5);
   EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+}
+
+// A day planner previewing a drag of another source's items lets go of a dragged item as soon
+// as that item is freed, whatever else happened to the drag planner first; its next paint
+// draws its own items only.
+TEST_F(DragDropTest, APreviewLetsGoOfADraggedItemItsSourceFrees) {
+  struct Case {
+    const char* Name;
+    std::function<void(TGVDayPlanner* From, TGVPlannerSource* S1, TGVPlanItem* A)> Free;
+  } cases[] = {
+      {"the item freed", [](TGVDayPlanner*, TGVPlannerSource*, TGVPlanItem* A) { A->Free(); }},
+      {"its source cleared", [](TGVDayPlanner*, TGVPlannerSource* S1, TGVPlanItem*) { S1->Clear(); }},
+      {"its source freed", [](TGVDayPlanner*, TGVPlannerSource* S1, TGVPlanItem*) { S1->Free(); }},
+      {"the drag planner freed first",
+       [](TGVDayPlanner* From, TGVPlannerSource*, TGVPlanItem* A) {
+         From->Free();
+         A->Free();
+       }},
+      {"the drag planner moved to another source first",
+       [](TGVDayPlanner* From, TGVPlannerSource*, TGVPlanItem* A) {
+         From->SetSource(nullptr);
+         A->Free();
+       }},
+  };
+  const TDateTime monday = EncodeDate(2024, 3, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* s1 = New<TGVPlannerSource>(Form);
+    auto* s2 = New<TGVPlannerSource>(Form);
+    TWeakRef<TGVPlannerSource> s1Ref = s1;
+    auto* from = New<TGVDayPlanner>(Form);
+    auto* to = New<TGVDayPlanner>(Form);
+    TWeakRef<TGVDayPlanner> fromRef = from;
+    int left = 0;
+    for (auto [v, s] : {std::pair{from, s1}, std::pair{to, s2}}) {
+      v->SetBounds(left, 0, 320, 400);
+      v->SetParent(Form);
+      v->SetSource(s);
+      v->SetDate(monday);
+      left += 340;
+    }
+    std::vector<std::string> drawn;
+    to->OnDrawItem = [&drawn](TObject*, TGVPlanItem* Item, TCanvas*, const TRect&, bool, bool, bool, bool,
+                              const TRect&, bool&) { drawn.push_back(Item->Title()); };
+    Form->Show();
+    Host->ProcessMessages();
+    const TDateTime start = monday + (from->TopRow() + 2) * OneHour / 2;
+    TGVPlanItem* a = s1->AddItem("", "a", start, start + OneHour, false, false, clNone, bsBusy);
+    s2->AddItem("", "b", start + OneHour, start + 2 * OneHour, false, false, clNone, bsBusy);
+    Host->ProcessMessages();
+    TRect r;
+    bool before = false, after = false;
+    from->GetItemRect(a, 0, 0, r, before, after);
+    Host->MouseDown(from, r.Left + 10, r.Top + 5);
+    Host->MouseMove(from, r.Left + 18, r.Top + 13);
+    ASSERT_TRUE(from->Dragging());
+    Host->MouseMove(to, r.Left + 10, r.Top + 5);
+    drawn.clear();
+    to->Repaint();
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_EQ(drawn, (std::vector<std::string>{"a", "b"}));
+    c.Free(from, s1, a);
+    drawn.clear();
+    to->Repaint();
+    EXPECT_EQ(drawn, std::vector<std::string>{"b"});
+    Host->MouseUp(to, r.Left + 10, r.Top + 5);
+    to->Free();
+    if (TGVDayPlanner* f = fromRef.Get()) f->Free();
+    if (TGVPlannerSource* s = s1Ref.Get()) s->Free();
+    s2->Free();
+  }
 }
 
 TEST_F(DragDropTest, ItemHints) {
