@@ -96,6 +96,9 @@ protected:
                 int Page) override;
   void PrintContent(vcl::TCanvas* Canvas, vcl::TColor C1, vcl::TColor C2, vcl::TColor C3, vcl::TColor C4,
                     int Page) override;
+  // The bottom of the last row printed on Page: the content area's bottom, or above it on a
+  // page that holds the last rows.
+  int PrintRowsBottom(int Page) const;
   void DoInsertItem(TGVPlanItem* Item) override;
   void DoWeekStartChange() override;
 
