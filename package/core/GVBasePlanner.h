@@ -506,7 +506,8 @@ private:
   // are measured at the finer one: onto a whole-day cell from a shorter one Offset is the
   // whole days; from a whole-day cell onto a shorter one it is the cell's start minus the
   // pressed item's start.
-  void GetDropOffsets(TGVBasePlanner* P, int ACol, int ARow, vcl::TDateTime& Offset, vcl::TDateTime& DayOffset);
+  void GetDropOffsets(TGVBasePlanner* P, int ACol, int ARow, vcl::TDateTime& Offset,
+                      vcl::TDateTime& DayOffset);
   // Follows the drag of P's items (nullptr: none, or a planner being freed), listed with P as
   // one of its previewers so that P tells this planner of what it lets go of.
   void SetDragPlanner(TGVBasePlanner* P);

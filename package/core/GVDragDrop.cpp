@@ -24,7 +24,8 @@ bool IsDayCell(TDateTime S, TDateTime E) { return E - S >= 1 - OneMillisecond; }
 
 }  // namespace
 
-void TGVBasePlanner::GetDropOffsets(TGVBasePlanner* P, int ACol, int ARow, TDateTime& Offset, TDateTime& DayOffset) {
+void TGVBasePlanner::GetDropOffsets(TGVBasePlanner* P, int ACol, int ARow, TDateTime& Offset,
+                                    TDateTime& DayOffset) {
   TDateTime s = 0, e = 0;
   GetCellDates(ACol, ARow, s, e);
   const TDateTime d = P->FDragStartDate;

@@ -92,8 +92,9 @@ TRect BandRect(int C, int K, int Count, const TColBounds& Bounds, const TRect& A
 // narrowed by Shrink on both sides. A date wider than its band is left out rather than cut at
 // the header's edge or run into the next date.
 static void DrawHeaderLines(TGVTimelinePlanner* View, TCanvas* Canvas, const TRect& Area, int Q,
-                            const TColBounds& Bounds, std::pair<int, int> TimeLine, std::pair<int, int> DateLine,
-                            int Shrink, const std::function<std::string(int)>& Label,
+                            const TColBounds& Bounds, std::pair<int, int> TimeLine,
+                            std::pair<int, int> DateLine, int Shrink,
+                            const std::function<std::string(int)>& Label,
                             const std::function<int(int, std::string&)>& Band) {
   const int count = View->Columns()->Count();
   const bool rtl = View->UseRightToLeftAlignment();

@@ -211,7 +211,9 @@ TEST_F(DayPaintTest, TheLastPageEndsWithTheLastRow) {
   // 20 rows a page: page 3 holds rows 40 to 47.
   const TRect page{0, 0, 2000, top + 20 * prh + prh - 1};
   std::vector<int> rows;
-  v->OnDrawCell = [&rows](TObject*, TCanvas*, int, int ARow, const TRect&, bool, bool&) { rows.push_back(ARow); };
+  v->OnDrawCell = [&rows](TObject*, TCanvas*, int, int ARow, const TRect&, bool, bool&) {
+    rows.push_back(ARow);
+  };
   rec->ClearLog();
   v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, 3, false, false);
   ASSERT_FALSE(rows.empty());
@@ -233,8 +235,8 @@ TEST_F(DayPaintTest, TheLastPageEndsWithTheLastRow) {
   // A full page still runs to the bottom of its content area.
   rec->ClearLog();
   v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, 2, false, false);
-  EXPECT_FALSE(Lines(rec, "Rectangle(" + std::to_string(v->PrintContentRect().Left) + "," + std::to_string(top) + "," +
-                              std::to_string(v->PrintContentRect().Right) + "," +
+  EXPECT_FALSE(Lines(rec, "Rectangle(" + std::to_string(v->PrintContentRect().Left) + "," +
+                              std::to_string(top) + "," + std::to_string(v->PrintContentRect().Right) + "," +
                               std::to_string(v->PrintContentRect().Bottom) + ")")
                    .empty());
 }

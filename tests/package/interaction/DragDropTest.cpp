@@ -465,7 +465,8 @@ TEST_F(DragDropTest, DropsBetweenDayCellsAndShorterCells) {
         V->GetCellAtPos(x, y, col, row);
         TDateTime s = 0, e = 0;
         if (V->IsCellValid(col, row)) V->GetCellDates(col, row, s, e);
-        if (std::abs(s - S) < OneMillisecond && std::abs(e - s - Length) < OneMillisecond) return TPoint{x, y};
+        if (std::abs(s - S) < OneMillisecond && std::abs(e - s - Length) < OneMillisecond)
+          return TPoint{x, y};
       }
     ADD_FAILURE() << "no cell at " << DateTimeToStr(S);
     return TPoint{0, 0};
@@ -473,7 +474,8 @@ TEST_F(DragDropTest, DropsBetweenDayCellsAndShorterCells) {
   auto itemPoint = [](TGVBasePlanner* V, TGVPlanItem* Item) {
     for (int y = 1; y < V->ClientHeight(); y += 2)
       for (int x = 1; x < V->ClientWidth(); x += 2)
-        if (V->FindItemAtPos(x, y) == Item && V->ItemHitTest(Item, TPoint{x, y}) == ihContent) return TPoint{x, y};
+        if (V->FindItemAtPos(x, y) == Item && V->ItemHitTest(Item, TPoint{x, y}) == ihContent)
+          return TPoint{x, y};
     ADD_FAILURE() << "no point of " << Item->Title();
     return TPoint{0, 0};
   };
@@ -492,12 +494,13 @@ TEST_F(DragDropTest, DropsBetweenDayCellsAndShorterCells) {
       {"month day onto a timeline cell", month, timeline, friday + 10 * OneHour, 0.5 * OneHour,
        friday + 10 * OneHour},
       {"between month days", month, month, wednesday, 1, wednesday + 14 * OneHour},
-      {"between day planner cells", day, day, monday + 2 + 9 * OneHour, 0.5 * OneHour, monday + 2 + 9 * OneHour},
+      {"between day planner cells", day, day, monday + 2 + 9 * OneHour, 0.5 * OneHour,
+       monday + 2 + 9 * OneHour},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TGVPlanItem* a = Source->AddItem("", "Planning", friday + 14 * OneHour, friday + 16 * OneHour, false, false,
-                                     clNone, bsBusy);
+    TGVPlanItem* a = Source->AddItem("", "Planning", friday + 14 * OneHour, friday + 16 * OneHour, false,
+                                     false, clNone, bsBusy);
     TGVPlanItem* b = Source->AddItem("", "Review", friday + 17 * OneHour, friday + 18 * OneHour, false, false,
                                      clNone, bsBusy);
     c.From->SetVisible(true);

@@ -148,8 +148,9 @@ TEST_F(TimelineTest, ScreenDatesFitTheHeaderAndTheirBandsOrAreLeftOut) {
     TGVColumnTimeSpan Span;
     int Cols;
     TDateTime Start;
-  } cases[] = {{ctHour, 48, At(13)}, {ct30Minutes, 48, At(21)}, {ct30Minutes, 48, At(3)},
-               {ctDay, 48, At(0, 25)}, {ct1Minute, 60, At(23 + 50.0 / 60)}, {ct1Minute, 60, At(23 + 59.0 / 60)}};
+  } cases[] = {
+      {ctHour, 48, At(13)},   {ct30Minutes, 48, At(21)},           {ct30Minutes, 48, At(3)},
+      {ctDay, 48, At(0, 25)}, {ct1Minute, 60, At(23 + 50.0 / 60)}, {ct1Minute, 60, At(23 + 59.0 / 60)}};
   for (const Case& k : cases) {
     SCOPED_TRACE(FormatDateTime("dddddd hh:nn", k.Start));
     TTimelineView* v = View(700, 300);
