@@ -47,7 +47,8 @@ struct TReference {
 
 // Runs the reference reader over Files in Zone; the blocks by file. A reader that does not
 // run fails the test.
-std::map<std::string, TReference> ReadReference(const std::vector<std::string>& Files, const std::string& Zone) {
+std::map<std::string, TReference> ReadReference(const std::vector<std::string>& Files,
+                                                const std::string& Zone) {
   std::string command = "cd '" + CorpusDir + "' && /usr/bin/python3 '" + ReferenceScript + "' " + Zone;
   for (const std::string& f : Files) command += " '" + f + "'";
   std::string text;
@@ -121,9 +122,8 @@ std::set<std::string> UidsOf(const std::string& Text) {
 std::string UidOfEntryID(const std::string& EntryID, const std::string& FolderID) {
   if (EntryID.compare(0, FolderID.size(), FolderID) != 0) return "";
   std::string uid;
-  for (std::size_t i = FolderID.size(); i + 1 < EntryID.size() && std::isxdigit(EntryID[i]) &&
-                                        std::isxdigit(EntryID[i + 1]);
-       i += 2)
+  for (std::size_t i = FolderID.size();
+       i + 1 < EntryID.size() && std::isxdigit(EntryID[i]) && std::isxdigit(EntryID[i + 1]); i += 2)
     uid += static_cast<char>(std::stoi(EntryID.substr(i, 2), nullptr, 16));
   return uid;
 }
@@ -149,10 +149,10 @@ std::vector<std::string> ReadThroughServer(const std::string& CalendarPath, cons
       auto date = [](const std::string& S) {
         return EncodeDate(static_cast<Word>(std::stoi(S.substr(0, 4))), 1, 1);
       };
-      TComPtr<IDispatch> r =
-          DispCall(items.Get(), "Restrict",
-                   {"[End] > \"" + DateTimeToStr(date(from)) + "\" and [Start] < \"" + DateTimeToStr(date(to)) + "\""})
-              .AsDispatch();
+      TComPtr<IDispatch> r = DispCall(items.Get(), "Restrict",
+                                      {"[End] > \"" + DateTimeToStr(date(from)) + "\" and [Start] < \"" +
+                                       DateTimeToStr(date(to)) + "\""})
+                                 .AsDispatch();
       for (int i = 1, n = DispGet(r.Get(), "Count").AsInteger(); i <= n; ++i) {
         TComPtr<IDispatch> a = DispCall(r.Get(), "Item", {i}).AsDispatch();
         bool allDay = DispGet(a.Get(), "AllDayEvent").AsBoolean();
@@ -187,8 +187,8 @@ std::string Difference(const std::vector<std::string>& Ref, const std::vector<st
 
 // The files the reference reader refuses (they are not compared), with what it says.
 const std::set<std::string> RefusedByReference = {
-    "icaljs/samples_google_birthday.ics",                  // "RDATE:20131210Z", a date with a UTC marker
-    "icaljs/samples_multiple_rrules.ics",                  // two distinct RRULEs
+    "icaljs/samples_google_birthday.ics",                   // "RDATE:20131210Z", a date with a UTC marker
+    "icaljs/samples_multiple_rrules.ics",                   // two distinct RRULEs
     "icaljs/samples_timezones_Makebelieve_RDATE_test.ics",  // dates and date-times mixed in one zone
     "icaljs/samples_timezones_Makebelieve_RDATE_utc_test.ics",
     "icaljs/samples_timezones_Makebelieve_RRULE_UNTIL_test.ics",  // floating and zoned times compared
@@ -267,8 +267,8 @@ TEST_F(OutlookTest, CorpusFilesShowTheReferenceReadersOccurrences) {
       const bool refused = !ref->second.Refused.empty();
       EXPECT_EQ(refused, RefusedByReference.count(file) == 1) << ref->second.Refused;
       if (refused) continue;
-      std::vector<std::string> ours =
-          ReadThroughServer(calendarFile, ReadFile(CorpusDir + "/" + file), ref->second, [&] { return LogOn(); });
+      std::vector<std::string> ours = ReadThroughServer(calendarFile, ReadFile(CorpusDir + "/" + file),
+                                                        ref->second, [&] { return LogOn(); });
       std::vector<std::string> theirs = ref->second.Lines;
       const bool same = ours == theirs;
       if (Known(file, zone))
@@ -324,7 +324,8 @@ TEST_F(OutlookTest, DISABLED_AnEditOfOneEventKeepsEveryOtherComponentAndProperty
         << "bytes outside the edited event changed:\n"
         << after;
     std::multiset<std::string> kept = LinesOf(after.substr(begin, end - begin));
-    for (const std::string& line : LinesOf(before.substr(head.size(), before.size() - head.size() - tail.size()))) {
+    for (const std::string& line :
+         LinesOf(before.substr(head.size(), before.size() - head.size() - tail.size()))) {
       std::string name = line.substr(0, line.find_first_of(":;"));
       if (name == "SUMMARY" || name == "DTSTAMP" || name == "LAST-MODIFIED" || name == "SEQUENCE") continue;
       EXPECT_TRUE(kept.count(line)) << "lost from the edited event: " << line;
