@@ -1095,10 +1095,35 @@ void TStoreSet::Poll() {
   for (auto& s : FStores)
     for (auto& f : s->Folders) {
       if (!f->Calendar || !f->Calendar->Loaded) continue;
+      // A link is followed to its file's folder; a link pointed elsewhere is read again.
+      bool relinked = WatchLinkTarget(f.get());
+      auto target = std::find_if(FLinkTargets.begin(), FLinkTargets.end(),
+                                 [&](const auto& L) { return L.first == f.get(); });
       // Without a change watch every file is compared; a full look follows a lost event too.
-      if (FWatch < 0 || rescan || dirty.count(s->Dir + "/" + f->Calendar->FileName))
+      if (FWatch < 0 || rescan || relinked || dirty.count(s->Dir + "/" + f->Calendar->FileName) ||
+          (target != FLinkTargets.end() && dirty.count(target->second)))
         ReadCalendar(f.get(), true);
     }
+}
+
+bool TStoreSet::WatchLinkTarget(TFolder* Folder) {
+  std::error_code ec;
+  std::string target;
+  const std::string path = Folder->CalendarPath();
+  if (fs::is_symlink(path, ec)) {
+    fs::path t = fs::canonical(path, ec);
+    if (!ec) target = t.string();
+  }
+  auto known = std::find_if(FLinkTargets.begin(), FLinkTargets.end(),
+                            [&](const auto& L) { return L.first == Folder; });
+  if (known == FLinkTargets.end()) {
+    if (target.empty()) return false;
+    known = FLinkTargets.insert(FLinkTargets.end(), {Folder, ""});
+  }
+  if (known->second == target) return false;
+  known->second = target;
+  if (!target.empty()) Watch(fs::path(target).parent_path().string());
+  return true;
 }
 
 // ---- store files ----------------------------------------------------------------------------

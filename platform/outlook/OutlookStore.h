@@ -165,6 +165,9 @@ private:
   // Changes the calendar file of Folder under its lock (see TCalendarFile::Update).
   void Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit);
   void Watch(const std::string& Dir);
+  // Watches the folder of the file a linked calendar points to. Returns true when the calendar
+  // points somewhere else than at the last look (to a file, to nothing, or no longer a link).
+  bool WatchLinkTarget(TFolder* Folder);
   void ReadCalendar(TFolder* Folder, bool Notify);
   void Fire(TFolder* Folder, TChangeKind Kind, const std::string& Uid);
 
@@ -173,6 +176,7 @@ private:
   std::vector<TStore*> FOrder;
   int FWatch = -1;                                    // the inotify descriptor, -1 when it could not be made
   std::vector<std::pair<int, std::string>> FWatched;  // watch descriptor, directory
+  std::vector<std::pair<TFolder*, std::string>> FLinkTargets;  // a linked calendar, the file it points to
 };
 
 }  // namespace gvoutlook

@@ -1,5 +1,6 @@
 // The calendar file's lock and the files in a calendar's place: another program holding the
-// lock, or saving under it all the time; a save that fails; a FIFO where the file should be.
+// lock, or saving under it all the time; a save that fails; a FIFO where the file should be; a
+// link to a file in another folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -182,6 +183,67 @@ TEST_F(OutlookTest, AProgramSavingUnderTheLockAllTheTimeRefusesNoSave) {
   EXPECT_GT(theirs, 0);
   Poll();
   EXPECT_EQ(DispGet(Items(calendar.Get()).Get(), "Count").AsInteger(), Saves - refused + theirs);
+}
+
+// A calendar file that is a link to a file in another folder: what another program writes
+// there shows without a save or a reload, with its events, also after the link is pointed
+// elsewhere.
+TEST_F(OutlookTest, AnotherProgramsEditsOfALinkedCalendarShow) {
+  std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  fs::create_directory(Dir + "/shared");
+  fs::create_directory(Dir + "/other");
+  const std::string first = Dir + "/shared/team.ics", second = Dir + "/other/team.ics";
+  const std::string empty =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Another program//EN\r\nEND:VCALENDAR\r\n";
+  auto withEvent = [&](const std::string& Uid) {
+    return empty.substr(0, empty.rfind("END:VCALENDAR")) + "BEGIN:VEVENT\r\nUID:" + Uid +
+           "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" + Uid +
+           "\r\nDTSTART:20240304T090000\r\nDTEND:20240304T100000\r\nEND:VEVENT\r\n" +
+           empty.substr(empty.rfind("END:VCALENDAR"));
+  };
+  WriteFile(first, empty);
+  WriteFile(second, withEvent("elsewhere"));
+  fs::remove(file);
+  fs::create_symlink(first, file);
+  TComPtr<IDispatch> ns = LogOn();
+  TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
+  std::vector<std::string> log;
+  Listen(items.Get(), log);
+  EXPECT_EQ(DispGet(items.Get(), "Count").AsInteger(), 0);
+  struct Step {
+    const char* Name;
+    std::function<void()> Edit;
+    std::vector<std::string> Log, Subjects;
+  };
+  const Step steps[] = {
+      {"written in place", [&] { WriteFile(first, withEvent("in place")); }, {"add in place"}, {"in place"}},
+      {"renamed over",
+       [&] {
+         WriteFile(Dir + "/shared/.new", withEvent("renamed"));
+         fs::rename(Dir + "/shared/.new", first);
+       },
+       {"add renamed", "remove"},
+       {"renamed"}},
+      {"the link pointed elsewhere",
+       [&] {
+         fs::remove(file);
+         fs::create_symlink(second, file);
+       },
+       {"add elsewhere", "remove"},
+       {"elsewhere"}},
+      {"written where it points now",
+       [&] { WriteFile(second, withEvent("again")); },
+       {"add again", "remove"},
+       {"again"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    log.clear();
+    s.Edit();
+    Poll();
+    EXPECT_EQ(log, s.Log);
+    EXPECT_EQ(Subjects(items.Get()), s.Subjects);
+  }
 }
 
 }  // namespace
