@@ -94,7 +94,7 @@ public:
   TFolderWatch& operator=(const TFolderWatch&) = delete;
 
   // Returns after at most Millis milliseconds, at once when the folder changes, with the names
-  // of the entries that were made, written or renamed into it.
+  // of the entries made in it.
   std::vector<std::string> Wait(int Millis) {
     std::vector<std::string> names;
     if (FD < 0) {
@@ -107,7 +107,7 @@ public:
     for (ssize_t n; (n = read(FD, buf, sizeof buf)) > 0;)
       for (ssize_t i = 0; i < n;) {
         auto* e = reinterpret_cast<inotify_event*>(buf + i);
-        if (e->len && (e->mask & (IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO))) names.emplace_back(e->name);
+        if (e->len && (e->mask & IN_CREATE)) names.emplace_back(e->name);
         i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
     return names;
@@ -125,12 +125,15 @@ bool SameInode(const struct stat& A, const struct stat& B) {
 // saving under the lock writes its new file beside the calendar file and renames it over
 // that, then locks it again for its next save. Locked before that rename, the new file is
 // the store's as soon as it takes the calendar's place, so such a program cannot keep the lock
-// from the store however often it saves. Files that take no calendar's place are let go.
+// from the store however often it saves. A file is let go once it is no longer where it was
+// made, or after FreshFor (a file made to stay is not kept from its program for long).
 struct TNewFile {
   int FD = -1;
   std::string Path;
   struct stat Stat {};
+  std::chrono::steady_clock::time_point Made;
 };
+constexpr std::chrono::milliseconds FreshFor{500};
 
 }  // namespace
 
@@ -170,6 +173,7 @@ void TFileLock::Take() {
     f.Path = (std::filesystem::path(dir) / Name).string();
     for (const TNewFile& g : fresh)
       if (g.Path == f.Path) return;
+    f.Made = std::chrono::steady_clock::now();
     f.FD = open(f.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (f.FD < 0) return;
     if (fstat(f.FD, &f.Stat) == 0 && S_ISREG(f.Stat.st_mode) && flock(f.FD, LOCK_EX | LOCK_NB) == 0)
@@ -216,10 +220,12 @@ void TFileLock::Take() {
           locked = true;
         }
       moved = !SameInode(held, now);
-      // The others go once they are no longer where they were made.
+      // The others go once they are no longer where they were made, or have been held long.
       std::erase_if(fresh, [&](const TNewFile& f) {
         struct stat at;
-        if (stat(f.Path.c_str(), &at) == 0 && SameInode(at, f.Stat)) return false;
+        if (std::chrono::steady_clock::now() - f.Made < FreshFor && stat(f.Path.c_str(), &at) == 0 &&
+            SameInode(at, f.Stat))
+          return false;
         close(f.FD);
         return true;
       });

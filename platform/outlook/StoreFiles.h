@@ -42,10 +42,11 @@ public:
   TFileLock& operator=(const TFileLock&) = delete;
 
   // Locks the file Path names now, unless held already or there is none. Waits at most Wait
-  // while another program holds it, trying again at once whenever a file is renamed into
-  // the folder (a program saving under the lock renames its new file over the path, then lets
-  // the old one go), so a program that saves all the time cannot keep the lock from the store.
-  // Raises EFCreateError saying another program holds the calendar when the wait runs out,
+  // while another program holds it. A program saving under the lock renames its new file over
+  // the path and at once locks that for its next save: files made in the folder during the
+  // wait are locked as they appear (and let go soon unless one takes the path), so however
+  // often such a program saves, the store saves after two of its saves at most. Raises
+  // EFCreateError saying another program holds the calendar when the wait runs out,
   // OL_E_CORRUPTDATA naming the file when it cannot be opened or locked or is no regular file.
   void Take();
   bool Held() const { return FD >= 0; }
