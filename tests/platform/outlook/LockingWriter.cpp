@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 namespace gvtest {
 
@@ -47,6 +50,45 @@ void LockingWriter(const char* Path, const char* Temp, int Stop, int Done, unsig
   }
   if (write(Done, &saves, sizeof saves) != static_cast<ssize_t>(sizeof saves)) _exit(6);
   _exit(0);
+}
+
+TLockingWriterProcess::TLockingWriterProcess(const std::string& Path, const std::string& Temp,
+                                             unsigned HoldMicros, unsigned PauseMicros) {
+  int stop[2], done[2];
+  if (pipe(stop) != 0) return;
+  if (pipe(done) != 0) {
+    close(stop[0]);
+    close(stop[1]);
+    return;
+  }
+  FChild = fork();
+  if (FChild == 0) {
+    close(stop[1]);
+    close(done[0]);
+    LockingWriter(Path.c_str(), Temp.c_str(), stop[0], done[1], HoldMicros, PauseMicros);
+  }
+  close(stop[0]);
+  close(done[1]);
+  FStop = stop[1];
+  FDone = done[0];
+}
+
+int TLockingWriterProcess::Stop() {
+  if (FStop < 0) return FSaves;
+  close(FStop);
+  FStop = -1;
+  int saves = -1, status = 0;
+  if (FChild > 0) {
+    const bool told = read(FDone, &saves, sizeof saves) == static_cast<ssize_t>(sizeof saves);
+    const bool ended = waitpid(FChild, &status, 0) == FChild && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(told && ended) << "the other program failed: " << status;
+    if (told && ended) FSaves = saves;
+  } else {
+    ADD_FAILURE() << "the other program could not be started";
+  }
+  close(FDone);
+  FDone = -1;
+  return FSaves;
 }
 
 }  // namespace gvtest

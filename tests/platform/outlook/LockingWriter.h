@@ -3,6 +3,10 @@
 // puts one event in and renames a new file over it, then closes.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+
 namespace gvtest {
 
 // Saves into Path through the temporary file Temp until the pipe end Stop becomes readable,
@@ -11,5 +15,24 @@ namespace gvtest {
 // Runs in a child process, with no allocation after the fork.
 [[noreturn]] void LockingWriter(const char* Path, const char* Temp, int Stop, int Done, unsigned HoldMicros,
                                 unsigned PauseMicros);
+
+// LockingWriter in a child process of its own, from construction until Stop.
+class TLockingWriterProcess {
+public:
+  TLockingWriterProcess(const std::string& Path, const std::string& Temp, unsigned HoldMicros,
+                        unsigned PauseMicros);
+  ~TLockingWriterProcess() { Stop(); }
+  TLockingWriterProcess(const TLockingWriterProcess&) = delete;
+  TLockingWriterProcess& operator=(const TLockingWriterProcess&) = delete;
+
+  // Stops the writer and returns the number of its saves; -1 when it could not be started or
+  // failed (the test then fails).
+  int Stop();
+
+private:
+  int FStop = -1, FDone = -1;
+  pid_t FChild = -1;
+  int FSaves = -1;
+};
 
 }  // namespace gvtest

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,13 +24,6 @@ namespace gvtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0) { return EncodeDateTime(Y, M, D, H, N, 0, 0); }
-
-void Poll() {
-  HeadlessHost()->Advance(OutlookPollInterval + 1);
-  HostProcessMessages();
-}
 
 // Runs Rescue on a thread of its own when the test has not ended it after Seconds: a test
 // whose step would hang for good goes on (and fails, Fired being true).
@@ -151,18 +143,7 @@ TEST_F(OutlookTest, AProgramSavingUnderTheLockAllTheTimeRefusesNoSave) {
   std::string temp = (fs::path(file).parent_path() / ".child.tmp").string();
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> calendar = Calendar(ns.Get());
-  int stop[2], done[2];
-  ASSERT_EQ(pipe(stop), 0);
-  ASSERT_EQ(pipe(done), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(stop[1]);
-    close(done[0]);
-    LockingWriter(file.c_str(), temp.c_str(), stop[0], done[1], 27000, 0);
-  }
-  close(stop[0]);
-  close(done[1]);
+  TLockingWriterProcess writer(file, temp, 27000, 0);
   constexpr int Saves = 20;
   int refused = 0;
   std::string why;
@@ -173,12 +154,7 @@ TEST_F(OutlookTest, AProgramSavingUnderTheLockAllTheTimeRefusesNoSave) {
             },
             &why) != S_OK)
       ++refused;
-  close(stop[1]);
-  int theirs = -1, status = 0;
-  EXPECT_EQ(read(done[0], &theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
-  close(done[0]);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const int theirs = writer.Stop();
   EXPECT_EQ(refused, 0) << why;
   EXPECT_GT(theirs, 0);
   Poll();

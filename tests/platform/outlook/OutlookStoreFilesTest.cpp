@@ -27,14 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0) { return EncodeDateTime(Y, M, D, H, N, 0, 0); }
-
-// Lets the server's change watch see what another program did to the files.
-void Poll() {
-  HeadlessHost()->Advance(OutlookPollInterval + 1);
-  HostProcessMessages();
-}
-
 const std::string Header = "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\n";
 const std::string Footer = "END:VCALENDAR\r\n";
 
@@ -179,30 +171,14 @@ TEST_F(OutlookTest, TwoProgramsSavingIntoOneCalendarLoseNothing) {
   std::string temp = Dir + "/child.tmp";
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> calendar = Calendar(ns.Get());
-  int stop[2], done[2];
-  ASSERT_EQ(pipe(stop), 0);
-  ASSERT_EQ(pipe(done), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(stop[1]);
-    close(done[0]);
-    LockingWriter(file.c_str(), temp.c_str(), stop[0], done[1], 0, 500);
-  }
-  close(stop[0]);
-  close(done[1]);
+  TLockingWriterProcess writer(file, temp, 0, 500);
   int mine = 0;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (std::chrono::steady_clock::now() < until) {
     AddSaved(calendar.Get(), "server " + std::to_string(mine), At(2024, 3, 4, 8), At(2024, 3, 4, 9));
     ++mine;
   }
-  close(stop[1]);
-  int theirs = -1, status = 0;
-  EXPECT_EQ(read(done[0], &theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
-  close(done[0]);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const int theirs = writer.Stop();
   EXPECT_GT(theirs, 10);
 
   icalcomponent* root = icalparser_parse_string(ReadFile(file).c_str());
