@@ -145,6 +145,8 @@ std::vector<std::string> ReadThroughServer(const std::string& CalendarPath, cons
     TComPtr<IDispatch> items = DispGet(calendar.Get(), "Items").AsDispatch();
     DispCall(items.Get(), "Sort", {"[Start]"});
     DispPut(items.Get(), "IncludeRecurrences", true);
+    // The whole file is read even where no window is: a file the store refuses is a difference.
+    DispGet(items.Get(), "Count");
     for (const auto& [from, to] : Ref.Windows) {
       auto date = [](const std::string& S) {
         return EncodeDate(static_cast<Word>(std::stoi(S.substr(0, 4))), 1, 1);
