@@ -14,6 +14,7 @@
 
 #include "LocalZone.h"
 #include "OutlookFixture.h"
+#include "rtl/Lifetime.h"
 
 using namespace vcl;
 using namespace gvoutlook;
@@ -305,18 +306,21 @@ std::multiset<std::string> LinesOf(const std::string& Text) {
 // and every other line of the event too.
 TEST_F(OutlookTest, DISABLED_AnEditOfOneEventKeepsEveryOtherComponentAndProperty) {
   const std::string calendarFile = CalendarFile(Dir, Store + "\\Calendar");
-  for (const char* file : {"derived/rich-combined.ics", "icaljs/samples_recur_instances.ics",
-                           "icaljs/samples_blank_description.ics", "icaljs/samples_timezone_from_file.ics"}) {
-    SCOPED_TRACE(file);
-    const std::string before = ReadFile(CorpusDir + "/" + file);
+  // A plain event, a series with overrides, VALARMs, attendees, a VTODO, a VJOURNAL and an
+  // unknown component; Google's empty texts; a VTIMEZONE of the file's own; a stream of three
+  // VCALENDARs.
+  auto check = [&](const std::string& File) {
+    const std::string before = ReadFile(CorpusDir + "/" + File);
     WriteFile(calendarFile, before);
-    TComPtr<IDispatch> ns = LogOn();
-    TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
-    ASSERT_GT(DispGet(items.Get(), "Count").AsInteger(), 0);
-    TComPtr<IDispatch> a = Obj(items.Get(), "Item", {1});
-    DispPut(a.Get(), "Subject", "Edited by the test");
-    DispCall(a.Get(), "Save");
-    DispCall(ns.Get(), "Logoff");
+    {
+      TComPtr<IDispatch> ns = LogOn();
+      auto logoff = ScopeExit([&] { DispCall(ns.Get(), "Logoff"); });
+      TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
+      ASSERT_GT(DispGet(items.Get(), "Count").AsInteger(), 0);
+      TComPtr<IDispatch> a = Obj(items.Get(), "Item", {1});
+      DispPut(a.Get(), "Subject", "Edited by the test");
+      DispCall(a.Get(), "Save");
+    }
     const std::string after = ReadFile(calendarFile);
     auto [begin, end] = EventAround(after, after.find("SUMMARY:Edited by the test"));
     ASSERT_NE(begin, std::string::npos) << after;
@@ -331,6 +335,16 @@ TEST_F(OutlookTest, DISABLED_AnEditOfOneEventKeepsEveryOtherComponentAndProperty
       std::string name = line.substr(0, line.find_first_of(":;"));
       if (name == "SUMMARY" || name == "DTSTAMP" || name == "LAST-MODIFIED" || name == "SEQUENCE") continue;
       EXPECT_TRUE(kept.count(line)) << "lost from the edited event: " << line;
+    }
+  };
+  for (const char* file : {"derived/rich-combined.ics", "icaljs/samples_recur_instances.ics",
+                           "icaljs/samples_blank_description.ics", "icaljs/samples_timezone_from_file.ics",
+                           "libical/calendar.ics"}) {
+    SCOPED_TRACE(file);
+    try {
+      check(file);
+    } catch (const Exception& E) {
+      ADD_FAILURE() << E.Message();
     }
   }
 }
