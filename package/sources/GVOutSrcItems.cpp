@@ -206,6 +206,12 @@ template <class A> void TGVOutlookCalendar::Firing(vcl::TObject* Sender, A Actio
 void TGVOutlookCalendar::ItemAdd(vcl::TObject* Sender, vcl::IDispatch* Item) {
   Firing(Sender, [&] {
     TComPtr<_AppointmentItem> appointment = Cast<_AppointmentItem>(Item);
+    // A recurring series shows as its occurrences in the ranges read, as a read finds them.
+    if (DispGet(appointment.Get(), "IsRecurring").AsBoolean()) {
+      DeleteItems();
+      RefreshAll();
+      return;
+    }
     vcl::TOwned<TGVOutlookItem> planItem(static_cast<TGVOutlookItem*>(FSource->Add()));
     ReadItemDetails(planItem.Get(), appointment.Get());
     static_cast<void>(planItem.Release());

@@ -22,6 +22,7 @@
 
 #include "com/ComObj.h"
 #include "outlook/OutlookCodes.h"
+#include "outlook/StoreFiles.h"
 #include "rtl/FileIO.h"
 #include "rtl/Lifetime.h"
 
@@ -93,109 +94,6 @@ std::vector<std::string> Split(const std::string& S, char Sep) {
     start = p + 1;
   }
 }
-
-// A calendar file as one read found it: its text and what stat said of it.
-struct TDiskFile {
-  bool Exists = false;
-  std::string Text;
-  struct stat Stat {};
-};
-
-// True when two reads found the same file: the same inode, size, modification time and text.
-bool SameFile(const TDiskFile& A, const TDiskFile& B) {
-  if (A.Exists != B.Exists) return false;
-  if (!A.Exists) return true;
-  return A.Stat.st_dev == B.Stat.st_dev && A.Stat.st_ino == B.Stat.st_ino &&
-         A.Stat.st_size == B.Stat.st_size && A.Stat.st_mtim.tv_sec == B.Stat.st_mtim.tv_sec &&
-         A.Stat.st_mtim.tv_nsec == B.Stat.st_mtim.tv_nsec && A.Text == B.Text;
-}
-
-// Reads the file at Path (through a link) into Out. A file that does not exist is read as
-// none (true, Out.Exists false); any other failure returns false with the reason in Why.
-bool ReadDiskFile(const std::string& Path, TDiskFile& Out, std::string& Why) {
-  Out = TDiskFile();
-  int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    Why = std::strerror(errno);
-    return false;
-  }
-  auto closeFd = ScopeExit([&] { close(fd); });
-  if (fstat(fd, &Out.Stat) != 0) {
-    Why = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(Out.Stat.st_mode)) {
-    Why = "it is not a regular file";
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Why = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    Out.Text.append(buf, static_cast<std::size_t>(n));
-  }
-  Out.Exists = true;
-  return true;
-}
-
-// Flushes a folder's entries (a rename in it) to disk; a failure leaves them to the system.
-void SyncFolder(const std::string& Dir) {
-  int fd = open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// The advisory lock (flock, exclusive) a save holds on a calendar file while it reads,
-// changes and replaces it; other programs that take it too never lose a save to the server,
-// nor it to them. A missing file is created empty (an empty calendar) to be locked.
-class TFileLock {
-public:
-  // Locks the file at Path (through a link); raises OL_E_CORRUPTDATA naming it when it cannot
-  // be opened or locked.
-  explicit TFileLock(const std::string& Path) {
-    // A constructor that raises runs no destructor: the file is closed here.
-    auto failed = [&] {
-      const int error = errno;
-      if (FD >= 0) close(FD);
-      FD = -1;
-      Fail(OL_E_CORRUPTDATA, "Cannot lock the calendar file \"" + Path + "\": " + std::strerror(error));
-    };
-    for (int attempt = 0;; ++attempt) {
-      FD = open(Path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-      if (FD < 0) failed();
-      int r;
-      while ((r = flock(FD, LOCK_EX)) != 0 && errno == EINTR) {
-      }
-      if (r != 0) failed();
-      // A writer that held the lock may have renamed a new file over the path: the lock
-      // counts only on the file the path names now.
-      struct stat held, now;
-      if (fstat(FD, &held) != 0 || stat(Path.c_str(), &now) != 0) failed();
-      if (held.st_dev == now.st_dev && held.st_ino == now.st_ino) return;
-      close(FD);
-      FD = -1;
-      if (attempt == 100) {
-        errno = EBUSY;
-        failed();
-      }
-    }
-  }
-  ~TFileLock() {
-    if (FD >= 0) close(FD);  // and the lock with it
-  }
-  TFileLock(const TFileLock&) = delete;
-  TFileLock& operator=(const TFileLock&) = delete;
-
-private:
-  int FD = -1;
-};
 
 // ---- manifests ----------------------------------------------------------------------------
 
@@ -656,6 +554,7 @@ public:
     std::string target = Target();
     TFileLock lock(target);
     for (int attempt = 0; attempt < 20; ++attempt) {
+      lock.Take();  // a file another program made meanwhile is locked too
       Reread();
       TIcal copy(icalcomponent_new_clone(Root.C));
       Edit(copy.C);
@@ -1196,10 +1095,35 @@ void TStoreSet::Poll() {
   for (auto& s : FStores)
     for (auto& f : s->Folders) {
       if (!f->Calendar || !f->Calendar->Loaded) continue;
+      // A link is followed to its file's folder; a link pointed elsewhere is read again.
+      bool relinked = WatchLinkTarget(f.get());
+      auto target = std::find_if(FLinkTargets.begin(), FLinkTargets.end(),
+                                 [&](const auto& L) { return L.first == f.get(); });
       // Without a change watch every file is compared; a full look follows a lost event too.
-      if (FWatch < 0 || rescan || dirty.count(s->Dir + "/" + f->Calendar->FileName))
+      if (FWatch < 0 || rescan || relinked || dirty.count(s->Dir + "/" + f->Calendar->FileName) ||
+          (target != FLinkTargets.end() && dirty.count(target->second)))
         ReadCalendar(f.get(), true);
     }
+}
+
+bool TStoreSet::WatchLinkTarget(TFolder* Folder) {
+  std::error_code ec;
+  std::string target;
+  const std::string path = Folder->CalendarPath();
+  if (fs::is_symlink(path, ec)) {
+    fs::path t = fs::canonical(path, ec);
+    if (!ec) target = t.string();
+  }
+  auto known = std::find_if(FLinkTargets.begin(), FLinkTargets.end(),
+                            [&](const auto& L) { return L.first == Folder; });
+  if (known == FLinkTargets.end()) {
+    if (target.empty()) return false;
+    known = FLinkTargets.insert(FLinkTargets.end(), {Folder, ""});
+  }
+  if (known->second == target) return false;
+  known->second = target;
+  if (!target.empty()) Watch(fs::path(target).parent_path().string());
+  return true;
 }
 
 // ---- store files ----------------------------------------------------------------------------

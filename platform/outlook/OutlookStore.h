@@ -5,7 +5,8 @@
 // entry identifier, item type, default-folder kind, calendar file and path) and one iCalendar
 // file per calendar folder, written with libical so other calendar programs open it. Every
 // write goes through a temporary file and a rename. A save into a calendar file holds an
-// advisory flock on it from its read to its rename, renames only over the file it read, and
+// advisory flock on it from its read to its rename (waiting a few seconds at most for another
+// program's; see StoreFiles.h), renames only over the file it read, and
 // replaces the file a symbolic link points to rather than the link. A file that cannot be
 // read (only a missing one is an empty calendar) refuses saves until it can.
 //
@@ -135,7 +136,7 @@ public:
   // read again first, so what another program wrote meanwhile is kept. Raises OL_E_NOTFOUND
   // for a UID the folder no longer has, OL_E_CORRUPTDATA when the file cannot be read or the
   // changed calendar would not read back (the file is then left untouched), EFCreateError
-  // when it cannot be written.
+  // when it cannot be written or another program holds its lock for more than a few seconds.
   std::string SaveItem(TFolder* Folder, const TAppointmentData& Data);
   // Removes the appointment; raises OL_E_NOTFOUND when it is gone, else as SaveItem.
   void DeleteItem(TFolder* Folder, const std::string& Uid);
@@ -164,6 +165,9 @@ private:
   // Changes the calendar file of Folder under its lock (see TCalendarFile::Update).
   void Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit);
   void Watch(const std::string& Dir);
+  // Watches the folder of the file a linked calendar points to. Returns true when the calendar
+  // points somewhere else than at the last look (to a file, to nothing, or no longer a link).
+  bool WatchLinkTarget(TFolder* Folder);
   void ReadCalendar(TFolder* Folder, bool Notify);
   void Fire(TFolder* Folder, TChangeKind Kind, const std::string& Uid);
 
@@ -172,6 +176,7 @@ private:
   std::vector<TStore*> FOrder;
   int FWatch = -1;                                    // the inotify descriptor, -1 when it could not be made
   std::vector<std::pair<int, std::string>> FWatched;  // watch descriptor, directory
+  std::vector<std::pair<TFolder*, std::string>> FLinkTargets;  // a linked calendar, the file it points to
 };
 
 }  // namespace gvoutlook

@@ -169,3 +169,23 @@ TEST_F(OutlookEventsTest, RecurringSeriesChangesEveryOccurrence) {
   ASSERT_EQ(Titles(), (std::vector<std::string>{"Daily sync", "Daily sync", "Daily sync"}));
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(Source->Items(i)->StartTime(), Day(9, i), 1e-6);
 }
+
+// A recurring series another program adds shows with every occurrence in the ranges read, and
+// with none outside them: here the two days read of its five.
+TEST_F(OutlookEventsTest, ARecurringSeriesAddedByAnotherProgramShowsEveryOccurrence) {
+  Source->SetActive(true);
+  Source->RequestItems(Day(0), Day(0, 1));
+  Source->RequestItems(Day(0, 2), Day(0, 3));
+  const std::string file = gvoutlook::CalendarFile(StoreDir, Calendar);
+  EditFile(file, [](const std::string& Text) {
+    return WithEvent(Text,
+                     "BEGIN:VEVENT\r\nUID:series-review\r\nSUMMARY:Review\r\n"
+                     "DTSTART:20240302T140000\r\nDTEND:20240302T150000\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                     "END:VEVENT\r\n");
+  });
+  HeadlessHost()->Advance(1000);
+  Deliver();
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"Review", "Review"}));
+  EXPECT_NEAR(Source->Items(0)->StartTime(), Day(14, 0), 1e-6);
+  EXPECT_NEAR(Source->Items(1)->StartTime(), Day(14, 2), 1e-6);
+}

@@ -81,6 +81,11 @@ TGVOulookItemsEvents* OutlookTest::Listen(IDispatch* Items, std::vector<std::str
   return sink;
 }
 
+void OutlookTest::Poll() {
+  HeadlessHost()->Advance(gvoutlook::OutlookPollInterval + 1);
+  HostProcessMessages();
+}
+
 std::string OutlookTest::ReadFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   std::ostringstream s;

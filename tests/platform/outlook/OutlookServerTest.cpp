@@ -15,8 +15,6 @@ using namespace gvoutlook;
 namespace gvtest {
 namespace {
 
-TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0) { return EncodeDateTime(Y, M, D, H, N, 0, 0); }
-
 TEST_F(OutlookTest, LogonChecksProfileAndPasswordAndGuardsTheNamespace) {
   TComPtr<IDispatch> app = CreateOleObject(CLASS_OutlookApplication);
   EXPECT_TRUE(app.As<_Application>());
