@@ -42,7 +42,7 @@ void WriteCalendar(const std::string& Dir, const std::string& Folder, bool WithS
 std::size_t ReadMonth(TStoreSet& Set, TFolder* Folder) {
   std::size_t n = 0;
   for (const TAppointmentData& a : Set.Items(Folder))
-    n += TStoreSet::Expand(a, EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1)).size();
+    n += Set.Expand(Folder, a, EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1)).size();
   return n;
 }
 

@@ -17,6 +17,7 @@
 #include "outlook/OutlookCodes.h"
 #include "outlook/OutlookFilter.h"
 #include "outlook/OutlookStore.h"
+#include "outlook/Recurrence.h"
 #include "rtl/Lifetime.h"
 
 namespace gvoutlook {
@@ -347,7 +348,7 @@ public:
     SessionMember("Parent", [this](const TArgs&) { return FolderVariant(NameSpace(), FFolder); });
     // True for a series and for each of its occurrences.
     SessionMember("IsRecurring",
-                  [this](const TArgs&) { return TOleVariant(FOccurrence || !FData.RRule.empty()); });
+                  [this](const TArgs&) { return TOleVariant(FOccurrence || Recurs(FData)); });
     SessionMember(
         "Subject", [this](const TArgs&) { return TOleVariant(FData.Subject); },
         [this](const TArgs& A) {
@@ -447,6 +448,7 @@ public:
       const std::vector<TListed>& list = List();
       if (i < 1 || i > static_cast<int>(list.size())) Fail(OL_E_BADINDEX, "Array index out of bounds");
       const TListed& l = list[static_cast<std::size_t>(i - 1)];
+      if (!l.Error.empty()) Fail(OL_E_NOSUPPORT, l.Error);
       return DispatchVariant(NewAppointment(NameSpace(), FFolder, l.Data, l.Occurrence).Get());
     });
     SessionMember("Sort", [this](const TArgs& A) {
@@ -529,10 +531,12 @@ private:
   struct TListed {
     TAppointmentData Data;
     bool Occurrence;
+    std::string Error;  // a series that cannot be expanded: fetching it raises this
   };
   // The collection's items as it stands now: filtered, recurring series expanded within the
   // filter's window when IncludeRecurrences is set (a series shows once, unexpanded, when the
-  // filter leaves the window open), sorted. Read again whenever the folder changed.
+  // filter leaves the window open), sorted. A series that cannot be expanded takes a place
+  // after the others, whose fetch raises its error. Read again whenever the folder changed.
   const std::vector<TListed>& List() {
     const std::vector<TAppointmentData>& items = Store().Items(FFolder);
     if (FCached && FVersion == FFolder->Version) return FList;
@@ -540,12 +544,20 @@ private:
     bool filtered = !FFilter.Conditions.empty();
     TDateTime low = 0, high = 0;
     bool window = filtered && FFilter.Window(low, high);
+    std::vector<TListed> failed;
     for (const TAppointmentData& a : items) {
-      if (FIncludeRecurrences && !a.RRule.empty() && window) {
-        for (TAppointmentData& occ : TStoreSet::Expand(a, low, high))
-          if (FFilter.Matches(occ.Start, occ.End)) list.push_back({std::move(occ), true});
+      if (FIncludeRecurrences && Recurs(a) && window) {
+        std::vector<TAppointmentData> occurrences;
+        try {
+          occurrences = Store().Expand(FFolder, a, low, high);
+        } catch (const EOleSysError& E) {
+          if (E.ErrorCode() != OL_E_NOSUPPORT) throw;
+          failed.push_back({a, false, E.Message()});
+        }
+        for (TAppointmentData& occ : occurrences)
+          if (FFilter.Matches(occ.Start, occ.End)) list.push_back({std::move(occ), true, {}});
       } else if (!filtered || FFilter.Matches(a.Start, a.End)) {
-        list.push_back({a, false});
+        list.push_back({a, false, {}});
       }
     }
     if (FSortKey) {
@@ -554,6 +566,7 @@ private:
         return FDescending ? key(b) < key(a) : key(a) < key(b);
       });
     }
+    list.insert(list.end(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
     FList = std::move(list);
     FVersion = FFolder->Version;
     FCached = true;

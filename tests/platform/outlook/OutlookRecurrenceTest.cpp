@@ -1,0 +1,122 @@
+// Recurring series as other programs write them: RDATE, several RRULEs, date-valued EXDATEs,
+// overrides without their series, the file's own zones, UNTIL in UTC; each read in three zones.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "LocalZone.h"
+#include "OutlookFixture.h"
+
+using namespace vcl;
+using namespace gvoutlook;
+
+namespace gvtest {
+namespace {
+
+const std::string Begin = "BEGIN:VCALENDAR\r\nPRODID:-//Elsewhere//EN\r\nVERSION:2.0\r\n";
+const std::string End = "END:VCALENDAR\r\n";
+
+std::string Event(const std::string& Uid, const std::string& Lines) {
+  return "BEGIN:VEVENT\r\nUID:" + Uid + "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" + Uid + "\r\n" + Lines +
+         "END:VEVENT\r\n";
+}
+
+// The zone Outlook writes for Central Europe, under its Windows name.
+const std::string WindowsBerlin =
+    "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+// A local date-time as UTC text, "yyyymmddThhnnZ".
+std::string Utc(TDateTime Local) {
+  Word y, mo, d, h, n, s, z;
+  DecodeDateTime(Local + 0.5 / 86400, y, mo, d, h, n, s, z);
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = n;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  std::tm u{};
+  gmtime_r(&t, &u);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%MZ", &u);
+  return buf;
+}
+
+// "subject start" (start in UTC) of each item in [From, To) with recurrences, by start.
+std::vector<std::string> InUtc(IDispatch* Items, TDateTime From, TDateTime To) {
+  DispPut(Items, "IncludeRecurrences", true);
+  TComPtr<IDispatch> r =
+      DispCall(Items, "Restrict",
+               {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\""})
+          .AsDispatch();
+  DispCall(r.Get(), "Sort", {"[Start]"});
+  std::vector<std::string> shown;
+  for (int i = 1; i <= DispGet(r.Get(), "Count").AsInteger(); ++i) {
+    TComPtr<IDispatch> a = DispCall(r.Get(), "Item", {i}).AsDispatch();
+    shown.push_back(DispGet(a.Get(), "Subject").AsString() + " " + Utc(DispGet(a.Get(), "Start").AsDate()));
+  }
+  return shown;
+}
+
+const char* const ViewerZones[] = {"Europe/Berlin", "America/New_York", "Asia/Tokyo"};
+
+struct TCase {
+  const char* Name;
+  std::string Calendar;
+  TDateTime From, To;
+  std::vector<std::string> Expected;
+};
+
+TEST_F(OutlookTest, SeriesOfOtherProgramsRecurAsWritten) {
+  const std::string berlin = "DTSTART;TZID=Europe/Berlin:20240304T090000\r\nDURATION:PT30M\r\n";
+  const std::vector<TCase> cases = {
+      {"RDATE adds occurrences",
+       Begin + Event("r", berlin + "RDATE;TZID=Europe/Berlin:20240306T100000,20240308T110000\r\n") + End,
+       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1), {"r 20240304T0800Z", "r 20240306T0900Z", "r 20240308T1000Z"}},
+      {"every RRULE counts",
+       Begin +
+           Event("two", "DTSTART:20240304T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n"
+                        "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=3\r\n") +
+           End,
+       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1),
+       {"two 20240304T0900Z", "two 20240307T0900Z", "two 20240310T0900Z", "two 20240311T0900Z"}},
+      {"EXDATE;VALUE=DATE removes that day",
+       Begin + Event("x", berlin + "RRULE:FREQ=DAILY;COUNT=4\r\nEXDATE;VALUE=DATE:20240305\r\n") + End,
+       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1), {"x 20240304T0800Z", "x 20240306T0800Z", "x 20240307T0800Z"}},
+      {"an override without its series shows",
+       Begin +
+           Event("lone", "RECURRENCE-ID:20240311T090000Z\r\nDTSTART:20240312T140000Z\r\n"
+                         "DTEND:20240312T150000Z\r\n") +
+           End,
+       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1), {"lone 20240312T1400Z"}},
+      {"a Windows zone name of the file's VTIMEZONE",
+       Begin + WindowsBerlin +
+           Event("w", "DTSTART;TZID=W. Europe Standard Time:20241014T090000\r\n"
+                      "DTEND;TZID=W. Europe Standard Time:20241014T100000\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\n") +
+           End,
+       EncodeDate(2024, 10, 1), EncodeDate(2024, 12, 1),
+       {"w 20241014T0700Z", "w 20241021T0700Z", "w 20241028T0800Z", "w 20241104T0800Z", "w 20241111T0800Z"}},
+      {"UNTIL in UTC keeps the last occurrence",
+       Begin + Event("u", berlin + "RRULE:FREQ=WEEKLY;UNTIL=20240325T080000Z\r\n") + End, EncodeDate(2024, 3, 1),
+       EncodeDate(2024, 4, 1), {"u 20240304T0800Z", "u 20240311T0800Z", "u 20240318T0800Z", "u 20240325T0800Z"}},
+  };
+  const std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  for (const char* viewer : ViewerZones) {
+    TLocalZone zone(viewer);
+    for (const TCase& c : cases) {
+      WriteFile(file, c.Calendar);
+      TComPtr<IDispatch> ns = LogOn();
+      EXPECT_EQ(InUtc(Items(Calendar(ns.Get()).Get()).Get(), c.From, c.To), c.Expected) << c.Name << " in " << viewer;
+      DispCall(ns.Get(), "Logoff");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gvtest
