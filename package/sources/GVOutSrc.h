@@ -3,6 +3,7 @@
 // up to date through each folder's item events.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,8 @@ public:
 
   // Reads the appointments that overlap the range into plan items; nothing while the source
   // is inactive. The source's update bracket is closed and the sink registered again on every
-  // path; a failure goes to the caller.
+  // path; a failure goes to the caller. A recurring series Outlook cannot expand leaves the
+  // others read; its error is raised after the read, the first time only.
   void ReadItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   // The restriction a read passes to Outlook: the items that end after StartTime and start
   // before EndTime, both as DateTimeToStr gives them.
@@ -136,6 +138,8 @@ private:
   TGVOulookItemsEvents* FEvents = nullptr;
   // DefaultCalendar True read from a form file: the path is stored when the source connects.
   bool FStreamedDefault = false;
+  // The errors of series that could not be expanded, as reported (each once).
+  std::set<std::string> FReported;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -47,11 +47,16 @@ std::string DuplicateKey(const TGVPlanItem* Item) {
   return key + " " + vcl::DateTimeToStr(Item->StartTime()) + " " + vcl::DateTimeToStr(Item->EndTime());
 }
 
-// True for the failure of finding an appointment that is no longer there.
-bool IsNotFound(const vcl::Exception& E) {
+// What Outlook answers for what it does not offer: here, a recurring series it cannot expand.
+constexpr vcl::HRESULT MAPI_E_NO_SUPPORT = vcl::MakeHResult(0x80040102);
+
+bool HasCode(const vcl::Exception& E, vcl::HRESULT Code) {
   auto* ole = dynamic_cast<const vcl::EOleSysError*>(&E);
-  return ole && ole->ErrorCode() == MAPI_E_NOT_FOUND;
+  return ole && ole->ErrorCode() == Code;
 }
+
+// True for the failure of finding an appointment that is no longer there.
+bool IsNotFound(const vcl::Exception& E) { return HasCode(E, MAPI_E_NOT_FOUND); }
 
 // Raises SOccurrenceError naming Item when Appointment recurs. Outlook gives the series for
 // the identifiers an occurrence shares with it, and writes or deletes only the whole series.
@@ -107,13 +112,17 @@ void TGVOutlookCalendar::ReadItems(TDateTime StartTime, TDateTime EndTime) {
   DispCall(items.Get(), "Sort", {"[Start]", TOleVariant::Omitted()});
   const int count = DispGet(items.Get(), "Count").AsInteger();
   bool added = false;
+  std::string unexpanded;  // the first series Outlook could not expand, reported after the read
   for (int i = 1; i <= count; ++i) {
-    // The first fetch that fails or gives nothing ends the read.
+    // The first fetch that fails or gives nothing ends the read; a series that cannot be
+    // expanded is passed over.
     TComPtr<vcl::IDispatch> item;
     try {
       item = DispCall(items.Get(), "Item", {i}).AsDispatch();
-    } catch (const vcl::Exception&) {
-      break;
+    } catch (const vcl::Exception& e) {
+      if (!HasCode(e, MAPI_E_NO_SUPPORT)) break;
+      if (unexpanded.empty()) unexpanded = e.Message();
+      continue;
     }
     if (!item) break;
     TComPtr<_AppointmentItem> appointment = item.As<_AppointmentItem>();
@@ -125,6 +134,8 @@ void TGVOutlookCalendar::ReadItems(TDateTime StartTime, TDateTime EndTime) {
     added = true;
   }
   if (added) RemoveDuplicates();
+  // Once per series and calendar: each week read again would repeat it.
+  if (!unexpanded.empty() && FReported.insert(unexpanded).second) throw vcl::Exception(unexpanded);
 }
 
 void TGVOutlookCalendar::ReadItemDetails(TGVOutlookItem* Item, _AppointmentItem* Appointment) {

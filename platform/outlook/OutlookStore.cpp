@@ -784,6 +784,7 @@ public:
       }
       return false;
     }
+    if (!ZonesExpandable(root.C, Why)) return false;
     std::map<std::string, std::size_t> seen;  // UID, index in Items
     for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
          e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {

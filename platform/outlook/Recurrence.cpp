@@ -260,4 +260,45 @@ std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icalt
   return out;
 }
 
+bool ZonesExpandable(icalcomponent* Cal, std::string& Why) {
+  // What libical expands at most: a few seconds' work.
+  constexpr long long Budget = 100000;
+  constexpr int LastYear = 2100;  // as far as a reader converts times
+  for (icalcomponent* z = icalcomponent_get_first_component(Cal, ICAL_VTIMEZONE_COMPONENT); z;
+       z = icalcomponent_get_next_component(Cal, ICAL_VTIMEZONE_COMPONENT)) {
+    long long changes = 0;
+    for (icalcomponent* part = icalcomponent_get_first_component(z, ICAL_ANY_COMPONENT); part;
+         part = icalcomponent_get_next_component(z, ICAL_ANY_COMPONENT)) {
+      for (icalproperty* r = icalcomponent_get_first_property(part, ICAL_RDATE_PROPERTY); r;
+           r = icalcomponent_get_next_property(part, ICAL_RDATE_PROPERTY))
+        ++changes;
+      icalproperty* start = icalcomponent_get_first_property(part, ICAL_DTSTART_PROPERTY);
+      int from = start ? icalproperty_get_dtstart(start).year : 0;
+      for (icalproperty* r = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY); r;
+           r = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+        icalrecurrencetype rule = icalproperty_get_rrule(r);
+        int to = icaltime_is_null_time(rule.until) ? LastYear : std::min<int>(rule.until.year, LastYear);
+        long long perYear = rule.freq == ICAL_YEARLY_RECURRENCE    ? 1
+                            : rule.freq == ICAL_MONTHLY_RECURRENCE ? 12
+                            : rule.freq == ICAL_WEEKLY_RECURRENCE  ? 53
+                            : rule.freq == ICAL_DAILY_RECURRENCE   ? 366
+                                                                   : Budget;
+        int months = 0;
+        while (months < ICAL_BY_MONTH_SIZE && rule.by_month[months] != ICAL_RECURRENCE_ARRAY_MAX) ++months;
+        long long n = std::max(0, to - std::max(from, 0) + 1) * perYear * std::max(months, 1);
+        if (rule.count > 0) n = std::min<long long>(n, rule.count);
+        changes += n;
+      }
+      if (changes > Budget) {
+        const char* tzid = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)
+                               ? icalproperty_get_tzid(icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY))
+                               : nullptr;
+        Why = std::string("the time zone \"") + (tzid ? tzid : "") + "\" has more changes of offset than can be read";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace gvoutlook

@@ -52,4 +52,9 @@ bool Recurs(const TAppointmentData& Data);
 std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icaltimezone* Zone, vcl::TDateTime Low,
                                            vcl::TDateTime High, TCountedEnds& Ends);
 
+// False, with the reason in Why, when a VTIMEZONE of the calendar Cal has so many changes of
+// offset for libical to expand (from each part's start, often 1601) that reading its times
+// would take minutes.
+bool ZonesExpandable(icalcomponent* Cal, std::string& Why);
+
 }  // namespace gvoutlook

@@ -118,5 +118,76 @@ TEST_F(OutlookTest, SeriesOfOtherProgramsRecurAsWritten) {
   }
 }
 
+// Many overrides of one series read in time linear in their number; a later override of the
+// same occurrence stands.
+TEST_F(OutlookTest, ManyOverridesOfOneSeriesRead) {
+  constexpr int N = 20000;
+  std::string text = Begin + Event("s", "DTSTART:20000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=" +
+                                            std::to_string(N) + "\r\n");
+  for (int i = 0; i < N; ++i) {
+    std::string day = FormatDateTime("yyyymmdd", EncodeDate(2000, 1, 1) + i);
+    text += "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Moved\r\nRECURRENCE-ID:" + day + "T090000\r\nDTSTART:" + day +
+            "T100000\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+  }
+  text += "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Again\r\nRECURRENCE-ID:20000102T090000\r\nDTSTART:20000102T110000\r\n"
+          "DURATION:PT30M\r\nEND:VEVENT\r\n" +
+          End;
+  WriteFile(CalendarFile(Dir, Store + "\\Calendar"), text);
+  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
+  DispPut(items.Get(), "IncludeRecurrences", true);
+  TComPtr<IDispatch> days = Obj(items.Get(), "Restrict", {"[End] > \"1/1/2000\" and [Start] < \"1/4/2000\""});
+  DispCall(days.Get(), "Sort", {"[Start]"});
+  std::vector<std::string> shown;
+  for (int i = 1; i <= DispGet(days.Get(), "Count").AsInteger(); ++i) {
+    TComPtr<IDispatch> a = Obj(days.Get(), "Item", {i});
+    shown.push_back(DispGet(a.Get(), "Subject").AsString() + " " +
+                    FormatDateTime("m/d hh:nn", DispGet(a.Get(), "Start").AsDate()));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Moved 1/1 10:00", "Again 1/2 11:00", "Moved 1/3 10:00"}));
+}
+
+// A VTIMEZONE whose parts libical would expand for minutes is a clear error naming the file
+// (and the zone), and the file stays as it was.
+TEST_F(OutlookTest, AZoneOfTooManyPartsIsAClearError) {
+  std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Many parts\r\n";
+  for (int i = 0; i < 2000; ++i)
+    zone += i % 2 ? "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+                  : "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+                    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n";
+  zone += "END:VTIMEZONE\r\n";
+  const std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  const std::string text =
+      Begin + zone + Event("e", "DTSTART;TZID=Many parts:20240304T090000\r\nDURATION:PT1H\r\n") + End;
+  WriteFile(file, text);
+  TComPtr<IDispatch> folder = Calendar(LogOn().Get());
+  std::string msg;
+  EXPECT_EQ(CodeOf([&] { Items(folder.Get()); }, &msg), OL_E_CORRUPTDATA);
+  EXPECT_NE(msg.find(file), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Many parts"), std::string::npos) << msg;
+  EXPECT_EQ(ReadFile(file), text);
+}
+
+// A series whose COUNT cannot be counted to the window leaves the others listed; its place,
+// after them, raises the error naming it.
+TEST_F(OutlookTest, AnUncountableSeriesLeavesTheOthersListed) {
+  WriteFile(CalendarFile(Dir, Store + "\\Calendar"),
+            Begin + Event("plain", "DTSTART:20240304T091000\r\nDURATION:PT10M\r\n") +
+                Event("odd", "DTSTART:20200101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;BYSECOND=0;COUNT=1000000000\r\n") +
+                Event("later", "DTSTART:20240304T092000\r\nDURATION:PT10M\r\n") + End);
+  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
+  DispPut(items.Get(), "IncludeRecurrences", true);
+  TComPtr<IDispatch> r = Obj(items.Get(), "Restrict",
+                             {"[End] > \"" + DateTimeToStr(EncodeDateTime(2024, 3, 4, 9, 0, 0, 0)) +
+                                  "\" and [Start] < \"" + DateTimeToStr(EncodeDateTime(2024, 3, 4, 9, 30, 0, 0)) + "\""});
+  DispCall(r.Get(), "Sort", {"[Start]"});
+  ASSERT_EQ(DispGet(r.Get(), "Count").AsInteger(), 3);
+  EXPECT_EQ(DispGet(Obj(r.Get(), "Item", {1}).Get(), "Subject").AsString(), "plain");
+  EXPECT_EQ(DispGet(Obj(r.Get(), "Item", {2}).Get(), "Subject").AsString(), "later");
+  std::string msg;
+  EXPECT_EQ(CodeOf([&] { Obj(r.Get(), "Item", {3}); }, &msg), OL_E_NOSUPPORT);
+  EXPECT_NE(msg.find("\"odd\""), std::string::npos) << msg;
+}
+
 }  // namespace
 }  // namespace gvtest
