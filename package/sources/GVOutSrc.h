@@ -183,8 +183,10 @@ public:
 
 protected:
   void Loaded() override;
-  // Write or delete Item's appointment, then fire the event. An occurrence of a recurring
-  // appointment is refused (SOccurrenceError), since Outlook would change the whole series.
+  // Write or delete Item's appointment, then fire the event. One occurrence of a series is
+  // written or deleted on its own (Outlook makes an exception of the series); an item whose
+  // appointment is a whole series is refused (SOccurrenceError), since that would change
+  // every occurrence.
   void ItemDelete(TGVPlanItem* Item) override;
   void ItemSave(TGVPlanItem* Item) override;
   void DoRequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime) override;
@@ -202,7 +204,7 @@ private:
   // The calendar a save writes Item to; raises SItemFolderError when none fits.
   TGVOutlookCalendar* CalendarFor(TGVOutlookItem* Item);
   // Writes Item to its appointment in Folder (a new one when it has none). Raises
-  // SOccurrenceError, writing nothing, when that appointment recurs.
+  // SOccurrenceError, writing nothing, when that appointment is a whole recurring series.
   void WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder);
   // Frees Sink now, or, while one of its events is being handled, disconnects it now and
   // frees it at the next call of FreeRetiredSinks outside that event.

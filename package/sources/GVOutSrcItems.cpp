@@ -58,10 +58,11 @@ bool HasCode(const vcl::Exception& E, vcl::HRESULT Code) {
 // True for the failure of finding an appointment that is no longer there.
 bool IsNotFound(const vcl::Exception& E) { return HasCode(E, MAPI_E_NOT_FOUND); }
 
-// Raises SOccurrenceError naming Item when Appointment recurs. Outlook gives the series for
-// the identifiers an occurrence shares with it, and writes or deletes only the whole series.
-void RefuseOccurrence(const TGVPlanItem* Item, _AppointmentItem* Appointment) {
-  if (DispGet(Appointment, "IsRecurring").AsBoolean())
+// Raises SOccurrenceError naming Item when Appointment is a whole recurring series: the plan
+// item stands for one occurrence, which Outlook gave no item of its own (a rule it cannot
+// expand), and writing or deleting the series would change every occurrence.
+void RefuseSeries(const TGVPlanItem* Item, _AppointmentItem* Appointment) {
+  if (DispGet(Appointment, "RecurrenceState").AsInteger() == olApptMaster)
     throw vcl::Exception(
         vcl::Format(SOccurrenceError, {Item->Title(), vcl::DateTimeToStr(Item->StartTime())}));
 }
@@ -237,9 +238,9 @@ void TGVOutlookCalendar::ItemChange(vcl::TObject* Sender, vcl::IDispatch* Item) 
       if (!match) match = item;
       ++matches;
     }
-    // The occurrences of a recurring series share their identifiers: which one changed is
-    // unknown, so the calendar reads its ranges again.
-    if (matches > 1) {
+    // A change of a recurring series (or of one of its occurrences) may move any of its
+    // occurrences: the calendar reads its ranges again.
+    if (matches > 1 || DispGet(appointment.Get(), "IsRecurring").AsBoolean()) {
       DeleteItems();
       RefreshAll();
       return;
@@ -301,7 +302,7 @@ TGVOutlookCalendar* TGVOutlookSource::CalendarFor(TGVOutlookItem* Item) {
 void TGVOutlookSource::WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder) {
   TComPtr<_AppointmentItem> appointment = Item->GetAppointment();
   if (appointment) {
-    RefuseOccurrence(Item, appointment.Get());
+    RefuseSeries(Item, appointment.Get());
   } else {
     TComPtr<vcl::IDispatch> items = DispGet(Folder, "Items").AsDispatch();
     appointment = Cast<_AppointmentItem>(DispCall(items.Get(), "Add", {olAppointmentItem}).AsDispatch().Get());
@@ -343,7 +344,7 @@ void TGVOutlookSource::ItemDelete(TGVPlanItem* Item) {
     // keep the plan item.
     try {
       if (TComPtr<_AppointmentItem> appointment = item->GetAppointment()) {
-        RefuseOccurrence(item, appointment.Get());
+        RefuseSeries(item, appointment.Get());
         DispCall(appointment.Get(), "Delete");
       }
     } catch (const vcl::Exception& e) {

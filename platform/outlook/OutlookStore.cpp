@@ -1060,6 +1060,115 @@ void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
   Fire(Folder, TChangeKind::Removed, Uid);
 }
 
+namespace {
+
+// The original start of an occurrence as its series writes its times: a date for an all-day
+// series, else the wall time of the series' zone (TZID set to the name to write with it),
+// UTC, or floating.
+icaltimetype SeriesForm(TDateTime Local, const TAppointmentData& Series, icalcomponent* Cal, std::string& Tzid) {
+  Tzid.clear();
+  if (Series.AllDayEvent) return ToIcal(Local, true);
+  icaltimetype t = InZone(Local, ZoneOf(Series.TimeZone, Cal));
+  if (!Series.TimeZone.empty() && Series.TimeZone != "UTC") {
+    t.zone = nullptr;
+    Tzid = Series.TimeZone;
+  }
+  return t;
+}
+
+void AddTzid(icalproperty* P, const std::string& Tzid) {
+  if (!Tzid.empty()) icalproperty_add_parameter(P, icalparameter_new_tzid(Tzid.c_str()));
+}
+
+// The overrides in Cal of the occurrence of Uid that first started at RecurrenceId.
+std::vector<icalcomponent*> OverridesOf(icalcomponent* Cal, const std::string& Uid, TDateTime RecurrenceId,
+                                        bool AllDay) {
+  std::vector<icalcomponent*> found;
+  for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
+       e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
+    const char* u = icalcomponent_get_uid(e);
+    icalproperty* rid = icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY);
+    TDateTime at;
+    if (!u || Uid != u || !rid || !FromIcal(icalproperty_get_datetime_with_component(rid, e), at)) continue;
+    if (AllDay ? DateOf(at) == DateOf(RecurrenceId) : std::fabs(at - RecurrenceId) < OneSecond / 2)
+      found.push_back(e);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool TStoreSet::FindOccurrence(TFolder* Folder, const std::string& Uid, TDateTime RecurrenceId,
+                               TAppointmentData& Out) {
+  const TAppointmentData* series = FindItem(Folder, Uid);
+  if (!series || !Recurs(*series)) return false;
+  // Where an override moved it, else where the series puts it.
+  auto same = [&](TDateTime A) {
+    return series->AllDayEvent ? DateOf(A) == DateOf(RecurrenceId) : std::fabs(A - RecurrenceId) < OneSecond / 2;
+  };
+  for (const TOverride& o : series->Overrides)
+    if (same(o.RecurrenceId)) {
+      if (o.Cancelled) return false;
+      std::vector<TAppointmentData> moved = Expand(Folder, *series, o.Start, o.Start);
+      for (TAppointmentData& a : moved)
+        if (a.Occurrence && same(a.RecurrenceId)) {
+          Out = std::move(a);
+          return true;
+        }
+      return false;
+    }
+  for (TAppointmentData& a : Expand(Folder, *series, RecurrenceId, RecurrenceId))
+    if (a.Occurrence && same(a.RecurrenceId)) {
+      Out = std::move(a);
+      return true;
+    }
+  return false;
+}
+
+void TStoreSet::SaveOccurrence(TFolder* Folder, const TAppointmentData& Data) {
+  GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
+  if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
+  Update(Folder, [&](icalcomponent* Cal) {
+    const TAppointmentData* series = FindItem(Folder, Data.Uid);
+    if (!series) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    std::vector<icalcomponent*> overrides = OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent);
+    icalcomponent* ev = overrides.empty() ? nullptr : overrides.back();  // the one that stands
+    if (!ev) {
+      if (!FindEvent(Cal, Data.Uid)) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+      ev = icalcomponent_new_vevent();
+      icalcomponent_set_uid(ev, Data.Uid.c_str());
+      std::string tzid;
+      icalproperty* rid = icalproperty_new_recurrenceid(SeriesForm(Data.RecurrenceId, *series, Cal, tzid));
+      AddTzid(rid, tzid);
+      icalcomponent_add_property(ev, rid);
+      icalcomponent_add_component(Cal, ev);
+    }
+    TAppointmentData own = Data;
+    own.TimeZone = series->TimeZone;
+    WriteEvent(Cal, ev, own, !overrides.empty());
+  });
+  Fire(Folder, TChangeKind::Changed, Data.Uid);
+}
+
+void TStoreSet::DeleteOccurrence(TFolder* Folder, const TAppointmentData& Data) {
+  GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
+  if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
+  Update(Folder, [&](icalcomponent* Cal) {
+    const TAppointmentData* series = FindItem(Folder, Data.Uid);
+    icalcomponent* ev = FindEvent(Cal, Data.Uid);
+    if (!series || !ev) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    std::string tzid;
+    icalproperty* ex = icalproperty_new_exdate(SeriesForm(Data.RecurrenceId, *series, Cal, tzid));
+    AddTzid(ex, tzid);
+    icalcomponent_add_property(ev, ex);
+    for (icalcomponent* o : OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent)) {
+      icalcomponent_remove_component(Cal, o);
+      icalcomponent_free(o);
+    }
+  });
+  Fire(Folder, TChangeKind::Changed, Data.Uid);
+}
+
 std::vector<TAppointmentData> TStoreSet::Expand(TFolder* Folder, const TAppointmentData& Series, TDateTime Low,
                                                 TDateTime High) {
   InitLibical();

@@ -146,6 +146,18 @@ public:
   std::string SaveItem(TFolder* Folder, const TAppointmentData& Data);
   // Removes the appointment; raises OL_E_NOTFOUND when it is gone, else as SaveItem.
   void DeleteItem(TFolder* Folder, const std::string& Uid);
+  // The occurrence of the series Uid whose original start is RecurrenceId, as Expand gives
+  // it; false when the folder has no such series or the series no such occurrence.
+  bool FindOccurrence(TFolder* Folder, const std::string& Uid, vcl::TDateTime RecurrenceId, TAppointmentData& Out);
+  // Stores Data, an occurrence (Data.Occurrence), as an override of its series: a VEVENT
+  // with the series' UID, a RECURRENCE-ID of the occurrence's original start in the series'
+  // form and Data's own fields (an override of it already in the file takes them). The
+  // series and its other occurrences stay as they were. Raises as SaveItem.
+  void SaveOccurrence(TFolder* Folder, const TAppointmentData& Data);
+  // Leaves the occurrence Data out of its series: an EXDATE of its original start, and any
+  // override of it goes. Raises OL_E_NOTFOUND when the series is not in the file, else as
+  // SaveItem.
+  void DeleteOccurrence(TFolder* Folder, const TAppointmentData& Data);
 
   // Occurrences of a series of Folder that overlap [Low, High], by start, each with the
   // series' UID, at most MaxOccurrences of them; an occurrence another program moved or

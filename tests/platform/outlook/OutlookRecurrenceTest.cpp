@@ -189,5 +189,70 @@ TEST_F(OutlookTest, AnUncountableSeriesLeavesTheOthersListed) {
   EXPECT_NE(msg.find("\"odd\""), std::string::npos) << msg;
 }
 
+// One occurrence is an item of its own: its Save writes an override with the occurrence's
+// original start as RECURRENCE-ID, its Delete an EXDATE, each in the form of the series'
+// DTSTART; the series and the other occurrences stay.
+TEST_F(OutlookTest, OneOccurrenceSavesAsAnOverrideAndDeletesAsAnExdate) {
+  TLocalZone viewer("Europe/Berlin");
+  const struct {
+    const char* Name;
+    std::string Start, Rid, Ex;
+  } forms[] = {
+      {"floating", "DTSTART:20240304T090000", "RECURRENCE-ID:20240311T090000", "EXDATE:20240325T090000"},
+      {"zoned", "DTSTART;TZID=America/New_York:20240304T030000", "RECURRENCE-ID;TZID=America/New_York:20240311T030000",
+       "EXDATE;TZID=America/New_York:20240325T030000"},
+      {"UTC", "DTSTART:20240304T080000Z", "RECURRENCE-ID:20240311T080000Z", "EXDATE:20240325T080000Z"},
+  };
+  const std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.Name);
+    const std::string series = f.Start + "\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n";
+    WriteFile(file, Begin + Event("s", series) + End);
+    TComPtr<IDispatch> ns = LogOn();
+    TComPtr<IDispatch> folder = Calendar(ns.Get());
+    auto month = [&] {
+      TComPtr<IDispatch> all = Items(folder.Get());
+      DispPut(all.Get(), "IncludeRecurrences", true);
+      TComPtr<IDispatch> r = Obj(all.Get(), "Restrict", {"[End] > \"3/1/2024\" and [Start] < \"4/1/2024\""});
+      DispCall(r.Get(), "Sort", {"[Start]"});
+      return r;
+    };
+    TComPtr<IDispatch> before = month();
+    ASSERT_EQ(DispGet(before.Get(), "Count").AsInteger(), 4);
+    TComPtr<IDispatch> second = Obj(before.Get(), "Item", {2});
+    const std::string id = DispGet(second.Get(), "EntryID").AsString();
+    EXPECT_NE(id, DispGet(Obj(before.Get(), "Item", {1}).Get(), "EntryID").AsString());
+    EXPECT_EQ(DispGet(second.Get(), "RecurrenceState").AsInteger(), 2);
+    const TDateTime start = DispGet(second.Get(), "Start").AsDate();
+    const TDateTime firstStart = DispGet(Obj(before.Get(), "Item", {1}).Get(), "Start").AsDate();
+    DispPut(second.Get(), "Subject", "Renamed");
+    DispPut(second.Get(), "Start", TOleVariant::Date(start + 1.0 / 24));
+    DispPut(second.Get(), "End", TOleVariant::Date(start + 2.0 / 24));
+    DispCall(second.Get(), "Save");
+    std::string text = ReadFile(file);
+    EXPECT_NE(text.find("\r\n" + f.Rid + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(Event("s", series)), std::string::npos) << text;  // the series as it was
+    // The occurrence is found by its own EntryID, where it was moved to; saved again, the
+    // same override takes the change.
+    TComPtr<IDispatch> found = Obj(ns.Get(), "GetItemFromID", {id});
+    EXPECT_EQ(DispGet(found.Get(), "Subject").AsString(), "Renamed");
+    EXPECT_EQ(DispGet(found.Get(), "Start").AsDate(), start + 1.0 / 24);
+    EXPECT_EQ(DispGet(found.Get(), "RecurrenceState").AsInteger(), 3);
+    DispPut(found.Get(), "Subject", "Renamed again");
+    DispCall(found.Get(), "Save");
+    text = ReadFile(file);
+    EXPECT_EQ(text.find("RECURRENCE-ID"), text.rfind("RECURRENCE-ID")) << text;
+
+    DispCall(Obj(month().Get(), "Item", {4}).Get(), "Delete");
+    text = ReadFile(file);
+    EXPECT_NE(text.find("\r\n" + f.Ex + "\r\n"), std::string::npos) << text;
+    EXPECT_EQ(Subjects(month().Get()), (std::vector<std::string>{"s", "Renamed again", "s"}));
+    TComPtr<IDispatch> first = Obj(month().Get(), "Item", {1});
+    EXPECT_EQ(DispGet(first.Get(), "Start").AsDate(), firstStart);
+    EXPECT_EQ(CodeOf([&] { Obj(ns.Get(), "GetItemFromID", {id + "0"}); }), OL_E_NOTFOUND);
+    DispCall(ns.Get(), "Logoff");
+  }
+}
+
 }  // namespace
 }  // namespace gvtest
