@@ -5,7 +5,13 @@
 //              arithmetic) of 100,000 from 2000; the baseline is a month of the same calendar
 //              without the two series. vs_plain is the ratio of the two times (after the first
 //              read, which counts the twice-daily series once).
+//   ManyOverrides  logs on to a calendar of one daily series with 100,000 overrides (each
+//              occurrence moved by an hour) and reads it; vs_parse is the ratio to libical's
+//              own parse of the same text in the same run.
+//   BigZone    logs on to a calendar whose VTIMEZONE has 10,000 parts with yearly rules from
+//              1601 (read as an error naming the file); vs_parse as above.
 #include <benchmark/benchmark.h>
+#include <libical/ical.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -13,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "com/ComObj.h"
 #include "outlook/OutlookServer.h"
 #include "outlook/OutlookStore.h"
 
@@ -83,7 +90,78 @@ void MonthRead(benchmark::State& State) {
   std::filesystem::remove_all(dir, ec);
 }
 
+// A store in a temporary folder whose calendar "Bench\\Calendar" holds Text; removed with it.
+struct TBenchStore {
+  std::string Dir;
+  explicit TBenchStore(const std::string& Text) {
+    Dir = (std::filesystem::temp_directory_path() / "gvbench-XXXXXX").string();
+    if (!mkdtemp(Dir.data())) throw std::runtime_error("no temporary folder");
+    CreateStore(Dir, "Bench", true);
+    std::ofstream(CalendarFile(Dir, "Bench\\Calendar"), std::ios::binary | std::ios::trunc) << Text;
+  }
+  ~TBenchStore() {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+};
+
+// Logs on to the store afresh and reads the calendar: its appointments, or 0 for an error.
+std::size_t LogOnAndRead(const std::string& Dir) {
+  TStoreSet set(Dir);
+  set.Rescan();
+  try {
+    return set.Items(FolderOf(set, "Calendar")).size();
+  } catch (const EOleSysError&) {
+    return 0;
+  }
+}
+
+// Times a fresh log-on's read of Text against libical's parse of it.
+void ReadAgainstParse(benchmark::State& State, const std::string& Text) {
+  TBenchStore store(Text);
+  double read = 0, parse = 0;
+  for (auto _ : State) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(LogOnAndRead(store.Dir));
+    auto t1 = std::chrono::steady_clock::now();
+    icalcomponent* c = icalparser_parse_string(Text.c_str());
+    benchmark::DoNotOptimize(c);
+    icalcomponent_free(c);
+    auto t2 = std::chrono::steady_clock::now();
+    read += std::chrono::duration<double>(t1 - t0).count();
+    parse += std::chrono::duration<double>(t2 - t1).count();
+    State.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  State.counters["vs_parse"] = read / parse;
+}
+
+void ManyOverrides(benchmark::State& State) {
+  constexpr int N = 100000;
+  std::string text = "BEGIN:VCALENDAR\r\nPRODID:-//Bench//EN\r\nVERSION:2.0\r\n" +
+                     Event(0, "20000101T090000", "RRULE:FREQ=DAILY;COUNT=" + std::to_string(N) + "\r\n");
+  for (int i = 0; i < N; ++i) {
+    std::string day = FormatDateTime("yyyymmdd", EncodeDate(2000, 1, 1) + i);
+    text += "BEGIN:VEVENT\r\nUID:e0\r\nDTSTAMP:20240101T000000Z\r\nRECURRENCE-ID:" + day +
+            "T090000\r\nDTSTART:" + day + "T100000\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
+  }
+  ReadAgainstParse(State, text + "END:VCALENDAR\r\n");
+}
+
+void BigZone(benchmark::State& State) {
+  std::string text = "BEGIN:VCALENDAR\r\nPRODID:-//Bench//EN\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Big\r\n";
+  for (int i = 0; i < 10000; ++i)
+    text += i % 2 ? "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+                    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+                  : "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+                    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n";
+  text += "END:VTIMEZONE\r\n" + Event(0, "20240304T090000", "") + "END:VCALENDAR\r\n";
+  text.replace(text.find("DTSTART:20240304T090000"), 23, "DTSTART;TZID=Big:20240304T090000");
+  ReadAgainstParse(State, text);
+}
+
 }  // namespace
 
+BENCHMARK(ManyOverrides)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BigZone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MonthRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
