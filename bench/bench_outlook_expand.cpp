@@ -10,6 +10,10 @@
 //              own parse of the same text in the same run.
 //   BigZone    logs on to a calendar whose VTIMEZONE has 10,000 parts with yearly rules from
 //              1601 (read as an error naming the file); vs_parse as above.
+//   MonthOfMany/0  a month of a calendar of 100,000 single appointments over five years (about
+//              1,650 in the month), read after log-on through the automation interface
+//              (Restrict, Sort, Count, each item's subject and times) ; /1 the same month read
+//              by an Outlook source's calendar (ReadItems).
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
 #include <stdlib.h>
@@ -19,7 +23,9 @@
 #include <fstream>
 #include <string>
 
+#include "GVOutSrc.h"
 #include "com/ComObj.h"
+#include "controls/Host.h"
 #include "outlook/OutlookServer.h"
 #include "outlook/OutlookStore.h"
 
@@ -159,8 +165,56 @@ void BigZone(benchmark::State& State) {
   ReadAgainstParse(State, text);
 }
 
+void MonthOfMany(benchmark::State& State) {
+  std::string text = "BEGIN:VCALENDAR\r\nPRODID:-//Bench//EN\r\nVERSION:2.0\r\n";
+  for (int i = 0; i < 100000; ++i) {
+    TDateTime start = EncodeDate(2022, 1, 1) + (i * 1826.0) / 100000 + (i % 9) / 24.0;
+    text += Event(i, FormatDateTime("yyyymmdd", start) + "T" + FormatDateTime("hhnnss", start), "");
+  }
+  TBenchStore store(text + "END:VCALENDAR\r\n");
+  HeadlessHost()->Reset(EncodeDate(2024, 3, 4));
+  RegisterOutlookServer({store.Dir, "Bench", ""});
+  const TDateTime from = EncodeDate(2024, 3, 1), to = EncodeDate(2024, 4, 1);
+  std::size_t n = 0;
+  if (State.range(0) == 0) {
+    TComPtr<IDispatch> app = CreateOleObject(CLASS_OutlookApplication);
+    TComPtr<IDispatch> ns = DispCall(app.Get(), "GetNamespace", {"MAPI"}).AsDispatch();
+    DispCall(ns.Get(), "Logon", {"Bench", "", false, TOleVariant::Omitted()});
+    TComPtr<IDispatch> folder = DispCall(ns.Get(), "GetDefaultFolder", {olFolderCalendar}).AsDispatch();
+    for (auto _ : State) {
+      TComPtr<IDispatch> items = DispGet(folder.Get(), "Items").AsDispatch();
+      DispPut(items.Get(), "IncludeRecurrences", true);
+      items = DispCall(items.Get(), "Restrict", {TGVOutlookCalendar::RangeFilter(from, to)}).AsDispatch();
+      DispCall(items.Get(), "Sort", {"[Start]", TOleVariant::Omitted()});
+      const int count = DispGet(items.Get(), "Count").AsInteger();
+      for (int i = 1; i <= count; ++i) {
+        TComPtr<IDispatch> a = DispCall(items.Get(), "Item", {i}).AsDispatch();
+        n += DispGet(a.Get(), "Subject").AsString().size();
+        benchmark::DoNotOptimize(DispGet(a.Get(), "Start").AsDate() + DispGet(a.Get(), "End").AsDate());
+      }
+    }
+    DispCall(ns.Get(), "Logoff");
+  } else {
+    TOwned<TGVOutlookSource> source(New<TGVOutlookSource>(nullptr));
+    source->SetProfile("Bench");
+    TGVOutlookCalendar* calendar = source->Calendars()->Add();
+    calendar->SetDefaultCalendar(true);
+    source->SetActive(true);
+    for (auto _ : State) {
+      calendar->ReadItems(from, to);
+      n += static_cast<std::size_t>(source->Count());
+      State.PauseTiming();
+      calendar->DeleteItems();
+      State.ResumeTiming();
+    }
+  }
+  benchmark::DoNotOptimize(n);
+  UnregisterOutlookServer();
+}
+
 }  // namespace
 
+BENCHMARK(MonthOfMany)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyOverrides)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BigZone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MonthRead)->UseManualTime()->Unit(benchmark::kMillisecond);
