@@ -583,7 +583,7 @@ private:
     TDateTime low = 0, high = 0;
     bool window = filtered && FFilter.Window(low, high);
     std::vector<TListed> failed;
-    for (const TAppointmentData& a : items) {
+    auto take = [&](const TAppointmentData& a) {
       if (FIncludeRecurrences && Recurs(a) && window) {
         std::vector<TAppointmentData> occurrences;
         try {
@@ -597,6 +597,12 @@ private:
       } else if (!filtered || FFilter.Matches(a.Start, a.End)) {
         list.push_back({a, {}});
       }
+    };
+    // A window looks only at the appointments near it.
+    if (window) {
+      for (const TAppointmentData* a : Store().ItemsNear(FFolder, low, high, FIncludeRecurrences)) take(*a);
+    } else {
+      for (const TAppointmentData& a : items) take(a);
     }
     if (FSortKey) {
       auto key = [this](const TListed& l) { return FSortKey == 1 ? l.Data.Start : l.Data.End; };

@@ -23,6 +23,7 @@
 #include "com/ComObj.h"
 #include "outlook/OutlookCodes.h"
 #include "outlook/Recurrence.h"
+#include "outlook/TimeIndex.h"
 #include "rtl/FileIO.h"
 #include "rtl/Lifetime.h"
 
@@ -646,6 +647,7 @@ public:
   TDiskFile Disk;     // the file as last read or written
   std::string Error;  // non-empty while the file on disk cannot be read
   TCountedEnds CountedEnds;  // what expansions of its series counted (see Expand)
+  TTimeIndex Index;          // Items by time (see ItemsNear)
 
   // Reads the file. True when its content differs from what was known and could be read
   // (Items then hold the new content); false when it is unchanged or cannot be read (Error).
@@ -1001,6 +1003,17 @@ const std::vector<TAppointmentData>& TStoreSet::Items(TFolder* Folder) {
   if (!Folder->Calendar->Loaded || !Folder->Calendar->Error.empty()) ReadCalendar(Folder, false);
   Folder->Calendar->CheckReadable();
   return Folder->Calendar->Items;
+}
+
+std::vector<const TAppointmentData*> TStoreSet::ItemsNear(TFolder* Folder, TDateTime Low, TDateTime High,
+                                                         bool Series) {
+  const std::vector<TAppointmentData>& items = Items(Folder);
+  std::vector<const TAppointmentData*> near;
+  if (!Folder->Calendar) return near;
+  TTimeIndex& index = Folder->Calendar->Index;
+  if (!index.Holds(Folder->Version)) index.Build(items, Folder->Version);
+  for (std::size_t i : index.InWindow(Low, High, Series)) near.push_back(&items[i]);
+  return near;
 }
 
 const TAppointmentData* TStoreSet::FindItem(TFolder* Folder, const std::string& Uid) {

@@ -136,6 +136,11 @@ public:
   // The appointments of a calendar folder (series, not occurrences), in file order. Raises
   // OL_E_CORRUPTDATA naming the file when the file cannot be read.
   const std::vector<TAppointmentData>& Items(TFolder* Folder);
+  // The appointments of Items(Folder) that end at or after Low and start at or before High by
+  // their own times, and with Series every recurring series too, in file order; found through
+  // an index by time kept until the folder's items change. Raises as Items.
+  std::vector<const TAppointmentData*> ItemsNear(TFolder* Folder, vcl::TDateTime Low, vcl::TDateTime High,
+                                                 bool Series);
   // The appointment of Uid; nullptr when the folder has none.
   const TAppointmentData* FindItem(TFolder* Folder, const std::string& Uid);
   // Stores Data (a new appointment when Data.Uid is empty) and returns its UID. The file is

@@ -254,5 +254,31 @@ TEST_F(OutlookTest, OneOccurrenceSavesAsAnOverrideAndDeletesAsAnExdate) {
   }
 }
 
+// A window finds every appointment that overlaps it, however long and wherever it starts,
+// and every series whose occurrences fall in it; appointments just outside stay out.
+TEST_F(OutlookTest, AWindowFindsWhatOverlapsIt) {
+  WriteFile(CalendarFile(Dir, Store + "\\Calendar"),
+            Begin + Event("long", "DTSTART:20230101T000000\r\nDTEND:20250101T000000\r\n") +
+                Event("ends at the start", "DTSTART:20240303T230000\r\nDTEND:20240304T000000\r\n") +
+                Event("inside", "DTSTART:20240305T090000\r\nDTEND:20240305T100000\r\n") +
+                Event("series", "DTSTART:20200106T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY\r\n") +
+                Event("after", "DTSTART:20240311T000000\r\nDTEND:20240311T010000\r\n") +
+                Event("early and short", "DTSTART:20221231T090000\r\nDTEND:20221231T100000\r\n") + End);
+  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
+  const struct {
+    bool Recurrences;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {true, {"long", "inside", "series"}},
+      {false, {"long", "inside"}},
+  };
+  for (const auto& c : cases) {
+    DispPut(items.Get(), "IncludeRecurrences", c.Recurrences);
+    EXPECT_EQ(Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/11/2024\""}).Get()),
+              c.Expected)
+        << c.Recurrences;
+  }
+}
+
 }  // namespace
 }  // namespace gvtest
