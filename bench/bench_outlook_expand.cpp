@@ -154,7 +154,8 @@ void ManyOverrides(benchmark::State& State) {
 }
 
 void BigZone(benchmark::State& State) {
-  std::string text = "BEGIN:VCALENDAR\r\nPRODID:-//Bench//EN\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Big\r\n";
+  std::string text =
+      "BEGIN:VCALENDAR\r\nPRODID:-//Bench//EN\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Big\r\n";
   for (int i = 0; i < 10000; ++i)
     text += i % 2 ? "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
                     "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"

@@ -358,7 +358,8 @@ bool ParseItemID(const std::string& Id, std::string& Uid, TDateTime& RecurrenceI
   const std::string t = Id.substr(dot + 1);
   int y, mo, d, h, n, sec;
   char tail;
-  if (t.size() != 15 || std::sscanf(t.c_str(), "%4d%2d%2dT%2d%2d%2d%c", &y, &mo, &d, &h, &n, &sec, &tail) != 6)
+  if (t.size() != 15 ||
+      std::sscanf(t.c_str(), "%4d%2d%2dT%2d%2d%2d%c", &y, &mo, &d, &h, &n, &sec, &tail) != 6)
     return false;
   TDateTime date, time;
   if (!TryEncodeDate(static_cast<Word>(y), static_cast<Word>(mo), static_cast<Word>(d), date) ||
@@ -378,7 +379,8 @@ public:
     SessionMember("EntryID", [this](const TArgs&) { return TOleVariant(ItemEntryID(FFolder, FData)); });
     SessionMember("Parent", [this](const TArgs&) { return FolderVariant(NameSpace(), FFolder); });
     // True for a series and for each of its occurrences.
-    SessionMember("IsRecurring", [this](const TArgs&) { return TOleVariant(FData.Occurrence || Recurs(FData)); });
+    SessionMember("IsRecurring",
+                  [this](const TArgs&) { return TOleVariant(FData.Occurrence || Recurs(FData)); });
     // Outlook's OlRecurrenceState: single, a series, an occurrence, or one an override
     // moved or changed.
     SessionMember("RecurrenceState", [this](const TArgs&) {

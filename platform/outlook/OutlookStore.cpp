@@ -515,7 +515,8 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
 // An override VEVENT (with RECURRENCE-ID) into the override list of its series; false when
 // it cannot be read (it is then left out, as before overrides were read).
 // Index: the places in Overrides by recurrence id.
-bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides, std::map<TDateTime, std::size_t>& Index) {
+bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides,
+                  std::map<TDateTime, std::size_t>& Index) {
   TOverride o;
   icalproperty* rid = icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY);
   if (!FromIcal(icalproperty_get_datetime_with_component(rid, Ev), o.RecurrenceId)) return false;
@@ -816,7 +817,8 @@ public:
     }
     for (TAppointmentData& a : Items) {
       if (!a.SeriesMissing) continue;
-      auto shown = std::find_if(a.Overrides.begin(), a.Overrides.end(), [](const TOverride& o) { return !o.Cancelled; });
+      auto shown = std::find_if(a.Overrides.begin(), a.Overrides.end(),
+                                [](const TOverride& o) { return !o.Cancelled; });
       if (shown == a.Overrides.end()) continue;
       a.Subject = shown->Subject;
       a.Start = shown->Start;
@@ -1006,7 +1008,7 @@ const std::vector<TAppointmentData>& TStoreSet::Items(TFolder* Folder) {
 }
 
 std::vector<const TAppointmentData*> TStoreSet::ItemsNear(TFolder* Folder, TDateTime Low, TDateTime High,
-                                                         bool Series) {
+                                                          bool Series) {
   const std::vector<TAppointmentData>& items = Items(Folder);
   std::vector<const TAppointmentData*> near;
   if (!Folder->Calendar) return near;
@@ -1078,7 +1080,8 @@ namespace {
 // The original start of an occurrence as its series writes its times: a date for an all-day
 // series, else the wall time of the series' zone (TZID set to the name to write with it),
 // UTC, or floating.
-icaltimetype SeriesForm(TDateTime Local, const TAppointmentData& Series, icalcomponent* Cal, std::string& Tzid) {
+icaltimetype SeriesForm(TDateTime Local, const TAppointmentData& Series, icalcomponent* Cal,
+                        std::string& Tzid) {
   Tzid.clear();
   if (Series.AllDayEvent) return ToIcal(Local, true);
   icaltimetype t = InZone(Local, ZoneOf(Series.TimeZone, Cal));
@@ -1117,7 +1120,8 @@ bool TStoreSet::FindOccurrence(TFolder* Folder, const std::string& Uid, TDateTim
   if (!series || !Recurs(*series)) return false;
   // Where an override moved it, else where the series puts it.
   auto same = [&](TDateTime A) {
-    return series->AllDayEvent ? DateOf(A) == DateOf(RecurrenceId) : std::fabs(A - RecurrenceId) < OneSecond / 2;
+    return series->AllDayEvent ? DateOf(A) == DateOf(RecurrenceId)
+                               : std::fabs(A - RecurrenceId) < OneSecond / 2;
   };
   for (const TOverride& o : series->Overrides)
     if (same(o.RecurrenceId)) {
@@ -1144,10 +1148,12 @@ void TStoreSet::SaveOccurrence(TFolder* Folder, const TAppointmentData& Data) {
   Update(Folder, [&](icalcomponent* Cal) {
     const TAppointmentData* series = FindItem(Folder, Data.Uid);
     if (!series) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-    std::vector<icalcomponent*> overrides = OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent);
+    std::vector<icalcomponent*> overrides =
+        OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent);
     icalcomponent* ev = overrides.empty() ? nullptr : overrides.back();  // the one that stands
     if (!ev) {
-      if (!FindEvent(Cal, Data.Uid)) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+      if (!FindEvent(Cal, Data.Uid))
+        Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
       ev = icalcomponent_new_vevent();
       icalcomponent_set_uid(ev, Data.Uid.c_str());
       std::string tzid;
@@ -1182,8 +1188,8 @@ void TStoreSet::DeleteOccurrence(TFolder* Folder, const TAppointmentData& Data) 
   Fire(Folder, TChangeKind::Changed, Data.Uid);
 }
 
-std::vector<TAppointmentData> TStoreSet::Expand(TFolder* Folder, const TAppointmentData& Series, TDateTime Low,
-                                                TDateTime High) {
+std::vector<TAppointmentData> TStoreSet::Expand(TFolder* Folder, const TAppointmentData& Series,
+                                                TDateTime Low, TDateTime High) {
   InitLibical();
   TCalendarFile* cal = Folder->Calendar.get();
   GV_ASSERT(cal && cal->Loaded);

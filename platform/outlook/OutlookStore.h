@@ -153,7 +153,8 @@ public:
   void DeleteItem(TFolder* Folder, const std::string& Uid);
   // The occurrence of the series Uid whose original start is RecurrenceId, as Expand gives
   // it; false when the folder has no such series or the series no such occurrence.
-  bool FindOccurrence(TFolder* Folder, const std::string& Uid, vcl::TDateTime RecurrenceId, TAppointmentData& Out);
+  bool FindOccurrence(TFolder* Folder, const std::string& Uid, vcl::TDateTime RecurrenceId,
+                      TAppointmentData& Out);
   // Stores Data, an occurrence (Data.Occurrence), as an override of its series: a VEVENT
   // with the series' UID, a RECURRENCE-ID of the occurrence's original start in the series'
   // form and Data's own fields (an override of it already in the file takes them). The

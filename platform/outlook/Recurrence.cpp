@@ -173,8 +173,9 @@ bool TPlanner::Walk(const std::string& Text, std::vector<TCandidate>& Out) {
     TCandidate c;
     if (!Candidate(t, c)) break;
     // Enough for the window whatever the filter leaves out.
-    if (c.Start > High || inWindow > TStoreSet::MaxOccurrences + static_cast<int>(S.ExDates.size() + S.ExDays.size() +
-                                                                                  S.Overrides.size())) {
+    if (c.Start > High ||
+        inWindow > TStoreSet::MaxOccurrences +
+                       static_cast<int>(S.ExDates.size() + S.ExDays.size() + S.Overrides.size())) {
       past = true;
       if (!learning) break;
       continue;
@@ -219,7 +220,8 @@ std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icalt
   auto key = [allDay](TDateTime T) {
     return allDay ? static_cast<long long>(std::floor(T)) : std::llround(T * 86400.0);
   };
-  std::sort(found.begin(), found.end(), [](const TCandidate& A, const TCandidate& B) { return A.Start < B.Start; });
+  std::sort(found.begin(), found.end(),
+            [](const TCandidate& A, const TCandidate& B) { return A.Start < B.Start; });
   std::set<long long> left;  // left out, as keys
   for (TDateTime x : Series.ExDates) left.insert(key(x));
   for (const TOverride& o : Series.Overrides) left.insert(key(o.RecurrenceId));  // shown where moved, below
@@ -230,8 +232,7 @@ std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icalt
   for (const TCandidate& c : found) {
     if (static_cast<int>(out.size()) >= TStoreSet::MaxOccurrences) break;
     long long k = key(c.Start);
-    if (!seen.insert(k).second || left.count(k) || days.count(dayKey(c.Day)))
-      continue;
+    if (!seen.insert(k).second || left.count(k) || days.count(dayKey(c.Day))) continue;
     if (c.Start > High || c.Start + plan.Length < Low) continue;
     TAppointmentData occ = Series;
     occ.Start = c.Start;
@@ -241,7 +242,8 @@ std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icalt
     out.push_back(std::move(occ));
   }
   for (const TOverride& o : Series.Overrides) {
-    if (o.Cancelled || o.Start > High || o.End < Low || static_cast<int>(out.size()) >= TStoreSet::MaxOccurrences)
+    if (o.Cancelled || o.Start > High || o.End < Low ||
+        static_cast<int>(out.size()) >= TStoreSet::MaxOccurrences)
       continue;
     TAppointmentData occ = Series;
     occ.Subject = o.Subject;
@@ -290,10 +292,12 @@ bool ZonesExpandable(icalcomponent* Cal, std::string& Why) {
         changes += n;
       }
       if (changes > Budget) {
-        const char* tzid = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)
-                               ? icalproperty_get_tzid(icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY))
-                               : nullptr;
-        Why = std::string("the time zone \"") + (tzid ? tzid : "") + "\" has more changes of offset than can be read";
+        const char* tzid =
+            icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)
+                ? icalproperty_get_tzid(icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY))
+                : nullptr;
+        Why = std::string("the time zone \"") + (tzid ? tzid : "") +
+              "\" has more changes of offset than can be read";
         return false;
       }
     }

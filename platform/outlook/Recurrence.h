@@ -49,8 +49,8 @@ bool Recurs(const TAppointmentData& Data);
 // at most TStoreSet::MaxOccurrences. Zone: the zone the series recurs in (nullptr: local
 // time). A rule libical cannot read gives the series itself. Raises OL_E_NOSUPPORT naming the
 // series when a COUNT rule cannot be counted up to the window in bounded time.
-std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icaltimezone* Zone, vcl::TDateTime Low,
-                                           vcl::TDateTime High, TCountedEnds& Ends);
+std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icaltimezone* Zone,
+                                           vcl::TDateTime Low, vcl::TDateTime High, TCountedEnds& Ends);
 
 // False, with the reason in Why, when a VTIMEZONE of the calendar Cal has so many changes of
 // offset for libical to expand (from each part's start, often 1601) that reading its times

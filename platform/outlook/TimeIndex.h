@@ -25,9 +25,9 @@ private:
     std::size_t Index;
     bool Recurring;
   };
-  std::vector<TEntry> FByStart;           // by start
-  std::vector<vcl::TDateTime> FMaxEnd;    // FMaxEnd[i]: the latest end of FByStart[0..i]
-  std::vector<std::size_t> FRecurring;    // the recurring series, ascending
+  std::vector<TEntry> FByStart;         // by start
+  std::vector<vcl::TDateTime> FMaxEnd;  // FMaxEnd[i]: the latest end of FByStart[0..i]
+  std::vector<std::size_t> FRecurring;  // the recurring series, ascending
   unsigned FVersion = 0;
   bool FBuilt = false;
 };

@@ -247,7 +247,8 @@ TEST_F(OutlookSaveTest, OccurrenceIsSavedAndDeletedAlone) {
       item->Save();
       EXPECT_EQ(item->Title(), "Renamed");
     }
-    EXPECT_NE(FileText(file).find(std::string("\n") + c.Written + "\r\n"), std::string::npos) << FileText(file);
+    EXPECT_NE(FileText(file).find(std::string("\n") + c.Written + "\r\n"), std::string::npos)
+        << FileText(file);
   }
   auto shown = [&] {
     std::vector<std::string> r;
@@ -256,7 +257,8 @@ TEST_F(OutlookSaveTest, OccurrenceIsSavedAndDeletedAlone) {
     std::sort(r.begin(), r.end());
     return r;
   };
-  std::vector<std::string> expected = {"Renamed " + DateTimeToStr(Day(10, 0)), "Renamed " + DateTimeToStr(Day(10, 7))};
+  std::vector<std::string> expected = {"Renamed " + DateTimeToStr(Day(10, 0)),
+                                       "Renamed " + DateTimeToStr(Day(10, 7))};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(shown(), expected);
   Source->SetActive(false);
@@ -269,9 +271,10 @@ TEST_F(OutlookSaveTest, OccurrenceIsSavedAndDeletedAlone) {
 TEST_F(OutlookSaveTest, OccurrenceIsRefusedWhereNoOverrideCanBeWritten) {
   const std::string file = gvoutlook::CalendarFile(StoreDir, Calendar);
   gvtest::EditFile(file, [](const std::string& Text) {
-    return gvtest::WithEvent(Text, std::string(Weekly) +
-                                       "BEGIN:VEVENT\r\nUID:odd-rule\r\nSUMMARY:Odd\r\nDTSTART:20240305T090000\r\n"
-                                       "DTEND:20240305T100000\r\nRRULE:FREQ=MONTHLY;BYWEEKNO=2\r\nEND:VEVENT\r\n");
+    return gvtest::WithEvent(Text,
+                             std::string(Weekly) +
+                                 "BEGIN:VEVENT\r\nUID:odd-rule\r\nSUMMARY:Odd\r\nDTSTART:20240305T090000\r\n"
+                                 "DTEND:20240305T100000\r\nRRULE:FREQ=MONTHLY;BYWEEKNO=2\r\nEND:VEVENT\r\n");
   });
   AddCalendar(Calendar);
   Source->SetActive(true);

@@ -50,12 +50,7 @@ std::string Utc(TDateTime Local) {
 
 // "subject start" (start in UTC) of each item in [From, To) with recurrences, by start.
 std::vector<std::string> InUtc(IDispatch* Items, TDateTime From, TDateTime To) {
-  DispPut(Items, "IncludeRecurrences", true);
-  TComPtr<IDispatch> r =
-      DispCall(Items, "Restrict",
-               {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\""})
-          .AsDispatch();
-  DispCall(r.Get(), "Sort", {"[Start]"});
+  TComPtr<IDispatch> r = InWindow(Items, From, To);
   std::vector<std::string> shown;
   for (int i = 1; i <= DispGet(r.Get(), "Count").AsInteger(); ++i) {
     TComPtr<IDispatch> a = DispCall(r.Get(), "Item", {i}).AsDispatch();
@@ -78,33 +73,46 @@ TEST_F(OutlookTest, SeriesOfOtherProgramsRecurAsWritten) {
   const std::vector<TCase> cases = {
       {"RDATE adds occurrences",
        Begin + Event("r", berlin + "RDATE;TZID=Europe/Berlin:20240306T100000,20240308T110000\r\n") + End,
-       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1), {"r 20240304T0800Z", "r 20240306T0900Z", "r 20240308T1000Z"}},
+       EncodeDate(2024, 3, 1),
+       EncodeDate(2024, 4, 1),
+       {"r 20240304T0800Z", "r 20240306T0900Z", "r 20240308T1000Z"}},
       {"every RRULE counts",
        Begin +
-           Event("two", "DTSTART:20240304T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n"
-                        "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=3\r\n") +
+           Event("two",
+                 "DTSTART:20240304T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n"
+                 "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=3\r\n") +
            End,
-       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1),
+       EncodeDate(2024, 3, 1),
+       EncodeDate(2024, 4, 1),
        {"two 20240304T0900Z", "two 20240307T0900Z", "two 20240310T0900Z", "two 20240311T0900Z"}},
       {"EXDATE;VALUE=DATE removes that day",
        Begin + Event("x", berlin + "RRULE:FREQ=DAILY;COUNT=4\r\nEXDATE;VALUE=DATE:20240305\r\n") + End,
-       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1), {"x 20240304T0800Z", "x 20240306T0800Z", "x 20240307T0800Z"}},
+       EncodeDate(2024, 3, 1),
+       EncodeDate(2024, 4, 1),
+       {"x 20240304T0800Z", "x 20240306T0800Z", "x 20240307T0800Z"}},
       {"an override without its series shows",
        Begin +
-           Event("lone", "RECURRENCE-ID:20240311T090000Z\r\nDTSTART:20240312T140000Z\r\n"
-                         "DTEND:20240312T150000Z\r\n") +
+           Event("lone",
+                 "RECURRENCE-ID:20240311T090000Z\r\nDTSTART:20240312T140000Z\r\n"
+                 "DTEND:20240312T150000Z\r\n") +
            End,
-       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1), {"lone 20240312T1400Z"}},
+       EncodeDate(2024, 3, 1),
+       EncodeDate(2024, 4, 1),
+       {"lone 20240312T1400Z"}},
       {"a Windows zone name of the file's VTIMEZONE",
        Begin + WindowsBerlin +
-           Event("w", "DTSTART;TZID=W. Europe Standard Time:20241014T090000\r\n"
-                      "DTEND;TZID=W. Europe Standard Time:20241014T100000\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\n") +
+           Event("w",
+                 "DTSTART;TZID=W. Europe Standard Time:20241014T090000\r\n"
+                 "DTEND;TZID=W. Europe Standard Time:20241014T100000\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\n") +
            End,
-       EncodeDate(2024, 10, 1), EncodeDate(2024, 12, 1),
+       EncodeDate(2024, 10, 1),
+       EncodeDate(2024, 12, 1),
        {"w 20241014T0700Z", "w 20241021T0700Z", "w 20241028T0800Z", "w 20241104T0800Z", "w 20241111T0800Z"}},
       {"UNTIL in UTC keeps the last occurrence",
-       Begin + Event("u", berlin + "RRULE:FREQ=WEEKLY;UNTIL=20240325T080000Z\r\n") + End, EncodeDate(2024, 3, 1),
-       EncodeDate(2024, 4, 1), {"u 20240304T0800Z", "u 20240311T0800Z", "u 20240318T0800Z", "u 20240325T0800Z"}},
+       Begin + Event("u", berlin + "RRULE:FREQ=WEEKLY;UNTIL=20240325T080000Z\r\n") + End,
+       EncodeDate(2024, 3, 1),
+       EncodeDate(2024, 4, 1),
+       {"u 20240304T0800Z", "u 20240311T0800Z", "u 20240318T0800Z", "u 20240325T0800Z"}},
   };
   const std::string file = CalendarFile(Dir, Store + "\\Calendar");
   for (const char* viewer : ViewerZones) {
@@ -112,7 +120,8 @@ TEST_F(OutlookTest, SeriesOfOtherProgramsRecurAsWritten) {
     for (const TCase& c : cases) {
       WriteFile(file, c.Calendar);
       TComPtr<IDispatch> ns = LogOn();
-      EXPECT_EQ(InUtc(Items(Calendar(ns.Get()).Get()).Get(), c.From, c.To), c.Expected) << c.Name << " in " << viewer;
+      EXPECT_EQ(InUtc(Items(Calendar(ns.Get()).Get()).Get(), c.From, c.To), c.Expected)
+          << c.Name << " in " << viewer;
       DispCall(ns.Get(), "Logoff");
     }
   }
@@ -122,21 +131,21 @@ TEST_F(OutlookTest, SeriesOfOtherProgramsRecurAsWritten) {
 // same occurrence stands.
 TEST_F(OutlookTest, ManyOverridesOfOneSeriesRead) {
   constexpr int N = 20000;
-  std::string text = Begin + Event("s", "DTSTART:20000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=" +
-                                            std::to_string(N) + "\r\n");
+  std::string text =
+      Begin + Event("s", "DTSTART:20000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=" +
+                             std::to_string(N) + "\r\n");
   for (int i = 0; i < N; ++i) {
     std::string day = FormatDateTime("yyyymmdd", EncodeDate(2000, 1, 1) + i);
     text += "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Moved\r\nRECURRENCE-ID:" + day + "T090000\r\nDTSTART:" + day +
             "T100000\r\nDURATION:PT30M\r\nEND:VEVENT\r\n";
   }
-  text += "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Again\r\nRECURRENCE-ID:20000102T090000\r\nDTSTART:20000102T110000\r\n"
-          "DURATION:PT30M\r\nEND:VEVENT\r\n" +
-          End;
+  text +=
+      "BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Again\r\nRECURRENCE-ID:20000102T090000\r\nDTSTART:20000102T110000\r\n"
+      "DURATION:PT30M\r\nEND:VEVENT\r\n" +
+      End;
   WriteFile(CalendarFile(Dir, Store + "\\Calendar"), text);
-  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
-  DispPut(items.Get(), "IncludeRecurrences", true);
-  TComPtr<IDispatch> days = Obj(items.Get(), "Restrict", {"[End] > \"1/1/2000\" and [Start] < \"1/4/2000\""});
-  DispCall(days.Get(), "Sort", {"[Start]"});
+  TComPtr<IDispatch> days =
+      InWindow(Items(Calendar(LogOn().Get()).Get()).Get(), EncodeDate(2000, 1, 1), EncodeDate(2000, 1, 4));
   std::vector<std::string> shown;
   for (int i = 1; i <= DispGet(days.Get(), "Count").AsInteger(); ++i) {
     TComPtr<IDispatch> a = Obj(days.Get(), "Item", {i});
@@ -173,14 +182,13 @@ TEST_F(OutlookTest, AZoneOfTooManyPartsIsAClearError) {
 TEST_F(OutlookTest, AnUncountableSeriesLeavesTheOthersListed) {
   WriteFile(CalendarFile(Dir, Store + "\\Calendar"),
             Begin + Event("plain", "DTSTART:20240304T091000\r\nDURATION:PT10M\r\n") +
-                Event("odd", "DTSTART:20200101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;BYSECOND=0;COUNT=1000000000\r\n") +
+                Event("odd",
+                      "DTSTART:20200101T000000\r\nDURATION:PT1M\r\nRRULE:FREQ=MINUTELY;BYSECOND=0;COUNT="
+                      "1000000000\r\n") +
                 Event("later", "DTSTART:20240304T092000\r\nDURATION:PT10M\r\n") + End);
-  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
-  DispPut(items.Get(), "IncludeRecurrences", true);
-  TComPtr<IDispatch> r = Obj(items.Get(), "Restrict",
-                             {"[End] > \"" + DateTimeToStr(EncodeDateTime(2024, 3, 4, 9, 0, 0, 0)) +
-                                  "\" and [Start] < \"" + DateTimeToStr(EncodeDateTime(2024, 3, 4, 9, 30, 0, 0)) + "\""});
-  DispCall(r.Get(), "Sort", {"[Start]"});
+  TComPtr<IDispatch> r =
+      InWindow(Items(Calendar(LogOn().Get()).Get()).Get(), EncodeDateTime(2024, 3, 4, 9, 0, 0, 0),
+               EncodeDateTime(2024, 3, 4, 9, 30, 0, 0));
   ASSERT_EQ(DispGet(r.Get(), "Count").AsInteger(), 3);
   EXPECT_EQ(DispGet(Obj(r.Get(), "Item", {1}).Get(), "Subject").AsString(), "plain");
   EXPECT_EQ(DispGet(Obj(r.Get(), "Item", {2}).Get(), "Subject").AsString(), "later");
@@ -199,8 +207,8 @@ TEST_F(OutlookTest, OneOccurrenceSavesAsAnOverrideAndDeletesAsAnExdate) {
     std::string Start, Rid, Ex;
   } forms[] = {
       {"floating", "DTSTART:20240304T090000", "RECURRENCE-ID:20240311T090000", "EXDATE:20240325T090000"},
-      {"zoned", "DTSTART;TZID=America/New_York:20240304T030000", "RECURRENCE-ID;TZID=America/New_York:20240311T030000",
-       "EXDATE;TZID=America/New_York:20240325T030000"},
+      {"zoned", "DTSTART;TZID=America/New_York:20240304T030000",
+       "RECURRENCE-ID;TZID=America/New_York:20240311T030000", "EXDATE;TZID=America/New_York:20240325T030000"},
       {"UTC", "DTSTART:20240304T080000Z", "RECURRENCE-ID:20240311T080000Z", "EXDATE:20240325T080000Z"},
   };
   const std::string file = CalendarFile(Dir, Store + "\\Calendar");
@@ -211,11 +219,7 @@ TEST_F(OutlookTest, OneOccurrenceSavesAsAnOverrideAndDeletesAsAnExdate) {
     TComPtr<IDispatch> ns = LogOn();
     TComPtr<IDispatch> folder = Calendar(ns.Get());
     auto month = [&] {
-      TComPtr<IDispatch> all = Items(folder.Get());
-      DispPut(all.Get(), "IncludeRecurrences", true);
-      TComPtr<IDispatch> r = Obj(all.Get(), "Restrict", {"[End] > \"3/1/2024\" and [Start] < \"4/1/2024\""});
-      DispCall(r.Get(), "Sort", {"[Start]"});
-      return r;
+      return InWindow(Items(folder.Get()).Get(), EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1));
     };
     TComPtr<IDispatch> before = month();
     ASSERT_EQ(DispGet(before.Get(), "Count").AsInteger(), 4);
@@ -274,8 +278,9 @@ TEST_F(OutlookTest, AWindowFindsWhatOverlapsIt) {
   };
   for (const auto& c : cases) {
     DispPut(items.Get(), "IncludeRecurrences", c.Recurrences);
-    EXPECT_EQ(Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/11/2024\""}).Get()),
-              c.Expected)
+    EXPECT_EQ(
+        Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/11/2024\""}).Get()),
+        c.Expected)
         << c.Recurrences;
   }
 }
