@@ -76,6 +76,12 @@ TEST_F(OutlookTest, SeriesOfOtherProgramsRecurAsWritten) {
        EncodeDate(2024, 3, 1),
        EncodeDate(2024, 4, 1),
        {"r 20240304T0800Z", "r 20240306T0900Z", "r 20240308T1000Z"}},
+      {"an RDATE PERIOD starts an occurrence, an EXDATE takes an RDATE out",
+       Begin +
+           Event("p", "DTSTART:20240304T090000Z\r\nDURATION:PT1H\r\nRDATE;VALUE=PERIOD:20240309T120000Z/PT1H\r\n"
+                      "RDATE:20240310T120000Z\r\nEXDATE:20240310T120000Z\r\n") +
+           End,
+       EncodeDate(2024, 3, 1), EncodeDate(2024, 4, 1), {"p 20240304T0900Z", "p 20240309T1200Z"}},
       {"every RRULE counts",
        Begin +
            Event("two",
