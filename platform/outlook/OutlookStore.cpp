@@ -22,7 +22,9 @@
 
 #include "com/ComObj.h"
 #include "outlook/OutlookCodes.h"
+#include "outlook/Recurrence.h"
 #include "outlook/StoreFiles.h"
+#include "outlook/TimeIndex.h"
 #include "rtl/FileIO.h"
 #include "rtl/Lifetime.h"
 
@@ -232,7 +234,10 @@ icalcomponent* NewCalendar() {
   return cal;
 }
 
-// A date-time to a floating iCalendar time, to the second; a date for all-day values.
+}  // namespace
+
+// The time conversions (declared in Recurrence.h).
+
 icaltimetype ToIcal(TDateTime Value, bool IsDate) {
   Word y, mo, d, h, n, s, z;
   DecodeDateTime(std::round(Value * 86400.0) / 86400.0, y, mo, d, h, n, s, z);
@@ -303,6 +308,8 @@ icaltimetype InZone(TDateTime Local, icaltimezone* Zone) {
   return icaltime_from_timet_with_zone(mktime(&lt), 0, Zone);
 }
 
+namespace {
+
 // How a DTSTART property gives its time: "", "UTC" or its TZID (see TAppointmentData).
 std::string ZoneNameOf(icalproperty* Prop, icaltimetype T) {
   if (T.is_date) return "";
@@ -324,6 +331,26 @@ icalproperty* FindX(icalcomponent* Ev, const char* Name) {
 
 bool IsOverride(icalcomponent* Ev) {
   return icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+// The RDATEs and EXDATEs of a VEVENT into A (a PERIOD's start; a date EXDATE leaves out a day).
+void ReadDates(icalcomponent* Ev, TAppointmentData& A) {
+  for (icalproperty* r = icalcomponent_get_first_property(Ev, ICAL_RDATE_PROPERTY); r;
+       r = icalcomponent_get_next_property(Ev, ICAL_RDATE_PROPERTY)) {
+    icaldatetimeperiodtype d = icalproperty_get_rdate(r);
+    icaltimetype t = icaltime_is_null_time(d.time) ? d.period.start : d.time;
+    if (icalparameter* tzid = icalproperty_get_first_parameter(r, ICAL_TZID_PARAMETER); tzid && !t.is_date)
+      if (const char* name = icalparameter_get_tzid(tzid))
+        if (icaltimezone* zone = ZoneOf(name, icalcomponent_get_parent(Ev))) t.zone = zone;
+    TDateTime v;
+    if (FromIcal(t, v)) A.RDates.push_back(v);
+  }
+  for (icalproperty* x = icalcomponent_get_first_property(Ev, ICAL_EXDATE_PROPERTY); x;
+       x = icalcomponent_get_next_property(Ev, ICAL_EXDATE_PROPERTY)) {
+    icaltimetype t = icalproperty_get_datetime_with_component(x, Ev);
+    TDateTime v;
+    if (FromIcal(t, v)) (t.is_date && !A.AllDayEvent ? A.ExDays : A.ExDates).push_back(v);
+  }
 }
 
 // One VEVENT as appointment fields; false with the reason when it cannot be read.
@@ -373,21 +400,21 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
     A.Sensitivity = cls == "PRIVATE" ? 2 : cls == "CONFIDENTIAL" ? 3 : cls == "X-PERSONAL" ? 1 : 0;
   }
   A.ReminderSet = icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT) != nullptr;
-  if (icalproperty* r = icalcomponent_get_first_property(Ev, ICAL_RRULE_PROPERTY)) {
+  for (icalproperty* r = icalcomponent_get_first_property(Ev, ICAL_RRULE_PROPERTY); r;
+       r = icalcomponent_get_next_property(Ev, ICAL_RRULE_PROPERTY)) {
     const char* v = icalproperty_get_value_as_string(r);
-    A.RRule = v ? v : "";
+    if (!v || !*v) continue;
+    (A.RRule.empty() ? A.RRule : A.MoreRRules.emplace_back()) = v;
   }
-  for (icalproperty* x = icalcomponent_get_first_property(Ev, ICAL_EXDATE_PROPERTY); x;
-       x = icalcomponent_get_next_property(Ev, ICAL_EXDATE_PROPERTY)) {
-    TDateTime v;
-    if (FromIcal(icalproperty_get_datetime_with_component(x, Ev), v)) A.ExDates.push_back(v);
-  }
+  ReadDates(Ev, A);
   return true;
 }
 
 // An override VEVENT (with RECURRENCE-ID) into the override list of its series; false when
 // it cannot be read (it is then left out, as before overrides were read).
-bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides) {
+// Index: the places in Overrides by recurrence id.
+bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides,
+                  std::map<TDateTime, std::size_t>& Index) {
   TOverride o;
   icalproperty* rid = icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY);
   if (!FromIcal(icalproperty_get_datetime_with_component(rid, Ev), o.RecurrenceId)) return false;
@@ -404,8 +431,13 @@ bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides) {
     o.Sensitivity = a.Sensitivity;
     o.ReminderSet = a.ReminderSet;
   }
-  // A later override of the same occurrence stands.
-  std::erase_if(Overrides, [&](const TOverride& x) { return x.RecurrenceId == o.RecurrenceId; });
+  // A later override of the same occurrence stands, last in the list.
+  if (auto at = Index.find(o.RecurrenceId); at != Index.end()) {
+    Overrides.erase(Overrides.begin() + static_cast<std::ptrdiff_t>(at->second));
+    Index.clear();  // seldom: rebuilt
+    for (std::size_t i = 0; i < Overrides.size(); ++i) Index[Overrides[i].RecurrenceId] = i;
+  }
+  Index[o.RecurrenceId] = Overrides.size();
   Overrides.push_back(o);
   return true;
 }
@@ -513,6 +545,8 @@ public:
   bool Loaded = false;
   TDiskFile Disk;     // the file as last read or written
   std::string Error;  // non-empty while the file on disk cannot be read
+  TCountedEnds CountedEnds;  // what expansions of its series counted (see Expand)
+  TTimeIndex Index;          // Items by time (see ItemsNear)
 
   // Reads the file. True when its content differs from what was known and could be read
   // (Items then hold the new content); false when it is unchanged or cannot be read (Error).
@@ -540,6 +574,7 @@ public:
     Items = std::move(items);
     Disk = std::move(disk);
     Loaded = true;
+    CountedEnds.Clear();  // kept for the series the file holds now
     return true;
   }
 
@@ -651,6 +686,7 @@ public:
       }
       return false;
     }
+    if (!ZonesExpandable(root.C, Why)) return false;
     std::map<std::string, std::size_t> seen;  // UID, index in Items
     for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
          e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
@@ -663,13 +699,39 @@ public:
       }
       Items.push_back(a);
     }
-    // Overrides of a series' occurrences; one without its series is left out.
+    // Overrides of a series' occurrences. Those whose series the file lacks show on their
+    // own: gathered by UID into an item of no rule that shows them.
+    std::map<std::string, std::map<TDateTime, std::size_t>> placed;  // UID: recurrence id, index
     for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
          e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
       const char* uid = icalcomponent_get_uid(e);
-      auto series = uid && IsOverride(e) ? seen.find(uid) : seen.end();
-      if (series != seen.end()) ReadOverride(e, Items[series->second].Overrides);
+      if (!uid || !*uid || !IsOverride(e)) continue;
+      auto series = seen.find(uid);
+      if (series == seen.end()) {
+        series = seen.emplace(uid, Items.size()).first;
+        Items.emplace_back().Uid = uid;
+        Items.back().SeriesMissing = true;
+      }
+      ReadOverride(e, Items[series->second].Overrides, placed[uid]);
     }
+    for (TAppointmentData& a : Items) {
+      if (!a.SeriesMissing) continue;
+      auto shown = std::find_if(a.Overrides.begin(), a.Overrides.end(),
+                                [](const TOverride& o) { return !o.Cancelled; });
+      if (shown == a.Overrides.end()) continue;
+      a.Subject = shown->Subject;
+      a.Start = shown->Start;
+      a.End = shown->End;
+      a.AllDayEvent = shown->AllDayEvent;
+      a.BusyStatus = shown->BusyStatus;
+      a.Sensitivity = shown->Sensitivity;
+      a.ReminderSet = shown->ReminderSet;
+    }
+    // Nothing to show of a missing series whose overrides all cancel.
+    std::erase_if(Items, [](const TAppointmentData& a) {
+      return a.SeriesMissing && std::all_of(a.Overrides.begin(), a.Overrides.end(),
+                                            [](const TOverride& o) { return o.Cancelled; });
+    });
     Root = std::move(root);
     return true;
   }
@@ -844,6 +906,17 @@ const std::vector<TAppointmentData>& TStoreSet::Items(TFolder* Folder) {
   return Folder->Calendar->Items;
 }
 
+std::vector<const TAppointmentData*> TStoreSet::ItemsNear(TFolder* Folder, TDateTime Low, TDateTime High,
+                                                          bool Series) {
+  const std::vector<TAppointmentData>& items = Items(Folder);
+  std::vector<const TAppointmentData*> near;
+  if (!Folder->Calendar) return near;
+  TTimeIndex& index = Folder->Calendar->Index;
+  if (!index.Holds(Folder->Version)) index.Build(items, Folder->Version);
+  for (std::size_t i : index.InWindow(Low, High, Series)) near.push_back(&items[i]);
+  return near;
+}
+
 const TAppointmentData* TStoreSet::FindItem(TFolder* Folder, const std::string& Uid) {
   for (const TAppointmentData& a : Items(Folder))
     if (a.Uid == Uid) return &a;
@@ -903,165 +976,123 @@ void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
 
 namespace {
 
-// The occurrences an expansion may step through; a COUNT rule that needs more to reach its
-// window is an error rather than a silently short result.
-constexpr int MaxSteps = 200000;
-
-// The time between two occurrences of a rule that steps by a fixed time (seconds to weeks,
-// no BY parts), in seconds; 0 for every other rule.
-long long FixedStep(const icalrecurrencetype& R, bool IsDate) {
-  for (const short* by : {R.by_second, R.by_minute, R.by_hour, R.by_day, R.by_month_day, R.by_year_day,
-                          R.by_week_no, R.by_month, R.by_set_pos})
-    if (by[0] != ICAL_RECURRENCE_ARRAY_MAX) return 0;
-  long long unit = R.freq == ICAL_WEEKLY_RECURRENCE     ? 7 * 86400
-                   : R.freq == ICAL_DAILY_RECURRENCE    ? 86400
-                   : IsDate                             ? 0
-                   : R.freq == ICAL_HOURLY_RECURRENCE   ? 3600
-                   : R.freq == ICAL_MINUTELY_RECURRENCE ? 60
-                   : R.freq == ICAL_SECONDLY_RECURRENCE ? 1
-                                                        : 0;
-  return unit * std::max<short>(R.interval, 1);
+// The original start of an occurrence as its series writes its times: a date for an all-day
+// series, else the wall time of the series' zone (TZID set to the name to write with it),
+// UTC, or floating.
+icaltimetype SeriesForm(TDateTime Local, const TAppointmentData& Series, icalcomponent* Cal,
+                        std::string& Tzid) {
+  Tzid.clear();
+  if (Series.AllDayEvent) return ToIcal(Local, true);
+  icaltimetype t = InZone(Local, ZoneOf(Series.TimeZone, Cal));
+  if (!Series.TimeZone.empty() && Series.TimeZone != "UTC") {
+    t.zone = nullptr;
+    Tzid = Series.TimeZone;
+  }
+  return t;
 }
 
-// A wall time (no zone) as a date-time, for arithmetic on wall times.
-TDateTime WallValue(icaltimetype T) {
-  T.zone = nullptr;
-  TDateTime v = 0;
-  FromIcal(T, v);
-  return v;
+void AddTzid(icalproperty* P, const std::string& Tzid) {
+  if (!Tzid.empty()) icalproperty_add_parameter(P, icalparameter_new_tzid(Tzid.c_str()));
 }
 
-// The last occurrences of COUNT rules that are no fixed steps, as far as an expansion counted
-// them, by rule and first occurrence: later expansions of the rule jump to their window. A
-// null time marks a rule too long to count, which later expansions no longer try.
-std::map<std::string, icaltimetype>& CountedEnds() {
-  static std::map<std::string, icaltimetype> ends;
-  return ends;
+// The overrides in Cal of the occurrence of Uid that first started at RecurrenceId.
+std::vector<icalcomponent*> OverridesOf(icalcomponent* Cal, const std::string& Uid, TDateTime RecurrenceId,
+                                        bool AllDay) {
+  std::vector<icalcomponent*> found;
+  for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
+       e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
+    const char* u = icalcomponent_get_uid(e);
+    icalproperty* rid = icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY);
+    TDateTime at;
+    if (!u || Uid != u || !rid || !FromIcal(icalproperty_get_datetime_with_component(rid, e), at)) continue;
+    if (AllDay ? DateOf(at) == DateOf(RecurrenceId) : std::fabs(at - RecurrenceId) < OneSecond / 2)
+      found.push_back(e);
+  }
+  return found;
 }
 
 }  // namespace
 
-std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, TDateTime Low,
-                                                TDateTime High) {
+bool TStoreSet::FindOccurrence(TFolder* Folder, const std::string& Uid, TDateTime RecurrenceId,
+                               TAppointmentData& Out) {
+  const TAppointmentData* series = FindItem(Folder, Uid);
+  if (!series || !Recurs(*series)) return false;
+  // Where an override moved it, else where the series puts it.
+  auto same = [&](TDateTime A) {
+    return series->AllDayEvent ? DateOf(A) == DateOf(RecurrenceId)
+                               : std::fabs(A - RecurrenceId) < OneSecond / 2;
+  };
+  for (const TOverride& o : series->Overrides)
+    if (same(o.RecurrenceId)) {
+      if (o.Cancelled) return false;
+      std::vector<TAppointmentData> moved = Expand(Folder, *series, o.Start, o.Start);
+      for (TAppointmentData& a : moved)
+        if (a.Occurrence && same(a.RecurrenceId)) {
+          Out = std::move(a);
+          return true;
+        }
+      return false;
+    }
+  for (TAppointmentData& a : Expand(Folder, *series, RecurrenceId, RecurrenceId))
+    if (a.Occurrence && same(a.RecurrenceId)) {
+      Out = std::move(a);
+      return true;
+    }
+  return false;
+}
+
+void TStoreSet::SaveOccurrence(TFolder* Folder, const TAppointmentData& Data) {
+  GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
+  if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
+  Update(Folder, [&](icalcomponent* Cal) {
+    const TAppointmentData* series = FindItem(Folder, Data.Uid);
+    if (!series) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    std::vector<icalcomponent*> overrides =
+        OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent);
+    icalcomponent* ev = overrides.empty() ? nullptr : overrides.back();  // the one that stands
+    if (!ev) {
+      if (!FindEvent(Cal, Data.Uid))
+        Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+      ev = icalcomponent_new_vevent();
+      icalcomponent_set_uid(ev, Data.Uid.c_str());
+      std::string tzid;
+      icalproperty* rid = icalproperty_new_recurrenceid(SeriesForm(Data.RecurrenceId, *series, Cal, tzid));
+      AddTzid(rid, tzid);
+      icalcomponent_add_property(ev, rid);
+      icalcomponent_add_component(Cal, ev);
+    }
+    TAppointmentData own = Data;
+    own.TimeZone = series->TimeZone;
+    WriteEvent(Cal, ev, own, !overrides.empty());
+  });
+  Fire(Folder, TChangeKind::Changed, Data.Uid);
+}
+
+void TStoreSet::DeleteOccurrence(TFolder* Folder, const TAppointmentData& Data) {
+  GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
+  if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
+  Update(Folder, [&](icalcomponent* Cal) {
+    const TAppointmentData* series = FindItem(Folder, Data.Uid);
+    icalcomponent* ev = FindEvent(Cal, Data.Uid);
+    if (!series || !ev) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    std::string tzid;
+    icalproperty* ex = icalproperty_new_exdate(SeriesForm(Data.RecurrenceId, *series, Cal, tzid));
+    AddTzid(ex, tzid);
+    icalcomponent_add_property(ev, ex);
+    for (icalcomponent* o : OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent)) {
+      icalcomponent_remove_component(Cal, o);
+      icalcomponent_free(o);
+    }
+  });
+  Fire(Folder, TChangeKind::Changed, Data.Uid);
+}
+
+std::vector<TAppointmentData> TStoreSet::Expand(TFolder* Folder, const TAppointmentData& Series,
+                                                TDateTime Low, TDateTime High) {
   InitLibical();
-  std::vector<TAppointmentData> out;
-  icalrecurrencetype rule = icalrecurrencetype_from_string(Series.RRule.c_str());
-  if (Series.RRule.empty() || rule.freq == ICAL_NO_RECURRENCE) {
-    out.push_back(Series);
-    return out;
-  }
-  // The rule recurs in the wall time of the series' zone (a floating series: local time).
-  icaltimezone* zone = Series.AllDayEvent ? nullptr : ZoneOf(Series.TimeZone, nullptr);
-  auto wall = [&](TDateTime Local) {
-    icaltimetype t = Series.AllDayEvent ? ToIcal(Local, true) : InZone(Local, zone);
-    t.zone = nullptr;
-    return t;
-  };
-  TDateTime length = Series.End - Series.Start;
-  TDateTime from = DateOf(Low - length) - 1;  // a day early: zones and all-day ends
-  icaltimetype first = wall(Series.Start);
-  std::string key = Series.RRule + "|" + icaltime_as_ical_string(first);
-  bool none = false;      // the rule has ended before the window
-  bool counting = false;  // a COUNT rule counted from its first occurrence
-  bool learning = false;  // counting on past the window to learn where the rule ends
-  bool jumped = false;
-  if (long long step = FixedStep(rule, Series.AllDayEvent)) {
-    // Fixed steps: jump to the window by arithmetic; a COUNT becomes its last occurrence.
-    long long skip = 0;
-    if (from > Series.Start) skip = std::llround((WallValue(wall(from)) - WallValue(first)) * 86400.0) / step;
-    auto after = [&](long long Steps) {
-      icaltimetype t = first;
-      long long secs = Steps * step;
-      icaltime_adjust(&t, static_cast<int>(secs / 86400), 0, 0, static_cast<int>(secs % 86400));
-      return t;
-    };
-    constexpr long double Span = 10000.0L * 366 * 86400;  // longer than the calendar
-    if (rule.count > 0) {
-      if (skip >= rule.count) none = true;
-      long double last = static_cast<long double>(rule.count - 1) * static_cast<long double>(step);
-      rule.until = last < Span ? after(rule.count - 1) : icaltime_null_time();
-      rule.count = 0;
-    }
-    if (static_cast<long double>(skip) * static_cast<long double>(step) >= Span) none = true;
-    if (!none) first = after(skip);
-    jumped = true;
-  } else if (rule.count > 0) {
-    auto& ends = CountedEnds();
-    auto known = ends.find(key);
-    if (known != ends.end() && !icaltime_is_null_time(known->second)) {
-      rule.count = 0;
-      rule.until = known->second;
-    } else {
-      counting = true;
-      learning = known == ends.end();
-    }
-  }
-  auto same = [&](TDateTime A, TDateTime B) {
-    return Series.AllDayEvent ? DateOf(A) == DateOf(B) : std::fabs(A - B) < OneSecond / 2;
-  };
-  if (!none) {
-    icalrecur_iterator* it = icalrecur_iterator_new(rule, first);
-    if (!it) {
-      out.push_back(Series);
-      return out;
-    }
-    auto freeIt = ScopeExit([&] { icalrecur_iterator_free(it); });
-    if (!jumped && !counting && from > Series.Start) icalrecur_iterator_set_start(it, wall(from));
-    int steps = 0;
-    bool past = false;  // past the window (a learning rule goes on to its end)
-    icaltimetype last = icaltime_null_time();
-    for (icaltimetype t = icalrecur_iterator_next(it);; t = icalrecur_iterator_next(it)) {
-      if (icaltime_is_null_time(t)) {
-        if (learning && !icaltime_is_null_time(last)) CountedEnds()[key] = last;
-        break;
-      }
-      last = t;
-      if (++steps > MaxSteps) {
-        if (learning) CountedEnds()[key] = icaltime_null_time();
-        if (past) break;
-        Fail(OL_E_NOSUPPORT, "The recurring appointment \"" + Series.Subject + "\" (" + Series.Uid +
-                                 ") has more occurrences before the dates asked for than can be counted");
-      }
-      if (past) continue;
-      t.zone = zone;
-      TDateTime start;
-      if (!FromIcal(t, start)) break;
-      if (start > High) {
-        past = true;
-        if (!learning) break;
-        continue;
-      }
-      if (start + length < Low) continue;
-      auto at = [&](TDateTime X) { return same(X, start); };
-      if (std::any_of(Series.ExDates.begin(), Series.ExDates.end(), at)) continue;
-      if (std::any_of(Series.Overrides.begin(), Series.Overrides.end(),
-                      [&](const TOverride& O) { return at(O.RecurrenceId); }))
-        continue;  // shown where its override puts it, below
-      if (static_cast<int>(out.size()) >= MaxOccurrences) {
-        past = true;
-        if (!learning) break;
-        continue;
-      }
-      TAppointmentData occ = Series;
-      occ.Start = start;
-      occ.End = start + length;
-      out.push_back(std::move(occ));
-    }
-  }
-  for (const TOverride& o : Series.Overrides) {
-    if (o.Cancelled || o.Start > High || o.End < Low || static_cast<int>(out.size()) >= MaxOccurrences)
-      continue;
-    TAppointmentData occ = Series;
-    occ.Subject = o.Subject;
-    occ.Start = o.Start;
-    occ.End = o.End;
-    occ.AllDayEvent = o.AllDayEvent;
-    occ.BusyStatus = o.BusyStatus;
-    occ.Sensitivity = o.Sensitivity;
-    occ.ReminderSet = o.ReminderSet;
-    out.push_back(std::move(occ));
-  }
-  return out;
+  TCalendarFile* cal = Folder->Calendar.get();
+  GV_ASSERT(cal && cal->Loaded);
+  return ExpandSeries(Series, ZoneOf(Series.TimeZone, cal->Root.C), Low, High, cal->CountedEnds);
 }
 
 void TStoreSet::Poll() {

@@ -1,5 +1,6 @@
 // Outlook's item events reaching a linked planner's source: from a second client of the same
 // store, and from another program editing a calendar's file.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,12 +154,17 @@ TEST_F(OutlookEventsTest, RecurringSeriesChangesEveryOccurrence) {
   Source->SetActive(true);
   Source->RequestItems(Day(0), Day(0, 3));
   ASSERT_EQ(Titles(), (std::vector<std::string>{"Standup", "Standup", "Standup"}));
+  // Each occurrence has an EntryID of its own: the series' and its original start.
+  std::set<std::string> ids;
   const std::string entryID = static_cast<TGVOutlookItem*>(Source->Items(0))->EntryID();
   EXPECT_FALSE(entryID.empty());
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(static_cast<TGVOutlookItem*>(Source->Items(i))->EntryID(), entryID);
+    const std::string id = static_cast<TGVOutlookItem*>(Source->Items(i))->EntryID();
+    EXPECT_EQ(id.substr(0, id.find('.')), entryID.substr(0, entryID.find('.')));
+    ids.insert(id);
     EXPECT_NEAR(Source->Items(i)->StartTime(), Day(9, i), 1e-6);
   }
+  EXPECT_EQ(ids.size(), 3u);
 
   EditFile(file, [](std::string Text) {
     const std::size_t at = Text.find("SUMMARY:Standup");

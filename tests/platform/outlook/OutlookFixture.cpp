@@ -58,6 +58,16 @@ std::vector<std::string> OutlookTest::Subjects(IDispatch* Items) {
   return r;
 }
 
+TComPtr<IDispatch> InWindow(IDispatch* Items, TDateTime From, TDateTime To) {
+  DispPut(Items, "IncludeRecurrences", true);
+  TComPtr<IDispatch> r =
+      DispCall(Items, "Restrict",
+               {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\""})
+          .AsDispatch();
+  DispCall(r.Get(), "Sort", {"[Start]"});
+  return r;
+}
+
 HRESULT OutlookTest::CodeOf(const std::function<void()>& Action, std::string* Message) {
   try {
     Action();

@@ -14,6 +14,10 @@
 
 namespace gvtest {
 
+// Items restricted to those that end after From and start before To, occurrences of series
+// included, sorted by start.
+vcl::TComPtr<vcl::IDispatch> InWindow(vcl::IDispatch* Items, vcl::TDateTime From, vcl::TDateTime To);
+
 class OutlookTest : public TGVTest {
 protected:
   void SetUp() override;

@@ -196,12 +196,7 @@ TEST_F(OutlookTest, TwoProgramsSavingIntoOneCalendarLoseNothing) {
 
 // "Subject start end" of each item of a collection restricted to [From, To), expanded, by start.
 std::vector<std::string> Shown(IDispatch* Items, TDateTime From, TDateTime To) {
-  DispPut(Items, "IncludeRecurrences", true);
-  TComPtr<IDispatch> r =
-      vcl::DispCall(Items, "Restrict",
-                    {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\""})
-          .AsDispatch();
-  DispCall(r.Get(), "Sort", {"[Start]"});
+  TComPtr<IDispatch> r = InWindow(Items, From, To);
   std::vector<std::string> shown;
   for (int i = 1; i <= DispGet(r.Get(), "Count").AsInteger(); ++i) {
     TComPtr<IDispatch> a = DispCall(r.Get(), "Item", {i}).AsDispatch();
