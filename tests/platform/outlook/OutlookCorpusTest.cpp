@@ -218,10 +218,9 @@ const std::set<std::string> RefusedByReference = {
 // The files (in a zone, or "*" for all three) where the server shows other occurrences than
 // the reference today. A file that starts to match fails the test until it leaves this list.
 const std::set<std::pair<std::string, std::string>> KnownDifferences = {
-    // RDATEs are not read: their occurrences are missing.
-    {"derived/rich-combined.ics", "*"},
-    {"icaljs/samples_recur_instances.ics", "*"},
-    {"icaljs/samples_recur_instances_finite.ics", "*"},
+    // A date-valued EXDATE on a timed series: the store leaves that day's occurrence out, as
+    // RFC 5545 readers do; this reference keeps it (it matches the date to a date-time).
+    {"icaljs/samples_rdate_exdate.ics", "*"},
     // An event without UID refuses the whole file.
     {"icaljs/samples_timezone_from_file.ics", "*"},
     {"icaljs/test_parser_component.ics", "*"},
