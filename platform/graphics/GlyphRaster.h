@@ -48,6 +48,7 @@ public:
   // as this object.
   const TGlyphMask& Mask(unsigned Glyph);
   std::size_t Bytes() const { return FBytes; }
+  std::size_t Count() const { return FMasks.size(); }
 
 private:
   void Take(unsigned Glyph, TGlyphMask& M);
