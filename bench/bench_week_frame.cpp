@@ -12,19 +12,25 @@
 //
 // BM_FirstFrame: a newly made view (the same source) shown and painted by the host, against
 // the repaint the host makes after it is invalidated. Counters: first_ms, repaint_ms and ratio
-// (first / repaint).
+// (first / repaint). cold=0: the process's text caches are warm from the frames before;
+// cold=1: every text cache is emptied before each first frame (the source stays as it was);
+// BM_FirstFrameNewProcess: each sample is a new process that makes the source and paints its
+// first frame and one repaint, everything cold.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <time.h>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "GVDay.h"
 #include "controls/Forms.h"
 #include "controls/Host.h"
 #include "graphics/Canvases.h"
+#include "graphics/WordCache.h"
 #include "rtl/Lifetime.h"
+#include "ThreadClock.h"
 #include "WeekSource.h"
 
 using namespace vcl;
@@ -33,11 +39,7 @@ namespace {
 
 // The thread's CPU time, so that a loaded machine taking the processor away does not count.
 struct TClock {
-  static double now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  }
+  static double now() { return benchclock::NowMs(); }
 };
 
 double Ms(double From, double To) { return To - From; }
@@ -208,33 +210,90 @@ void BM_WeekFrame(benchmark::State& State) {
   State.counters["ratio"] = plainMs > 0 ? viewMs / plainMs : 0;
 }
 
+// A new view's first frame and the repaint after it, in milliseconds.
+struct TFirstFrame {
+  double First = 0, Repaint = 0;
+};
+TFirstFrame PaintFirstFrame(TScene& Scene, TOwned<TBenchDay>& View) {
+  const auto t0 = TClock::now();
+  View.Reset(Scene.NewView());
+  HeadlessHost()->ProcessMessages();
+  const auto t1 = TClock::now();
+  View->Invalidate();
+  HeadlessHost()->ProcessMessages();
+  const auto t2 = TClock::now();
+  return {Ms(t0, t1), Ms(t1, t2)};
+}
+
+void FirstFrameCounters(benchmark::State& State, double FirstMs, double RepaintMs) {
+  const double n = static_cast<double>(State.iterations());
+  State.counters["first_ms"] = FirstMs / n;
+  State.counters["repaint_ms"] = RepaintMs / n;
+  State.counters["ratio"] = RepaintMs > 0 ? FirstMs / RepaintMs : 0;
+}
+
 void BM_FirstFrame(benchmark::State& State) {
   TScene& scene = Scene();
+  const bool cold = State.range(0) != 0;
   double firstMs = 0, repaintMs = 0;
   for (auto _ : State) {
     // Made, shown and painted by the host as a program shows a view.
-    const auto t0 = TClock::now();
-    TOwned<TBenchDay> view(scene.NewView());
-    HeadlessHost()->ProcessMessages();
-    const auto t1 = TClock::now();
-    view->Invalidate();
-    HeadlessHost()->ProcessMessages();
-    const auto t2 = TClock::now();
-    firstMs += Ms(t0, t1);
-    repaintMs += Ms(t1, t2);
+    if (cold) {
+      State.PauseTiming();
+      ClearTextCaches();
+      State.ResumeTiming();
+    }
+    TOwned<TBenchDay> view;
+    const TFirstFrame f = PaintFirstFrame(scene, view);
+    firstMs += f.First;
+    repaintMs += f.Repaint;
     State.PauseTiming();
     view.Reset(nullptr);
     HeadlessHost()->ProcessMessages();
     State.ResumeTiming();
   }
-  const double n = static_cast<double>(State.iterations());
-  State.counters["first_ms"] = firstMs / n;
-  State.counters["repaint_ms"] = repaintMs / n;
-  State.counters["ratio"] = repaintMs > 0 ? firstMs / repaintMs : 0;
+  FirstFrameCounters(State, firstMs, repaintMs);
+}
+
+// The argument that makes the program paint one cold first frame and print its times.
+constexpr const char* ChildArg = "--first-frame-child";
+
+int FirstFrameChild() {
+  TOwned<TBenchDay> view;
+  const TFirstFrame f = PaintFirstFrame(Scene(), view);
+  std::printf("%f %f\n", f.First, f.Repaint);
+  return 0;
+}
+
+void BM_FirstFrameNewProcess(benchmark::State& State) {
+  const std::string command = "/proc/self/exe " + std::string(ChildArg);
+  double firstMs = 0, repaintMs = 0;
+  for (auto _ : State) {
+    FILE* child = popen(command.c_str(), "r");
+    TFirstFrame f;
+    const bool read = child && std::fscanf(child, "%lf %lf", &f.First, &f.Repaint) == 2;
+    const int status = child ? pclose(child) : -1;
+    if (!read || status != 0) {
+      State.SkipWithError("the first-frame process failed");
+      return;
+    }
+    firstMs += f.First;
+    repaintMs += f.Repaint;
+  }
+  FirstFrameCounters(State, firstMs, repaintMs);
 }
 
 }  // namespace
 
 BENCHMARK(BM_WeekFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_MAIN();
+BENCHMARK(BM_FirstFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FirstFrameNewProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == ChildArg) return FirstFrameChild();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -68,7 +68,7 @@ TPangoText::TPangoText() {
 
 TPangoText::~TPangoText() {
   FWords.reset();
-  Clear();
+  ClearLayouts();
   for (auto& [k, d] : FFonts) pango_font_description_free(d.Desc);
   g_object_unref(FContext);
   // Hand back the font map. Fontconfig's own caches stay: tearing them down at exit races
@@ -98,7 +98,7 @@ PangoLayout* TPangoText::Layout(HFONT F, const std::string& Text) {
   TFontData& f = Font(F);
   auto it = f.Layouts.find(Text);
   if (it != f.Layouts.end()) return it->second;
-  if (++FLayoutCount > 8192) Clear();
+  if (++FLayoutCount > 8192) ClearLayouts();
   const LOGFONTA& lf = F->LogFont;
   PangoLayout* layout = pango_layout_new(FContext);
   pango_layout_set_font_description(layout, f.Desc);
@@ -158,7 +158,7 @@ TPangoText::TFontData TPangoText::MakeFont(const LOGFONTA& lf) {
   return d;
 }
 
-void TPangoText::Clear() {
+void TPangoText::ClearLayouts() {
   for (auto& [k, f] : FFonts) {
     for (auto& [t, l] : f.Layouts) g_object_unref(l);
     f.Layouts.clear();
@@ -173,6 +173,10 @@ TPangoText& Pango() {
 
 TWordCacheStats WordCacheStats() { return Pango().Words().Stats(); }
 void SetWordCacheLimit(std::size_t Bytes) { Pango().Words().SetLimit(Bytes); }
+void ClearTextCaches() {
+  Pango().Words().Clear();
+  Pango().ClearLayouts();
+}
 
 TTextEngine DefaultTextEngine() { return DefaultEngineRef(); }
 void SetDefaultTextEngine(TTextEngine Value) { DefaultEngineRef() = Value; }

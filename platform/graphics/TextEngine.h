@@ -49,11 +49,12 @@ public:
   bool DrawRasterWords(const TGlyphTarget& T, HFONT F, const std::string& Text, double X, double Baseline,
                        TPoint Origin);
   TWordCache& Words() { return *FWords; }
+  // Frees the kept layouts.
+  void ClearLayouts();
 
 private:
   PangoLayout* Layout(HFONT F, const std::string& Text);
   TFontData MakeFont(const LOGFONTA& lf);
-  void Clear();
   PangoContext* FContext = nullptr;
   TFontData* FLast = nullptr;  // the font last looked up by key (the map's nodes stay put)
   LOGFONTA FLastFont{};

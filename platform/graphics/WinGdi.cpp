@@ -93,12 +93,23 @@ TKeptLines BreakLines(HDC DC, const std::string& S, int Width, UINT Format) {
 
 // The lines of a text on DC, kept from call to call with the word cache: a title painted in
 // every frame is broken and measured once. Keyed by everything the breaking reads (the text
-// engine, the font, the width, the format and the text). The reference holds until the next
-// call.
+// engine, the font, the width, the format and the text). A text that is one line as it stands
+// is not kept: its line is measured as the text engine keeps it. The reference holds until the
+// next call.
 const TKeptLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) {
+  const UINT breaking = Format & (DT_SINGLELINE | DT_WORDBREAK);
+  if (breaking != DT_WORDBREAK && S.find_first_of("\r\n") == std::string::npos) {
+    static TKeptLines one;  // reused: a line allocates nothing once its text fits
+    one.Lines.resize(S.empty() ? 0 : 1);
+    one.Widths.resize(one.Lines.size());
+    if (!S.empty()) {
+      one.Lines[0].assign(S);
+      one.Widths[0] = DC->MeasureText(S);
+    }
+    return one;
+  }
   static std::string key;  // reused: a hit allocates nothing
   const LOGFONTA& lf = DC->SelectedFont()->LogFont;
-  const UINT breaking = Format & (DT_SINGLELINE | DT_WORDBREAK);
   key.clear();
   key += static_cast<char>(DC->TextEngine());
   key += WordCacheEnabled() ? '1' : '0';

@@ -166,6 +166,7 @@ struct TWordCache::TImpl {
     FLines.clear();
     FLineAge.clear();
     FLast = nullptr;
+    FSpare = TLine();
     FKept.clear();
     FKeptAge.clear();
     FBytes = 0;
@@ -317,19 +318,43 @@ struct TWordCache::TImpl {
       FLast = &*it->second;
       return FLast->Ok ? FLast : nullptr;
     }
-    TLine line;
-    line.Font = Font;
-    line.Text = Text;
-    line.Ok = Assemble(line);
-    line.Bytes = sizeof(TLine) + 96 + line.Text.capacity() + line.Glyphs.capacity() * sizeof(PangoGlyphInfo) +
-                 line.Runs.capacity() * sizeof(TRun);
-    FLineAge.push_front(std::move(line));
+    // Assembled into the spare line, whose buffers are those of a line dropped before.
+    TLine& b = FSpare;
+    b.Font = Font;
+    b.Text.assign(Text);
+    b.Raster = 0;
+    b.MaskEpoch = 0;
+    b.Masks.clear();
+    b.Ok = Assemble(b);
+    // At the limit the oldest line makes room: its entry and buffers serve the new line.
+    auto node = FLines.end();
+    if (FLineAge.size() > 1 && FBytes + LineBytes(b) > FLimit) {
+      TLine& old = FLineAge.back();
+      node = FLines.find(TLineRef{old.Font, old.Text});
+      FBytes -= old.Bytes;
+      if (FLast == &old) FLast = nullptr;
+      FLineAge.splice(FLineAge.begin(), FLineAge, std::prev(FLineAge.end()));
+    } else {
+      FLineAge.emplace_front();
+    }
     TLine& l = FLineAge.front();
-    FLines.emplace(TLineRef{Font, l.Text}, FLineAge.begin());
+    std::swap(l, b);
+    l.Bytes = LineBytes(l);
+    if (node != FLines.end()) {
+      auto entry = FLines.extract(node);
+      entry.key() = TLineRef{Font, l.Text};
+      FLines.insert(std::move(entry));
+    } else {
+      FLines.emplace(TLineRef{Font, l.Text}, FLineAge.begin());
+    }
     FBytes += l.Bytes;
     FLast = &l;
     Trim();
     return l.Ok ? &l : nullptr;
+  }
+  static std::size_t LineBytes(const TLine& L) {
+    return sizeof(TLine) + 96 + L.Text.capacity() + L.Glyphs.capacity() * sizeof(PangoGlyphInfo) +
+           L.Runs.capacity() * sizeof(TRun) + L.Masks.capacity() * sizeof(const TGlyphMask*);
   }
   void DropOldestLine() {
     TLine& l = FLineAge.back();
@@ -526,6 +551,8 @@ struct TWordCache::TImpl {
       L.Raster = TakeMasks(L) ? 1 : -1;
       L.MaskEpoch = FMaskEpoch;
       CountMasks(L);
+      FBytes += LineBytes(L) - L.Bytes;
+      L.Bytes = LineBytes(L);
     }
     if (L.Raster < 0) return false;
     ++FFastLines;
@@ -579,6 +606,7 @@ struct TWordCache::TImpl {
   std::list<TLine> FLineAge;  // most recently used first
   std::unordered_map<TLineRef, std::list<TLine>::iterator, TLineHash> FLines;
   TLine* FLast = nullptr;  // the line looked up last: DrawText measures a line, then draws it
+  TLine FSpare;            // where a new line is assembled
   std::list<TKept> FKeptAge;  // most recently used first
   std::unordered_map<std::string_view, std::list<TKept>::iterator> FKept;
   std::size_t FMaskBytes = 0;

@@ -91,6 +91,9 @@ private:
 // The cache of the Pango text engine (see TextEngine.cpp).
 TWordCacheStats WordCacheStats();
 void SetWordCacheLimit(std::size_t Bytes);
+// Empties every text cache of the process: the word cache (words, lines, kept texts, glyph
+// masks, shaping templates) and the Pango engine's layouts, as a new process has them.
+void ClearTextCaches();
 // Off: every line takes the full layout, as before the cache (for comparing the two).
 void SetWordCacheEnabled(bool Value);
 bool WordCacheEnabled();

@@ -225,9 +225,9 @@ TEST_F(WordCacheTest, PastItsLimitDropsOnlyTheOldestLines) {
 // within its limit, for either text engine.
 TEST_F(WordCacheTest, DrawTextsKeptLinesAreCountedWithinTheLimit) {
   const std::size_t limit = 32 * 1024;
-  SetWordCacheLimit(0);
-  SetWordCacheLimit(limit);
   for (TTextEngine engine : {teFixed, tePango}) {
+    SetWordCacheLimit(0);
+    SetWordCacheLimit(limit);
     Fast->SetTextEngine(engine);
     const std::size_t before = WordCacheStats().Bytes;
     TRect r{0, 0, 300, 40};
@@ -277,6 +277,12 @@ TEST_F(WordCacheTest, GlyphMasksAreCountedAndTheLeastRecentlyDrawnFontsGo) {
   SetGlyphRasterEnabled(false);
   Paint(Full, text, true);
   SetGlyphRasterEnabled(true);
+  Paint(Fast, text, true);
+  EXPECT_EQ(Difference(), "");
+  // Emptied, the caches hold nothing, and draw the same pixels again.
+  ClearTextCaches();
+  EXPECT_EQ(WordCacheStats().Bytes, 0u);
+  EXPECT_EQ(WordCacheStats().Words, 0u);
   Paint(Fast, text, true);
   EXPECT_EQ(Difference(), "");
 }
