@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "GVDay.h"
@@ -266,7 +267,8 @@ int FirstFrameChild() {
 }
 
 void BM_FirstFrameNewProcess(benchmark::State& State) {
-  const std::string command = "/proc/self/exe " + std::string(ChildArg);
+  // The program itself, by its path (in the shell popen starts, /proc/self is the shell).
+  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' " + ChildArg;
   double firstMs = 0, repaintMs = 0;
   for (auto _ : State) {
     FILE* child = popen(command.c_str(), "r");
