@@ -2,13 +2,17 @@
 // source of 100,000 items spread over a year, 1,000 of them in the week shown, against a plain
 // painter of the same layout in the same run.
 //
-// BM_WeekFrame: one frame is a relayout of the week (the date comes back from the next week,
-// which is not timed) and a full repaint.
-// Each iteration paints one frame with the planner and one with the plain painter, which draws
-// the same layout's boxes and texts straight with Cairo and Pango: the column backgrounds and
-// row lines, each item's body, busy strip and outline, its title wrapped into its box, and the
-// captions and ruler labels. Counters (thread CPU time): frame_ms, plain_ms and ratio
-// (frame / plain).
+// BM_WeekFrame/items:N: the week holds N items (100, 1,000 or 10,000); one frame is a relayout
+// of the week (the date comes back from the next week, which is not timed) and a full repaint.
+// Each iteration paints one frame with the planner and two with the plain painter after the
+// same relayout, which draws the same layout's boxes and texts straight with Cairo and Pango:
+// the column backgrounds and row lines, each item's body, busy strip and outline, its title
+// wrapped into its box, and the captions and ruler labels; the second of them its fills and
+// lines only. Counters (thread CPU time): frame_ms, plain_ms, fills_ms, ratio (frame / plain)
+// and ratio_fills (frame / fills).
+//
+// BM_WeekScale: the frame of the week of 10,000 items against that of 1,000, each iteration
+// one of each. Counters: ms_1000, ms_10000 and ratio (10,000 / 1,000).
 //
 // BM_FirstFrame: a newly made view (the same source) shown and painted by the host, against
 // the repaint the host makes after it is invalidated. Counters: first_ms, repaint_ms and ratio
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "GVDay.h"
@@ -56,15 +61,15 @@ using benchweek::SetUpWeek;
 
 const TDateTime Week = EncodeDate(2024, 6, 3);
 
-// The form and the source, made once for every benchmark.
+// The form and the source, made once for every benchmark; InWeek items in the week shown.
 struct TScene {
-  TScene() {
+  explicit TScene(int InWeek = 1000) {
     SetDefaultTextEngine(tePango);
     HeadlessHost()->Reset(EncodeDate(2024, 3, 4));
     Form.Reset(New<TForm>(nullptr));
     Form->SetBounds(0, 0, 1920, 1080);
     Source = New<TGVPlannerSource>(Form.Get());
-    Fill(Source, Week);
+    Fill(Source, Week, InWeek);
     Form->Show();
   }
   TBenchDay* NewView() {
@@ -77,8 +82,10 @@ struct TScene {
 };
 
 // Made on first use and kept to the end of the program (the host goes before static objects).
-TScene& Scene() {
-  static TScene* scene = new TScene;
+TScene& Scene(int InWeek = 1000) {
+  static std::map<int, TScene*> scenes;
+  TScene*& scene = scenes[InWeek];
+  if (!scene) scene = new TScene(InWeek);
   return *scene;
 }
 
@@ -98,13 +105,15 @@ public:
   TPlainPainter(const TPlainPainter&) = delete;
   TPlainPainter& operator=(const TPlainPainter&) = delete;
 
-  void Paint(TBenchDay* View, cairo_surface_t* Surface) {
+  // Texts false: the fills and lines alone.
+  void Paint(TBenchDay* View, cairo_surface_t* Surface, bool Texts = true) {
     cairo_t* cr = cairo_create(Surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(layout, FDesc);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     auto text = [&](const std::string& S, const TRect& R, bool Wrap) {
+      if (!Texts) return;
       cairo_save(cr);
       cairo_rectangle(cr, R.Left, R.Top, R.Width(), R.Height());
       cairo_clip(cr);
@@ -175,40 +184,69 @@ private:
   PangoFontDescription* FBig = nullptr;
 };
 
+// Moves View away from the week (untimed), then back to it: a relayout of the week's items.
+void AwayFromWeek(benchmark::State& State, TBenchDay* View) {
+  State.PauseTiming();
+  View->SetDate(Week + 7);
+  State.ResumeTiming();
+}
+
+// The view's next-week frame (relayout and repaint) on Canvas, in milliseconds.
+double NextWeekFrame(benchmark::State& State, TBenchDay* View, TRasterCanvas* Canvas) {
+  AwayFromWeek(State, View);
+  const auto t0 = TClock::now();
+  View->SetDate(Week);
+  View->PaintOn(Canvas);
+  benchmark::DoNotOptimize(Canvas->Pixel(100, 100));
+  return Ms(t0, TClock::now());
+}
+
 void BM_WeekFrame(benchmark::State& State) {
-  TScene& scene = Scene();
+  TScene& scene = Scene(static_cast<int>(State.range(0)));
   TOwned<TBenchDay> view(scene.NewView());
   HeadlessHost()->ProcessMessages();
   TOwned<TRasterCanvas> canvas(New<TRasterCanvas>(1920, 1080));
   canvas->SetTextEngine(tePango);
   TPlainPainter plain;
-  double viewMs = 0, plainMs = 0;
-  // Moves away (untimed), then back to the week: a relayout of the week's items.
-  auto away = [&] {
-    State.PauseTiming();
-    view->SetDate(Week + 7);
-    State.ResumeTiming();
-  };
-  for (auto _ : State) {
-    away();
+  double viewMs = 0, plainMs = 0, fillsMs = 0;
+  // The plain painter after the same relayout, with and without its texts.
+  auto paintPlain = [&](bool Texts) {
+    AwayFromWeek(State, view.Get());
     const auto t0 = TClock::now();
     view->SetDate(Week);
-    view->PaintOn(canvas.Get());
+    plain.Paint(view.Get(), canvas->Surface(), Texts);
     benchmark::DoNotOptimize(canvas->Pixel(100, 100));
-    const auto t1 = TClock::now();
-    away();
-    const auto t2 = TClock::now();
-    view->SetDate(Week);
-    plain.Paint(view.Get(), canvas->Surface());
-    benchmark::DoNotOptimize(canvas->Pixel(100, 100));
-    const auto t3 = TClock::now();
-    viewMs += Ms(t0, t1);
-    plainMs += Ms(t2, t3);
+    return Ms(t0, TClock::now());
+  };
+  for (auto _ : State) {
+    viewMs += NextWeekFrame(State, view.Get(), canvas.Get());
+    plainMs += paintPlain(true);
+    fillsMs += paintPlain(false);
   }
   const double n = static_cast<double>(State.iterations());
   State.counters["frame_ms"] = viewMs / n;
   State.counters["plain_ms"] = plainMs / n;
+  State.counters["fills_ms"] = fillsMs / n;
   State.counters["ratio"] = plainMs > 0 ? viewMs / plainMs : 0;
+  State.counters["ratio_fills"] = fillsMs > 0 ? viewMs / fillsMs : 0;
+}
+
+// The next-week frame of the week of 10,000 items against that of the week of 1,000, in the
+// same iterations.
+void BM_WeekScale(benchmark::State& State) {
+  TOwned<TBenchDay> small(Scene(1000).NewView()), large(Scene(10000).NewView());
+  HeadlessHost()->ProcessMessages();
+  TOwned<TRasterCanvas> canvas(New<TRasterCanvas>(1920, 1080));
+  canvas->SetTextEngine(tePango);
+  double smallMs = 0, largeMs = 0;
+  for (auto _ : State) {
+    smallMs += NextWeekFrame(State, small.Get(), canvas.Get());
+    largeMs += NextWeekFrame(State, large.Get(), canvas.Get());
+  }
+  const double n = static_cast<double>(State.iterations());
+  State.counters["ms_1000"] = smallMs / n;
+  State.counters["ms_10000"] = largeMs / n;
+  State.counters["ratio"] = smallMs > 0 ? largeMs / smallMs : 0;
 }
 
 // A new view's first frame and the repaint after it, in milliseconds.
@@ -287,7 +325,8 @@ void BM_FirstFrameNewProcess(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_WeekFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WeekFrame)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WeekScale)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FirstFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FirstFrameNewProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -723,11 +723,11 @@ TFontMetrics TCanvas::FontMetrics() {
   return Pango().Font(FSelFont).Metrics;
 }
 
-int TCanvas::MeasureText(const std::string& Text) {
+int TCanvas::MeasureText(const std::string& Text, bool Candidate) {
   RequiredState({csFontValid});
   const LOGFONTA& lf = FSelFont->LogFont;
   if (FTextEngine == teFixed) return FixedMetrics(lf).AveCharWidth * static_cast<int>(Utf8Length(Text));
-  return Pango().Width(FSelFont, Text);
+  return Pango().Width(FSelFont, Text, Candidate);
 }
 
 int TCanvas::TextWidth(const std::string& Text) { return MeasureText(Text); }

@@ -114,10 +114,10 @@ PangoLayout* TPangoText::Layout(HFONT F, const std::string& Text) {
   return layout;
 }
 
-int TPangoText::Width(HFONT F, const std::string& Text) {
+int TPangoText::Width(HFONT F, const std::string& Text, bool Candidate) {
   if (Text.empty()) return 0;
   if (WordsFit(F)) {
-    int w = FWords->Width(Font(F).Desc, Text);
+    int w = Candidate ? FWords->Measure(Font(F).Desc, Text) : FWords->Width(Font(F).Desc, Text);
     if (w >= 0) return w;
   }
   PangoRectangle logical;

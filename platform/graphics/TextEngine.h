@@ -40,8 +40,9 @@ public:
 
   // The font's Pango description, metrics and layouts, made on first use and kept in F.
   TFontData& Font(HFONT F);
-  // Width in pixels of Text on one line in F.
-  int Width(HFONT F, const std::string& Text);
+  // Width in pixels of Text on one line in F; a Candidate line is measured without keeping it
+  // in the word cache.
+  int Width(HFONT F, const std::string& Text, bool Candidate = false);
   // Draws Text in F with Cr's current source, its left end at X and its baseline at Baseline.
   void Draw(cairo_t* Cr, HFONT F, const std::string& Text, double X, double Baseline);
   // Draws Text from shaped words straight into a raster (see TWordCache::DrawRaster); false

@@ -50,7 +50,7 @@ void WrapParagraph(TCanvas* C, const std::string& P, int MaxWidth, std::vector<s
     if (!any) {
       line = spaces + word;
       any = true;
-    } else if (C->MeasureText(line + spaces + word) <= MaxWidth || word.empty()) {
+    } else if (word.empty() || C->MeasureText(line + spaces + word, true) <= MaxWidth) {
       line += spaces + word;
     } else {
       Lines.push_back(line);

@@ -312,20 +312,8 @@ struct TWordCache::TImpl {
   // line that comes or goes costs one entry of the table. The pointer holds until the next
   // line is looked up.
   TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
-    if (FLast && FLast->Font == Font && FLast->Text == Text) return FLast->Ok ? FLast : nullptr;
-    if (auto it = FLines.find(TLineRef{Font, Text}); it != FLines.end()) {
-      FLineAge.splice(FLineAge.begin(), FLineAge, it->second);
-      FLast = &*it->second;
-      return FLast->Ok ? FLast : nullptr;
-    }
-    // Assembled into the spare line, whose buffers are those of a line dropped before.
-    TLine& b = FSpare;
-    b.Font = Font;
-    b.Text.assign(Text);
-    b.Raster = 0;
-    b.MaskEpoch = 0;
-    b.Masks.clear();
-    b.Ok = Assemble(b);
+    if (TLine* kept = KeptLine(Font, Text)) return kept->Ok ? kept : nullptr;
+    TLine& b = AssembleSpare(Font, Text);
     // At the limit the oldest line makes room: its entry and buffers serve the new line.
     auto node = FLines.end();
     if (FLineAge.size() > 1 && FBytes + LineBytes(b) > FLimit) {
@@ -351,6 +339,34 @@ struct TWordCache::TImpl {
     FLast = &l;
     Trim();
     return l.Ok ? &l : nullptr;
+  }
+  // The kept line of Text in Font, made most recently used, or null.
+  TLine* KeptLine(const PangoFontDescription* Font, const std::string& Text) {
+    if (FLast && FLast->Font == Font && FLast->Text == Text) return FLast;
+    auto it = FLines.find(TLineRef{Font, Text});
+    if (it == FLines.end()) return nullptr;
+    FLineAge.splice(FLineAge.begin(), FLineAge, it->second);
+    FLast = &*it->second;
+    return FLast;
+  }
+  // Text in Font assembled into the spare line, whose buffers are those of a line dropped
+  // before; it holds until the next line is assembled.
+  TLine& AssembleSpare(const PangoFontDescription* Font, const std::string& Text) {
+    TLine& b = FSpare;
+    b.Font = Font;
+    b.Text.assign(Text);
+    b.Raster = 0;
+    b.MaskEpoch = 0;
+    b.Masks.clear();
+    b.Ok = Assemble(b);
+    return b;
+  }
+  // The width of a line that may never be drawn, in Pango units, or -1: assembled without
+  // keeping it when it is not kept yet.
+  int Measure(const PangoFontDescription* Font, const std::string& Text) {
+    const TLine* l = KeptLine(Font, Text);
+    if (!l) l = &AssembleSpare(Font, Text);
+    return l->Ok ? l->Width : -1;
   }
   static std::size_t LineBytes(const TLine& L) {
     return sizeof(TLine) + 96 + L.Text.capacity() + L.Glyphs.capacity() * sizeof(PangoGlyphInfo) +
@@ -596,7 +612,7 @@ struct TWordCache::TImpl {
   std::list<TEntry> FLru;   // most recently used first
   std::unordered_map<TKey, std::list<TEntry>::iterator, TKeyHash> FIndex;
   std::size_t FBytes = 0;
-  std::size_t FLimit = 4u << 20;
+  std::size_t FLimit = 32u << 20;
   std::size_t FShaped = 0;
   std::size_t FFastLines = 0;
   std::vector<TToken> FTokens;
@@ -622,6 +638,11 @@ TWordCache::~TWordCache() = default;
 int TWordCache::Width(const PangoFontDescription* Font, const std::string& Text) {
   const TImpl::TLine* l = FImpl->Line(Font, Text);
   return l ? PANGO_PIXELS(l->Width) : -1;
+}
+
+int TWordCache::Measure(const PangoFontDescription* Font, const std::string& Text) {
+  const int w = FImpl->Measure(Font, Text);
+  return w >= 0 ? PANGO_PIXELS(w) : -1;
 }
 
 bool TWordCache::Draw(cairo_t* Cr, const PangoFontDescription* Font, const std::string& Text, double X,

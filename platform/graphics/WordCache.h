@@ -61,6 +61,9 @@ public:
   // Width in pixels of Text laid out on one line in Font, or -1 when the line needs the full
   // layout.
   int Width(const PangoFontDescription* Font, const std::string& Text);
+  // The same for a line that may never be drawn: a line not kept yet is measured without
+  // keeping it.
+  int Measure(const PangoFontDescription* Font, const std::string& Text);
   // Draws Text in Font with Cr's current source where a full layout whose top-left is at
   // (X, Baseline - its baseline) would draw it. Returns false, drawing nothing, when the line
   // needs the full layout (and on surfaces that keep the text with the glyphs, like PDF).
