@@ -16,7 +16,8 @@
 // the bytes, and past the byte limit the least recently used lines and texts are dropped,
 // then the masks of the font drawn least recently, then the least recently used words. Not
 // counted and kept for the life of the process: each font's shaping templates (one per
-// script, with Pango's font and fontset, a few hundred bytes each) and Pango's own fonts.
+// script, with Pango's font and fontset, a few hundred bytes each) and Pango's own fonts. The
+// full layouts of the lines the cache refuses are the text engine's, bounded by their number.
 #pragma once
 
 #include <cstddef>
