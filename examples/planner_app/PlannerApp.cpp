@@ -129,7 +129,6 @@ int ShowMessageDialog(const std::string& Text, const std::string& Caption) {
   box->SetClientWidth(std::max(label->Width() + 32, 260));
   box->SetClientHeight(ok->Top() + ok->Height() + 12);
   ok->SetLeft((box->ClientWidth() - ok->Width()) / 2);
-  box->SetActiveControl(ok);
   box->ShowModal();
   return mrOk;
 }
@@ -336,7 +335,8 @@ void TPlannerForm::ShowDate(TDateTime Date) {
   FTimelineView->SetStartTime(MondayOf(day));
   FYearView->SetYear(year);
   // What is typed in the month and year views lands on the day shown.
-  for (TGVBasePlanner* p : {static_cast<TGVBasePlanner*>(FMonthView), static_cast<TGVBasePlanner*>(FYearView)}) {
+  for (TGVBasePlanner* p :
+       {static_cast<TGVBasePlanner*>(FMonthView), static_cast<TGVBasePlanner*>(FYearView)}) {
     TRect cell;
     if (DayCell(p, day, cell)) p->SetSelection(cell);
   }
@@ -398,7 +398,8 @@ int TPlannerForm::PrintView(const std::string& FileName) {
   const int w = 1240, h = 1754, margin = 75;
   TOwned<TPdfCanvas> paper(New<TPdfCanvas>(FileName, w, h, 150));
   const TRect page{margin, margin, w - margin, h - margin};
-  const int pages = std::max(Planner(FView)->GetPrintPages(paper.Get(), PlannerPart(paper.Get(), Planner(FView), page)), 1);
+  const int pages =
+      std::max(Planner(FView)->GetPrintPages(paper.Get(), PlannerPart(paper.Get(), Planner(FView), page)), 1);
   for (int p = 1; p <= pages; ++p) {
     if (p > 1) paper->NewPage();
     PrintPage(paper.Get(), page, p);
@@ -513,7 +514,8 @@ void TPlannerForm::FitTimelineRows() {
   if (!FTimelineView->Visible()) return;
   const int rooms = std::max(FTimelineView->Resources()->Count(), 1);
   const int lanes = 4 * (FTimelineView->CharHeight() + 6);
-  FTimelineView->SetRowHeight(std::clamp(FTimelineView->ContentRect().Height() / rooms, FTimelineView->CharHeight() + 6, lanes));
+  FTimelineView->SetRowHeight(
+      std::clamp(FTimelineView->ContentRect().Height() / rooms, FTimelineView->CharHeight() + 6, lanes));
 }
 
 void TPlannerForm::FormCloseQuery(TObject* Sender, bool& CanClose) {

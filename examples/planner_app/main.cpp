@@ -67,8 +67,8 @@ std::string UserCalendar() {
 }
 
 std::string OutOfRange(const std::string& Date) {
-  return Date + " is outside the days the planners show: " + FormatDateTime("yyyy-mm-dd", FirstDate()) + " to " +
-         FormatDateTime("yyyy-mm-dd", LastDate());
+  return Date + " is outside the days the planners show: " + FormatDateTime("yyyy-mm-dd", FirstDate()) +
+         " to " + FormatDateTime("yyyy-mm-dd", LastDate());
 }
 
 // The options, or an error message in Error.
@@ -92,7 +92,8 @@ TOptions ParseOptions(int argc, char** argv, std::string& Error) {
         if (!TryISOToDateTime(v, o.Date) || Frac(o.Date) != 0) {
           // A date before 1899-12-30 may not read; it is still a date the views cannot show.
           const bool shaped = v.size() == 10 && v[4] == '-' && v[7] == '-';
-          Error = shaped && v < FormatDateTime("yyyy-mm-dd", FirstDate()) ? OutOfRange(v) : "not a date: " + v;
+          Error =
+              shaped && v < FormatDateTime("yyyy-mm-dd", FirstDate()) ? OutOfRange(v) : "not a date: " + v;
         } else if (o.Date < FirstDate() || o.Date > LastDate()) {
           Error = OutOfRange(v);
         }

@@ -165,8 +165,8 @@ bool ReadCLocaleFormats(const std::string& Name, TFormatSettings& Settings) {
   std::memcpy(&day1, &week1, sizeof day1);
   TDateTime origin = 0;
   if (first && *first >= 1 && *first <= 7 &&
-      TryEncodeDate(static_cast<Word>(day1 / 10000), static_cast<Word>(day1 / 100 % 100), static_cast<Word>(day1 % 100),
-                    origin)) {
+      TryEncodeDate(static_cast<Word>(day1 / 10000), static_cast<Word>(day1 / 100 % 100),
+                    static_cast<Word>(day1 % 100), origin)) {
     // DayOfWeek: 1 Sunday ... 7 Saturday; FirstDayOfWeek: 0 Monday ... 6 Sunday.
     const int sunday0 = (DayOfWeek(origin) - 1 + *first - 1) % 7;
     s.FirstDayOfWeek = (sunday0 + 6) % 7;

@@ -276,7 +276,8 @@ TEST(PlannerAppProgram, WhereItKeepsItsFilesAndWhichDatesItTakes) {
   std::filesystem::create_directories(root / "pictures");
   auto run = [&](const std::string& Env, const std::string& Args) {
     const std::string cmd = "cd '" + cwd.string() + "' && env " + Env +
-                            " LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" '" PLANNER_APP_PATH "' --headless " +
+                            " LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" '" PLANNER_APP_PATH
+                            "' --headless " +
                             Args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -298,7 +299,8 @@ TEST(PlannerAppProgram, WhereItKeepsItsFilesAndWhichDatesItTakes) {
       {"XDG_DATA_HOME=$ROOT/data", "--db $ROOT/mine.sqlite", "mine.sqlite", ""},
   };
   auto expand = [&](std::string S) {
-    for (std::size_t at = S.find("$ROOT"); at != std::string::npos; at = S.find("$ROOT")) S.replace(at, 5, root.string());
+    for (std::size_t at = S.find("$ROOT"); at != std::string::npos; at = S.find("$ROOT"))
+      S.replace(at, 5, root.string());
     return S;
   };
   for (const Place& p : places) {
@@ -306,7 +308,8 @@ TEST(PlannerAppProgram, WhereItKeepsItsFilesAndWhichDatesItTakes) {
     ASSERT_EQ(run(expand(p.Env), expand(p.Args) + " --date 2024-03-04"), 0) << read(err);
     EXPECT_TRUE(std::filesystem::exists(root / p.Calendar));
     for (const char* view : {"day", "month", "timeline", "year"})
-      EXPECT_TRUE(std::filesystem::exists(root / p.Pictures / (std::string("planner_app_") + view + ".png"))) << view;
+      EXPECT_TRUE(std::filesystem::exists(root / p.Pictures / (std::string("planner_app_") + view + ".png")))
+          << view;
     EXPECT_NE(read(out).find("planner_app_day.pdf (1 page)\n"), std::string::npos) << read(out);
     EXPECT_TRUE(std::filesystem::is_empty(cwd)) << "files were left in the current folder";
   }
@@ -319,7 +322,8 @@ TEST(PlannerAppProgram, WhereItKeepsItsFilesAndWhichDatesItTakes) {
   for (const Day& d : days) {
     SCOPED_TRACE(d.Date);
     const std::string calendar = (root / (std::string(d.Date) + ".sqlite")).string();
-    EXPECT_EQ(run("", "--db '" + calendar + "' --out '" + root.string() + "' --date " + d.Date), d.Status) << read(err);
+    EXPECT_EQ(run("", "--db '" + calendar + "' --out '" + root.string() + "' --date " + d.Date), d.Status)
+        << read(err);
     if (d.Status == 0) {
       EXPECT_EQ(read(err), "");
       continue;
@@ -327,8 +331,9 @@ TEST(PlannerAppProgram, WhereItKeepsItsFilesAndWhichDatesItTakes) {
     const std::string e = read(err);
     EXPECT_NE(e.find("planner_app: "), std::string::npos) << e;
     if (std::string(d.Date) != "2024-02-30") {
-      EXPECT_NE(e.find(std::string(d.Date) + " is outside the days the planners show: 1900-01-01 to 2100-12-31"),
-                std::string::npos)
+      EXPECT_NE(
+          e.find(std::string(d.Date) + " is outside the days the planners show: 1900-01-01 to 2100-12-31"),
+          std::string::npos)
           << e;
     }
     // Nothing is made for a refused date.
@@ -373,7 +378,8 @@ TEST_F(PlannerAppTest, TheItemHintGivesTheDateTheTimesAndTheRoom) {
       {"Kickoff", cf24Hours, "Kickoff\r\nMonday, March 4, 2024, 10:00-11:00\r\nHarbour"},
       {"Kickoff", cf12Hours, "Kickoff\r\nMonday, March 4, 2024, 10:00 am-11:00 am\r\nHarbour"},
       {"Fair", cf24Hours, "Fair\r\nWednesday, March 6, 2024 - Thursday, March 7, 2024\r\nTower"},
-      {"Night shift", cf24Hours, "Night shift\r\nTuesday, March 5, 2024, 22:00 - Wednesday, March 6, 2024, 01:00\r\nGarden"},
+      {"Night shift", cf24Hours,
+       "Night shift\r\nTuesday, March 5, 2024, 22:00 - Wednesday, March 6, 2024, 01:00\r\nGarden"},
       {"Walk", cf12Hours, "Walk\r\nThursday, March 7, 2024, 1:00 pm-2:00 pm\r\nHarbour"},
   };
   for (const Case& c : cases) {
@@ -451,8 +457,8 @@ TEST_F(PlannerAppTest, TheTitleNamesTheViewAndItsRange) {
 // Delete (and Del on the keypad's Del key, the same key to the platform) deletes the selected
 // appointments from the calendar; while a title is being typed it edits the title instead.
 TEST_F(PlannerAppTest, DeleteRemovesTheSelectedAppointments) {
-  planner_app::AddAppointments(Database, {{"Review", "Garden", At(1, 10), At(1, 11)},
-                                          {"Retro", "Tower", At(2, 14), At(2, 15)}});
+  planner_app::AddAppointments(
+      Database, {{"Review", "Garden", At(1, 10), At(1, 11)}, {"Retro", "Tower", At(2, 14), At(2, 15)}});
   TPlannerForm* form = OpenForm();
   TGVDayPlanner* day = form->DayView();
   // One item clicked, then a second added with Ctrl: both go.
@@ -473,7 +479,8 @@ TEST_F(PlannerAppTest, DeleteRemovesTheSelectedAppointments) {
   Host->Key(VK_DELETE);
   Host->Type("\n");
   EXPECT_EQ(Rows(),
-            "Plan|2024-03-07 09:00:00|2024-03-07 09:30:00|Garden;Retro|2024-03-06 14:00:00|2024-03-06 15:00:00|Tower");
+            "Plan|2024-03-07 09:00:00|2024-03-07 09:30:00|Garden;Retro|2024-03-06 14:00:00|2024-03-06 "
+            "15:00:00|Tower");
 
   // In the month view too.
   form->ShowView(planner_app::vwMonth);
@@ -519,7 +526,8 @@ TEST_F(PlannerAppTest, TheFirstAndLastDatesShowInEveryView) {
       EXPECT_LT(a.Start, a.End) << a.Title;
       EXPECT_GT(a.Start, 0) << a.Title;
     }
-    for (planner_app::TView v : {planner_app::vwDay, planner_app::vwMonth, planner_app::vwTimeline, planner_app::vwYear}) {
+    for (planner_app::TView v :
+         {planner_app::vwDay, planner_app::vwMonth, planner_app::vwTimeline, planner_app::vwYear}) {
       form->ShowDate(d);
       form->ShowView(v);
       Host->ProcessMessages();
@@ -605,7 +613,8 @@ TEST_F(PlannerAppTest, TheTimelineRowsFitTheirItems) {
   form->ShowView(planner_app::vwTimeline);
   Host->ProcessMessages();
   TGVTimelinePlanner* timeline = form->TimelineView();
-  for (int r = 0; r < timeline->RowCount(); ++r) EXPECT_LE(timeline->RowHeights(r), 8 * timeline->CharHeight()) << r;
+  for (int r = 0; r < timeline->RowCount(); ++r)
+    EXPECT_LE(timeline->RowHeights(r), 8 * timeline->CharHeight()) << r;
   const TRect kickoff = ItemBounds(timeline, FindItem(form, "Kickoff"));
   EXPECT_GE(kickoff.Right - kickoff.Left, timeline->Canvas()->TextWidth("Kickoff"));
 }

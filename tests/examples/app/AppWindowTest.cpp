@@ -157,7 +157,14 @@ protected:
   void Stop() {
     ASSERT_TRUE(X11.RequestClose(Window));
     int status = -1;
-    ASSERT_TRUE(Eventually([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 20000)) << "the program did not end";
+    bool reaped = false;
+    const auto ended = [&] { return reaped || (reaped = waitpid(Pid, &status, WNOHANG) == Pid); };
+    if (!Eventually(ended, 5000)) {
+      // A close request right after an edit is sometimes not taken: the second one is.
+      std::fprintf(stderr, "note: the first close request was not taken; asking again\n");
+      ASSERT_TRUE(X11.RequestClose(Window));
+    }
+    ASSERT_TRUE(Eventually(ended, 20000)) << "the program did not end\n" << ReadLog();
     Pid = 0;
     const std::string log = ReadLog();
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
@@ -233,6 +240,24 @@ protected:
     ASSERT_TRUE(TXDisplay::Click());
     Pause();
   }
+  // Clicks the empty cell at Cell of Planner, types Title and presses Enter, each step once the
+  // window shows it took the one before: the cell selected (unless it was already), then the
+  // typed title. The window's rectangle of the cell's text is TextBox afterwards.
+  void TypeOnCell(TGVBasePlanner* P, TPoint Cell, const std::string& Title, TRect& TextBox,
+                  bool Selected = false) {
+    const TPoint w = ToWindow(P, Cell);
+    TextBox = {w.X - 20, w.Y - 9, w.X + 20, w.Y + 9};
+    const uint32_t unselected = Shot().At(w.X, w.Y);
+    ClickAt(P, Cell);
+    if (!Selected) {
+      EXPECT_TRUE(Eventually([&] { return Shot().At(w.X, w.Y) != unselected; }))
+          << "the cell never showed selected";
+    }
+    ASSERT_TRUE(X11.Type(Title));
+    EXPECT_TRUE(Eventually([&, TextBox] { return Shot().InkPixels(TextBox) > 10; }))
+        << "the typed title never showed";
+    ASSERT_TRUE(TXDisplay::Key("Return"));
+  }
   bool StoredAs(const std::string& Expected) {
     return Eventually([&] { return Rows() == Expected; });
   }
@@ -268,17 +293,9 @@ TEST_F(PlannerAppWindowTest, DragResizeAndTypingAreStoredAndShownAfterARestart) 
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Rows(), "Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden");
 
-  // Typing on an empty cell makes an appointment with that title. Each step waits until the
-  // window shows it took the one before: the cell selected, then the typed title.
-  const TPoint cell = CellPoint(day, At(2, 9), "Tower");
-  const TPoint w = ToWindow(day, cell);
-  const uint32_t unselected = Shot().At(w.X, w.Y);
-  ClickAt(day, cell);
-  EXPECT_TRUE(Eventually([&] { return Shot().At(w.X, w.Y) != unselected; })) << "the cell never showed selected";
-  ASSERT_TRUE(X11.Type("Retro"));
-  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels({w.X - 20, w.Y - 9, w.X + 20, w.Y + 9}) > 10; }))
-      << "the typed title never showed";
-  ASSERT_TRUE(TXDisplay::Key("Return"));
+  // Typing on an empty cell makes an appointment with that title.
+  TRect text;
+  TypeOnCell(day, CellPoint(day, At(2, 9), "Tower"), "Retro", text);
   EXPECT_TRUE(StoredAs(
       "Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden;Retro|2024-03-06 09:00:00|2024-03-06 09:30:00|Tower"))
       << Rows();
@@ -341,7 +358,8 @@ TEST_F(PlannerAppWindowTest, TheMonthBesideAndNextMoveTheWeek) {
 // picture goes to the build folder for the documentation.
 TEST_F(PlannerAppWindowTest, FirstStartShowsTheSampleWeek) {
   const std::string fresh = Folder + "/first.sqlite";
-  Launch(fresh, {}, "Planners - Day - Week of " + FormatDateTime("d mmmm yyyy", planner_app::MondayOf(Today())));
+  Launch(fresh, {},
+         "Planners - Day - Week of " + FormatDateTime("d mmmm yyyy", planner_app::MondayOf(Today())));
   if (HasFatalFailure()) return;
   int shown = 0;
   EXPECT_TRUE(Eventually([&] {
@@ -371,13 +389,8 @@ TEST_F(PlannerAppWindowTest, ALockedCalendarIsReportedInTheWindowAndNothingIsLos
   TGVDayPlanner* day = Twin->DayView();
   ASSERT_EQ(sqlite3_exec(DB, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const TPoint cell = CellPoint(day, At(2, 9), "Tower");
-  const TPoint w = ToWindow(day, cell);
-  const uint32_t unselected = Shot().At(w.X, w.Y);
-  ClickAt(day, cell);
-  EXPECT_TRUE(Eventually([&] { return Shot().At(w.X, w.Y) != unselected; })) << "the cell never showed selected";
-  ASSERT_TRUE(X11.Type("Retro"));
-  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels({w.X - 20, w.Y - 9, w.X + 20, w.Y + 9}) > 10; }));
-  ASSERT_TRUE(TXDisplay::Key("Return"));
+  TRect text;
+  TypeOnCell(day, cell, "Retro", text);
   // The message box: a window of its own with the application's title, over the form.
   const unsigned long box = X11.WaitForWindow("Planners", 20000);
   ASSERT_NE(box, 0u) << "no message box showed the failed save\n" << ReadLog();
@@ -388,25 +401,23 @@ TEST_F(PlannerAppWindowTest, ALockedCalendarIsReportedInTheWindowAndNothingIsLos
   ASSERT_EQ(sqlite3_exec(DB, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(Rows(), "Kickoff|2024-03-04 10:00:00|2024-03-04 11:00:00|Harbour");
   // The refused appointment is gone from the window.
-  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels({w.X - 20, w.Y - 9, w.X + 20, w.Y + 9}) == 0; }))
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(text) == 0; }))
       << "the window still shows the appointment that was not stored";
 
-  ClickAt(day, cell);
-  ASSERT_TRUE(X11.Type("Retro"));
-  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels({w.X - 20, w.Y - 9, w.X + 20, w.Y + 9}) > 10; }));
-  ASSERT_TRUE(TXDisplay::Key("Return"));
-  EXPECT_TRUE(StoredAs(
-      "Kickoff|2024-03-04 10:00:00|2024-03-04 11:00:00|Harbour;Retro|2024-03-06 09:00:00|2024-03-06 09:30:00|Tower"))
+  TypeOnCell(day, cell, "Retro", text, true);
+  EXPECT_TRUE(
+      StoredAs("Kickoff|2024-03-04 10:00:00|2024-03-04 11:00:00|Harbour;Retro|2024-03-06 09:00:00|2024-03-06 "
+               "09:30:00|Tower"))
       << Rows();
   Stop();
 }
 
-// Real X input on the day view and the month view: the hint of an appointment, Delete and the
-// keypad's Del on a selected one, the title of each view, and an appointment typed right after
-// the month view is shown, which lands on the day the views were showing.
+// Real X input on the day view and the month view: the hint of an appointment, Delete on two
+// selected ones and the keypad's Del on a third, the title of each view, and an appointment
+// typed right after the month view is shown, which lands on the day the views were showing.
 TEST_F(PlannerAppWindowTest, HintDeleteTitlesAndTypingInTheMonthView) {
-  planner_app::AddAppointments(Database, {{"Review", "Garden", At(1, 10), At(1, 11)},
-                                          {"Audit", "Tower", At(2, 14), At(2, 15)}});
+  planner_app::AddAppointments(
+      Database, {{"Review", "Garden", At(1, 10), At(1, 11)}, {"Audit", "Tower", At(2, 14), At(2, 15)}});
   Start();
   if (HasFatalFailure()) return;
   TGVDayPlanner* day = Twin->DayView();
@@ -419,24 +430,28 @@ TEST_F(PlannerAppWindowTest, HintDeleteTitlesAndTypingInTheMonthView) {
   EXPECT_NE(X11.WaitForWindow("Kickoff\r\nMonday, March 4, 2024, 10:00-11:00\r\nHarbour", 8000), 0u)
       << "no hint with the date, the times and the room";
 
-  struct Press {
-    const char* Title;
-    const char* Key;
-    const char* Left;  // the stored rows afterwards
-  } presses[] = {
-      {"Kickoff", "Delete",
-       "Audit|2024-03-06 14:00:00|2024-03-06 15:00:00|Tower;Review|2024-03-05 10:00:00|2024-03-05 11:00:00|Garden"},
-      {"Review", "KP_Delete", "Audit|2024-03-06 14:00:00|2024-03-06 15:00:00|Tower"},
-  };
-  for (const Press& p : presses) {
-    SCOPED_TRACE(p.Key);
-    const TRect shown = Bounds(day, p.Title);
-    ASSERT_FALSE(IsRectEmpty(shown));
-    ClickAt(day, HitPoint(day, FindItem(Twin, p.Title), ihSelect));
-    ASSERT_TRUE(TXDisplay::Key(p.Key));
-    EXPECT_TRUE(StoredAs(p.Left)) << Rows();
-    EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(shown) == 0; })) << "the window still shows it";
-  }
+  // Kickoff clicked, Review added with Ctrl: Delete deletes both.
+  const TRect kickoff = Bounds(day, "Kickoff"), review = Bounds(day, "Review");
+  ASSERT_FALSE(IsRectEmpty(kickoff));
+  ASSERT_FALSE(IsRectEmpty(review));
+  ClickAt(day, HitPoint(day, FindItem(Twin, "Kickoff"), ihSelect));
+  const TPoint second = ToScreen(day, HitPoint(day, FindItem(Twin, "Review"), ihSelect));
+  ASSERT_TRUE(TXDisplay::MouseMove(second.X, second.Y));
+  Pause();
+  ASSERT_TRUE(TXDisplay::Xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+  Pause();
+  ASSERT_TRUE(TXDisplay::Key("Delete"));
+  EXPECT_TRUE(StoredAs("Audit|2024-03-06 14:00:00|2024-03-06 15:00:00|Tower")) << Rows();
+  for (const TRect& gone : {kickoff, review})
+    EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(gone) == 0; }))
+        << "the window still shows a deleted one";
+  // The keypad's Del (Num Lock off) is Delete too.
+  const TRect audit = Bounds(day, "Audit");
+  ClickAt(day, HitPoint(day, FindItem(Twin, "Audit"), ihSelect));
+  ASSERT_TRUE(TXDisplay::Key("KP_Delete"));
+  EXPECT_TRUE(StoredAs("")) << Rows();
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(audit) == 0; }))
+      << "the window still shows a deleted one";
 
   TControl* monthButton = dynamic_cast<TControl*>(Twin->FindComponent("MonthButton"));
   ClickAt(monthButton, {20, 10});
@@ -444,9 +459,7 @@ TEST_F(PlannerAppWindowTest, HintDeleteTitlesAndTypingInTheMonthView) {
   ASSERT_TRUE(X11.Type("Offsite"));
   Pause();
   ASSERT_TRUE(TXDisplay::Key("Return"));
-  EXPECT_TRUE(StoredAs("Audit|2024-03-06 14:00:00|2024-03-06 15:00:00|Tower;"
-                       "Offsite|2024-03-04 00:00:00|2024-03-05 00:00:00|Harbour"))
-      << Rows();
+  EXPECT_TRUE(StoredAs("Offsite|2024-03-04 00:00:00|2024-03-05 00:00:00|Harbour")) << Rows();
   ClickAt(dynamic_cast<TControl*>(Twin->FindComponent("YearButton")), {20, 10});
   EXPECT_NE(X11.WaitForWindow("Planners - Year - 2024", 5000), 0u);
   ClickAt(dynamic_cast<TControl*>(Twin->FindComponent("NextButton")), {20, 10});

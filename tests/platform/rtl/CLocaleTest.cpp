@@ -80,17 +80,21 @@ TEST(CLocale, InstalledLocalesOfOtherRegions) {
     const char* Source;
     Expected Want;
   } locales[] = {
-      {"de_DE", {"de_DE.UTF-8", "04.03.2024", "Montag 4 März 2024", "14:05:09", "14:05", "Montag", "Mär", "1", 0}},
-      {"en_US", {"en_US.UTF-8", "03/04/2024", "Monday, March 4, 2024", "02:05:09 PM", "02:05 PM", "Monday", "Mar", "0", 6}},
+      {"de_DE",
+       {"de_DE.UTF-8", "04.03.2024", "Montag 4 März 2024", "14:05:09", "14:05", "Montag", "Mär", "1", 0}},
+      {"en_US",
+       {"en_US.UTF-8", "03/04/2024", "Monday, March 4, 2024", "02:05:09 PM", "02:05 PM", "Monday", "Mar", "0",
+        6}},
   };
   setenv("LOCPATH", folder.c_str(), 1);
   int made = 0;
   for (const Made& m : locales) {
-    const std::string cmd = std::string("localedef -i ") + m.Source + " -f UTF-8 '" + (folder / m.Want.Locale).string() +
-                            "' >/dev/null 2>&1";
+    const std::string cmd = std::string("localedef -i ") + m.Source + " -f UTF-8 '" +
+                            (folder / m.Want.Locale).string() + "' >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     // localedef answers 1 for warnings only; the locale is made then too.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || !std::filesystem::exists(folder / m.Want.Locale)) continue;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || !std::filesystem::exists(folder / m.Want.Locale))
+      continue;
     ++made;
     CheckLocale(m.Want);
   }

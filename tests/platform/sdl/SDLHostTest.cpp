@@ -45,9 +45,9 @@ TEST_F(SDLHostTest, TheKeypadWithoutNumLockGivesItsNavigationKeys) {
     SDL_Keycode Key;
     Word VirtKey;
   } cases[] = {
-      {SDLK_KP_PERIOD, VK_DELETE}, {SDLK_KP_0, VK_INSERT}, {SDLK_KP_1, VK_END},  {SDLK_KP_2, VK_DOWN},
-      {SDLK_KP_3, VK_NEXT},        {SDLK_KP_4, VK_LEFT},   {SDLK_KP_5, 0x0C},    {SDLK_KP_6, VK_RIGHT},
-      {SDLK_KP_7, VK_HOME},        {SDLK_KP_8, VK_UP},     {SDLK_KP_9, VK_PRIOR}, {SDLK_KP_PLUS, 0x6B},
+      {SDLK_KP_PERIOD, VK_DELETE}, {SDLK_KP_0, VK_INSERT},   {SDLK_KP_1, VK_END},   {SDLK_KP_2, VK_DOWN},
+      {SDLK_KP_3, VK_NEXT},        {SDLK_KP_4, VK_LEFT},     {SDLK_KP_5, 0x0C},     {SDLK_KP_6, VK_RIGHT},
+      {SDLK_KP_7, VK_HOME},        {SDLK_KP_8, VK_UP},       {SDLK_KP_9, VK_PRIOR}, {SDLK_KP_PLUS, 0x6B},
       {SDLK_KP_ENTER, VK_RETURN},  {SDLK_DELETE, VK_DELETE}, {SDLK_a, 'A'},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyOf(c.Key, false), c.VirtKey) << SDL_GetKeyName(c.Key);
