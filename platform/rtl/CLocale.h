@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rtl/DateUtils.h"
+#include <tembrel/platform/rtl/DateUtils.h>
 
 namespace vcl {
 
