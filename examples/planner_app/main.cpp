@@ -89,12 +89,12 @@ TOptions ParseOptions(int argc, char** argv, std::string& Error) {
       if (a == "--out") o.Folder = v;
       if (a == "--date") {
         o.HasDate = true;
-        if (!TryISOToDateTime(v, o.Date) || Frac(o.Date) != 0) {
+        if (!TryISOToDateTime(v, o.Date)) {
           // A date before 1899-12-30 may not read; it is still a date the views cannot show.
           const bool shaped = v.size() == 10 && v[4] == '-' && v[7] == '-';
           Error =
               shaped && v < FormatDateTime("yyyy-mm-dd", FirstDate()) ? OutOfRange(v) : "not a date: " + v;
-        } else if (o.Date < FirstDate() || o.Date > LastDate()) {
+        } else if (o.Date < FirstDate() || Trunc(o.Date) > LastDate()) {
           Error = OutOfRange(v);
         }
       }
