@@ -202,13 +202,14 @@ int main(int argc, char** argv) {
 #if PLANNER_APP_SDL_HOST
     if (!options.Headless && UseSDLHost(&why)) {
       // Every error that reaches the application shows in a message box on the window.
-      SetMessageBoxHook([](const std::string& Text, const std::string& Caption, UINT) {
+      TMessageBoxHook previous = SetMessageBoxHook([](const std::string& Text, const std::string& Caption, UINT) {
         return ShowMessageDialog(Text, Caption);
       });
+      // The boxes go with the window; an error after it is written to standard error.
+      auto restore = ScopeExit([&previous] { SetMessageBoxHook(previous); });
       TOwned<TPlannerForm> form = OpenForm(options.Database, options.Date);
       form->SetPrintFileName(options.Folder + "/planner_app_print.pdf");
       form->ShowModal();
-      SetMessageBoxHook(nullptr);
       return 0;
     }
 #endif
