@@ -3,7 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 
+#include "GVConsts.h"
 #include "classes/Streaming.h"
 #include "controls/Host.h"
 #include "graphics/Canvases.h"
@@ -84,6 +88,49 @@ void AddAppointments(const std::string& Path, const std::vector<TAppointment>& I
 TDateTime MondayOf(TDateTime Date) {
   const TDateTime day = Trunc(Date);
   return day - (DayOfWeek(day) + 5) % 7;
+}
+
+// The year view shows the years 1900 to 2100; the weeks the other views reach around a day of
+// those years are all inside the calendar.
+TDateTime FirstDate() { return EncodeDate(1900, 1, 1); }
+TDateTime LastDate() { return EncodeDate(2100, 12, 31); }
+
+int ShowMessageDialog(const std::string& Text, const std::string& Caption) {
+  std::string line;
+  for (char c : Text) {
+    if (c == '\r' || c == '\n') c = ' ';
+    if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::fprintf(stderr, "planner_app: %s\n", line.c_str());
+  std::fflush(stderr);
+  // One box at a time: an error while it shows (a repaint that fails again) is only logged.
+  static bool showing = false;
+  if (showing) return mrOk;
+  showing = true;
+  auto done = ScopeExit([] { showing = false; });
+  TOwned<TForm> box(New<TForm>(nullptr));
+  box->SetBorderStyle(bsDialog);
+  box->SetPosition(poScreenCenter);
+  box->SetCaption(Caption);
+  auto* label = New<TLabel>(box.Get());
+  label->SetParent(box.Get());
+  label->SetShowAccelChar(false);
+  label->SetCaption(line);
+  label->SetLeft(16);
+  label->SetTop(18);
+  auto* ok = New<TButton>(box.Get());
+  ok->SetParent(box.Get());
+  ok->SetCaption("OK");
+  ok->SetModalResult(mrOk);
+  ok->SetDefault(true);
+  ok->SetCancel(true);
+  ok->SetBounds(0, label->Top() + label->Height() + 18, 88, 26);
+  box->SetClientWidth(std::max(label->Width() + 32, 260));
+  box->SetClientHeight(ok->Top() + ok->Height() + 12);
+  ok->SetLeft((box->ClientWidth() - ok->Width()) / 2);
+  box->ShowModal();
+  return mrOk;
 }
 
 std::vector<TAppointment> SampleWeek(TDateTime Monday) {
@@ -181,6 +228,7 @@ void RegisterAppClasses() {
         .Method("PlannerInsertItem", &TPlannerForm::PlannerInsertItem)
         .Method("PrintButtonClick", &TPlannerForm::PrintButtonClick)
         .Method("PlannerItemHint", &TPlannerForm::PlannerItemHint)
+        .Method("PlannerKeyDown", &TPlannerForm::PlannerKeyDown)
         .Method("FormCloseQuery", &TPlannerForm::FormCloseQuery);
     return true;
   }();
@@ -188,6 +236,33 @@ void RegisterAppClasses() {
 }
 
 const char* const ViewNames[] = {"Day", "Month", "Timeline", "Year"};
+
+// The cell of Planner whose day starts at Day, as a selection of that one cell; false when no
+// cell of the planner does.
+bool DayCell(TGVBasePlanner* Planner, TDateTime Day, TRect& Cell) {
+  for (int row = 0; row < Planner->RowCount(); ++row)
+    for (int col = 0; col < Planner->Columns()->Count(); ++col) {
+      if (!Planner->IsCellValid(col, row)) continue;
+      TDateTime start = 0, end = 0;
+      Planner->GetCellDates(col, row, start, end);
+      if (std::abs(start - Day) < 1e-6) {
+        Cell = {col, row, col, row};
+        return true;
+      }
+    }
+  return false;
+}
+
+// "10:00" on a 24-hour clock, "10:00 am" on a 12-hour one.
+std::string ClockText(TGVClockFormat Clock, TDateTime Value) {
+  if (Clock != cf12Hours) return FormatDateTime("hh:nn", Value);
+  const int hour = static_cast<int>(std::floor(Frac(Value) * 24 + 1e-9)) % 24;
+  return std::to_string(hour % 12 == 0 ? 12 : hour % 12) + FormatDateTime(":nn", Value) + " " +
+         LoadResString(hour < 12 ? SClockAM : SClockPM);
+}
+
+// The narrowest the views get beside the month planner; a narrower window hides that.
+constexpr int MinViewWidth = 480;
 
 }  // namespace
 
@@ -210,7 +285,9 @@ void TPlannerForm::Create(TComponent* AOwner) {
   for (TView v : {vwDay, vwMonth, vwTimeline, vwYear})
     FViewButtons[v] = Stored<TViewButton>(std::string(ViewNames[v]) + "Button");
   FDate = Trunc(FDayView->Date());
+  OnResize = [this](TObject* Sender) { FormResize(Sender); };
   ShowView(vwDay);
+  FormResize(this);
 }
 
 void TPlannerForm::OpenCalendar(const std::string& Database) {
@@ -222,17 +299,48 @@ void TPlannerForm::OpenCalendar(const std::string& Database) {
   FCalendarLink->SetDataSet(FDataSet);
   FCalendar->SetDataSource(FCalendarLink);
   FCalendar->SetActive(true);
+  // A calendar that cannot be written takes no edits: the planners refuse them, the title says why.
+  for (TView v : {vwDay, vwMonth, vwTimeline, vwYear}) Planner(v)->SetReadOnly(ReadOnly());
+  FNavigator->SetReadOnly(ReadOnly());
+  UpdateCaption();
+}
+
+bool TPlannerForm::ReadOnly() const { return FDataSet && !FDataSet->CanModify(); }
+
+std::string TPlannerForm::RangeTitle() const {
+  switch (FView) {
+    case vwMonth: return FormatDateTime("mmmm yyyy", FDate);
+    case vwYear: return FormatDateTime("yyyy", FDate);
+    case vwDay:
+    case vwTimeline: break;
+  }
+  return "Week of " + FormatDateTime("d mmmm yyyy", MondayOf(FDate));
+}
+
+void TPlannerForm::UpdateCaption(const std::string& Status) {
+  std::string caption = std::string("Planners - ") + ViewNames[FView] + " - " + RangeTitle();
+  if (ReadOnly()) caption += " (read-only)";
+  if (!Status.empty()) caption += " - " + Status;
+  SetCaption(caption);
 }
 
 void TPlannerForm::ShowDate(TDateTime Date) {
-  Word year = 0, month = 0, day = 0;
-  DecodeDate(Date, year, month, day);
-  FDate = Trunc(Date);
-  FDayView->SetDate(Trunc(Date));
-  FMonthView->SetDate(Trunc(Date));
-  FNavigator->SetDate(Trunc(Date));
-  FTimelineView->SetStartTime(MondayOf(Date));
+  const TDateTime day = std::clamp<TDateTime>(Trunc(Date), FirstDate(), LastDate());
+  Word year = 0, month = 0, dayOfMonth = 0;
+  DecodeDate(day, year, month, dayOfMonth);
+  FDate = day;
+  FDayView->SetDate(day);
+  FMonthView->SetDate(day);
+  FNavigator->SetDate(day);
+  FTimelineView->SetStartTime(MondayOf(day));
   FYearView->SetYear(year);
+  // What is typed in the month and year views lands on the day shown.
+  for (TGVBasePlanner* p :
+       {static_cast<TGVBasePlanner*>(FMonthView), static_cast<TGVBasePlanner*>(FYearView)}) {
+    TRect cell;
+    if (DayCell(p, day, cell)) p->SetSelection(cell);
+  }
+  UpdateCaption();
 }
 
 TGVBasePlanner* TPlannerForm::Planner(TView View) const {
@@ -253,7 +361,8 @@ void TPlannerForm::ShowView(TView View) {
     if (v != View) Planner(v)->SetVisible(false);
     FViewButtons[v]->SetDown(v == View);
   }
-  SetCaption(std::string("Planners - ") + ViewNames[View]);
+  FitTimelineRows();
+  UpdateCaption();
   FocusView();
 }
 
@@ -271,19 +380,51 @@ void TPlannerForm::StepView(int Steps) {
   }
 }
 
+namespace {
+
+// The part of a page below the title line, where the planner prints; the canvas is left with
+// the title's font.
+TRect PlannerPart(TCanvas* Paper, TGVBasePlanner* Planner, const TRect& Page) {
+  Paper->Font()->Assign(Planner->PrintFont());
+  Paper->Font()->SetStyle({fsBold});
+  const int line = Paper->TextHeight("Mg");
+  return {Page.Left, Page.Top + line + line / 2, Page.Right, Page.Bottom};
+}
+
+}  // namespace
+
 int TPlannerForm::PrintView(const std::string& FileName) {
   // A4 at 150 dots per inch, with a margin of half an inch.
   const int w = 1240, h = 1754, margin = 75;
   TOwned<TPdfCanvas> paper(New<TPdfCanvas>(FileName, w, h, 150));
   const TRect page{margin, margin, w - margin, h - margin};
-  TGVBasePlanner* planner = Planner(FView);
-  const int pages = std::max(planner->GetPrintPages(paper.Get(), page), 1);
+  const int pages =
+      std::max(Planner(FView)->GetPrintPages(paper.Get(), PlannerPart(paper.Get(), Planner(FView), page)), 1);
   for (int p = 1; p <= pages; ++p) {
     if (p > 1) paper->NewPage();
-    planner->Print(paper.Get(), page, clWhite, clSilver, clBlack, clGray, p, false, false);
+    PrintPage(paper.Get(), page, p);
   }
   paper->EndDoc();
   return pages;
+}
+
+void TPlannerForm::PrintPage(TCanvas* Paper, const TRect& Page, int Number) {
+  TGVBasePlanner* planner = Planner(FView);
+  const TRect below = PlannerPart(Paper, planner, Page);
+  Paper->Brush()->SetStyle(bsClear);
+  Paper->TextOut(Page.Left, Page.Top, RangeTitle());
+  planner->Print(Paper, below, clWhite, clSilver, clBlack, clGray, Number, false, false);
+}
+
+std::string TPlannerForm::NextPrintFileName() const {
+  namespace fs = std::filesystem;
+  const fs::path first = FPrintFileName;
+  if (!fs::exists(first)) return FPrintFileName;
+  for (int n = 2;; ++n) {
+    fs::path next = first;
+    next.replace_filename(first.stem().string() + "-" + std::to_string(n) + first.extension().string());
+    if (!fs::exists(next)) return next.string();
+  }
 }
 
 void TPlannerForm::ViewButtonClick(TObject* Sender) {
@@ -314,12 +455,67 @@ void TPlannerForm::PlannerInsertItem(TObject* Sender, TGVPlanItem* Item) {
 }
 
 void TPlannerForm::PrintButtonClick(TObject* Sender) {
-  const int pages = PrintView(FPrintFileName);
-  SetCaption(Format("Planners - %s: %d page(s) printed to %s", {ViewNames[FView], pages, FPrintFileName}));
+  const std::string file = NextPrintFileName();
+  int pages = 0;
+  try {
+    pages = PrintView(file);
+  } catch (const Exception& E) {
+    throw Exception("Cannot print to " + file + ": " + E.Message());
+  }
+  UpdateCaption("printed to " + file + (pages == 1 ? " (1 page)" : " (" + std::to_string(pages) + " pages)"));
 }
 
 void TPlannerForm::PlannerItemHint(TObject* Sender, TGVPlanItem* Item, std::string& Hint) {
+  const TGVClockFormat clock = FDayView->ActiveClockFormat();
+  const TDateTime start = Item->StartTime(), end = Item->EndTime();
+  const auto date = [](TDateTime D) { return FormatDateTime("dddddd", D); };
+  std::string when;
+  if (Item->AllDayEvent()) {
+    // An all-day item ends at the midnight after its last day.
+    const TDateTime last = std::max(Trunc(start), Trunc(end) == end ? Trunc(end) - 1 : Trunc(end));
+    when = date(start) + (last > Trunc(start) ? " - " + date(last) : std::string());
+  } else if (Trunc(start) == Trunc(end)) {
+    when = date(start) + ", " + ClockText(clock, start) + "-" + ClockText(clock, end);
+  } else {
+    when = date(start) + ", " + ClockText(clock, start) + " - " + date(end) + ", " + ClockText(clock, end);
+  }
+  Hint = Item->Title() + "\r\n" + when;
   if (!Item->Resource().empty()) Hint += "\r\n" + Item->Resource();
+}
+
+void TPlannerForm::PlannerKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  auto* planner = dynamic_cast<TGVBasePlanner*>(Sender);
+  if (Key != VK_DELETE || !planner || !Shift.Empty()) return;
+  Key = 0;
+  DeleteSelected(planner);
+}
+
+void TPlannerForm::DeleteSelected(TGVBasePlanner* Planner) {
+  if (Planner->ReadOnly()) return;
+  if (Planner->Editing()) Planner->CloseEditor(true);
+  // Each deletion changes the selection, so the items are held weakly while they go.
+  std::vector<TWeakRef<TGVPlanItem>> items;
+  for (int i = 0; i < Planner->SelectedCount(); ++i)
+    if (!Planner->SelectedItems(i)->ReadOnly()) items.emplace_back(Planner->SelectedItems(i));
+  if (items.empty()) return;
+  FCalendar->BeginUpdate();
+  auto update = ScopeExit([this] { FCalendar->EndUpdate(); });
+  for (TWeakRef<TGVPlanItem>& item : items)
+    if (TGVPlanItem* i = item.Get()) i->Delete();
+}
+
+void TPlannerForm::FormResize(TObject* Sender) {
+  FNavigator->SetVisible(ClientWidth() >= FNavigator->Width() + MinViewWidth);
+  FitTimelineRows();
+}
+
+void TPlannerForm::FitTimelineRows() {
+  // Only a shown timeline has its place in the form.
+  if (!FTimelineView->Visible()) return;
+  const int rooms = std::max(FTimelineView->Resources()->Count(), 1);
+  const int lanes = 4 * (FTimelineView->CharHeight() + 6);
+  FTimelineView->SetRowHeight(
+      std::clamp(FTimelineView->ContentRect().Height() / rooms, FTimelineView->CharHeight() + 6, lanes));
 }
 
 void TPlannerForm::FormCloseQuery(TObject* Sender, bool& CanClose) {

@@ -98,6 +98,7 @@ object PlannerForm: TPlannerForm
     OnClick = NavigatorClick
     OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
+    OnKeyDown = PlannerKeyDown
   end
   object DayView: TGVDayPlanner
     Align = alClient
@@ -125,6 +126,7 @@ object PlannerForm: TPlannerForm
     ClockFormat = cf24Hours
     OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
+    OnKeyDown = PlannerKeyDown
   end
   object MonthView: TGVMonthPlanner
     Align = alClient
@@ -133,6 +135,7 @@ object PlannerForm: TPlannerForm
     Source = Calendar
     OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
+    OnKeyDown = PlannerKeyDown
   end
   object TimelineView: TGVTimelinePlanner
     Align = alClient
@@ -149,11 +152,13 @@ object PlannerForm: TPlannerForm
         Name = 'Tower'
       end>
     Source = Calendar
-    ColCount = 48
+    AutoSizeRows = False
+    ColCount = 16
     ColTimeSpan = ctHour
     ClockFormat = cf24Hours
     OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
+    OnKeyDown = PlannerKeyDown
   end
   object YearView: TGVYearPlanner
     Align = alClient
@@ -162,5 +167,6 @@ object PlannerForm: TPlannerForm
     Source = Calendar
     OnInsertItem = PlannerInsertItem
     OnItemHint = PlannerItemHint
+    OnKeyDown = PlannerKeyDown
   end
 end

@@ -5,19 +5,24 @@
 //
 //   planner_app [--db FILE] [--out FOLDER] [--date YYYY-MM-DD] [--headless] [--bench] [--help]
 //
-// The calendar file (default FOLDER/planner_app.sqlite) gets a week of sample appointments
-// when it has no appointment table yet.
+// The calendar file (default: the user's, $XDG_DATA_HOME/planner_app/planner_app.sqlite) gets
+// a week of sample appointments when it has no appointment table yet. The dates, times and
+// names follow the C library's locale (LC_TIME).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "PlannerApp.h"
 #include "controls/Host.h"
 #include "graphics/Canvases.h"
+#include "rtl/CLocale.h"
 #include "rtl/Lifetime.h"
+#include "windows/Windows.h"
 #if PLANNER_APP_SDL_HOST
 #include "sdl/SDLHost.h"
 #endif
@@ -29,8 +34,9 @@ namespace {
 
 struct TOptions {
   std::string Database;
-  std::string Folder = ".";
+  std::string Folder;
   TDateTime Date = 0;
+  bool HasDate = false;
   bool Headless = false;
   bool Bench = false;
   bool Help = false;
@@ -38,14 +44,32 @@ struct TOptions {
 
 const char* const Usage =
     "usage: planner_app [--db FILE] [--out FOLDER] [--date YYYY-MM-DD] [--headless] [--bench]\n"
-    "  --db FILE          the calendar (an SQLite file; made with a sample week when it has no\n"
-    "                     appointments table), default: FOLDER/planner_app.sqlite\n"
-    "  --out FOLDER       where prints and pictures go, default: the current folder\n"
-    "  --date YYYY-MM-DD  the day shown first, default: today\n"
+    "  --db FILE          the calendar: an SQLite file with its appointments in the table appt\n"
+    "                     (made with a sample week when the file has none),\n"
+    "                     default: $XDG_DATA_HOME/planner_app/planner_app.sqlite\n"
+    "                     ($XDG_DATA_HOME is ~/.local/share when unset)\n"
+    "  --out FOLDER       where prints and pictures go, default: the calendar's folder\n"
+    "  --date YYYY-MM-DD  the day shown first (1900-01-01 to 2100-12-31), default: today\n"
     "  --headless         no window: write a picture of each view and a print of the day view\n"
     "                     into FOLDER (also the default without a display)\n"
     "  --bench            time full repaints of a 1920 x 1080 week with 1,000 appointments\n"
     "  --help             this text\n";
+
+// The user's calendar: planner_app/planner_app.sqlite in $XDG_DATA_HOME, or in ~/.local/share
+// when that is unset or not an absolute path (then in the current folder when HOME is unset too).
+std::string UserCalendar() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path folder;
+  if (data && data[0] == '/') folder = data;
+  else if (home && home[0]) folder = std::filesystem::path(home) / ".local" / "share";
+  return (folder / "planner_app" / "planner_app.sqlite").string();
+}
+
+std::string OutOfRange(const std::string& Date) {
+  return Date + " is outside the days the planners show: " + FormatDateTime("yyyy-mm-dd", FirstDate()) +
+         " to " + FormatDateTime("yyyy-mm-dd", LastDate());
+}
 
 // The options, or an error message in Error.
 TOptions ParseOptions(int argc, char** argv, std::string& Error) {
@@ -63,14 +87,36 @@ TOptions ParseOptions(int argc, char** argv, std::string& Error) {
       const std::string v = argv[++i];
       if (a == "--db") o.Database = v;
       if (a == "--out") o.Folder = v;
-      if (a == "--date" && !TryISOToDateTime(v, o.Date)) Error = "not a date: " + v;
+      if (a == "--date") {
+        o.HasDate = true;
+        if (!TryISOToDateTime(v, o.Date)) {
+          // A date before 1899-12-30 may not read; it is still a date the views cannot show.
+          const bool shaped = v.size() == 10 && v[4] == '-' && v[7] == '-';
+          Error =
+              shaped && v < FormatDateTime("yyyy-mm-dd", FirstDate()) ? OutOfRange(v) : "not a date: " + v;
+        } else if (o.Date < FirstDate() || Trunc(o.Date) > LastDate()) {
+          Error = OutOfRange(v);
+        }
+      }
     } else {
       Error = "unknown or incomplete option: " + a;
     }
   }
-  if (o.Database.empty()) o.Database = o.Folder + "/planner_app.sqlite";
-  if (o.Date == 0) o.Date = Date();
+  if (o.Database.empty()) o.Database = UserCalendar();
+  if (o.Folder.empty()) {
+    o.Folder = std::filesystem::path(o.Database).parent_path().string();
+    if (o.Folder.empty()) o.Folder = ".";
+  }
+  if (!o.HasDate) o.Date = Date();
   return o;
+}
+
+// Makes the folder of the calendar when it is missing; raises when it cannot.
+void MakeFolderOf(const std::string& Database) {
+  const std::filesystem::path folder = std::filesystem::path(Database).parent_path();
+  std::error_code e;
+  if (!folder.empty() && !std::filesystem::create_directories(folder, e) && e)
+    throw Exception("Cannot make the folder " + folder.string() + ": " + e.message());
 }
 
 // The form over the calendar, showing Date.
@@ -97,7 +143,7 @@ void RenderFiles(TPlannerForm* Form, const std::string& Folder) {
   }
   const std::string pdf = Folder + "/planner_app_day.pdf";
   const int pages = Form->PrintView(pdf);
-  std::printf("print: %s (%d pages)\n", pdf.c_str(), pages);
+  std::printf("print: %s (%d %s)\n", pdf.c_str(), pages, pages == 1 ? "page" : "pages");
 }
 
 // Times full repaints of the day view's week at 1920 x 1080 over 1,000 items.
@@ -144,12 +190,23 @@ int main(int argc, char** argv) {
     std::fputs(Usage, stdout);
     return 0;
   }
+  // The user's regional settings, as the C library has them.
+  TFormatSettings settings = FormatSettings();
+  if (ReadCLocaleFormats("", settings)) SetFormatSettings(settings);
+  Application()->SetTitle("Planners");
   try {
     if (options.Bench) return Bench();
+    MakeFolderOf(options.Database);
     if (CreateCalendar(options.Database)) AddAppointments(options.Database, SampleWeek(MondayOf(options.Date)));
     std::string why = "built without a window host";
 #if PLANNER_APP_SDL_HOST
     if (!options.Headless && UseSDLHost(&why)) {
+      // Every error that reaches the application shows in a message box on the window.
+      TMessageBoxHook previous = SetMessageBoxHook([](const std::string& Text, const std::string& Caption, UINT) {
+        return ShowMessageDialog(Text, Caption);
+      });
+      // The boxes go with the window; an error after it is written to standard error.
+      auto restore = ScopeExit([&previous] { SetMessageBoxHook(previous); });
       TOwned<TPlannerForm> form = OpenForm(options.Database, options.Date);
       form->SetPrintFileName(options.Folder + "/planner_app_print.pdf");
       form->ShowModal();

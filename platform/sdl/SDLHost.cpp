@@ -448,7 +448,7 @@ void TSDLHost::Handle(const SDL_Event& E) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      Word vk = VirtualKeyOf(E.key.keysym.sym);
+      Word vk = VirtualKeyOf(E.key.keysym.sym, (E.key.keysym.mod & KMOD_NUM) != 0);
       if (!vk) break;
       bool down = E.type == SDL_KEYDOWN;
       HostKey(vk, down);

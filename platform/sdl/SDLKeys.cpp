@@ -9,11 +9,12 @@ namespace vcl::sdlhost {
 
 namespace {
 // Virtual keys the platform names no constant for.
-constexpr Word VK_PAUSE_ = 0x13, VK_CAPITAL_ = 0x14, VK_SNAPSHOT_ = 0x2C, VK_APPS_ = 0x5D, VK_NUMPAD0_ = 0x60,
-               VK_MULTIPLY_ = 0x6A, VK_ADD_ = 0x6B, VK_SUBTRACT_ = 0x6D, VK_DECIMAL_ = 0x6E, VK_DIVIDE_ = 0x6F,
-               VK_NUMLOCK_ = 0x90, VK_SCROLL_ = 0x91, VK_OEM_1_ = 0xBA, VK_OEM_PLUS_ = 0xBB, VK_OEM_COMMA_ = 0xBC,
-               VK_OEM_MINUS_ = 0xBD, VK_OEM_PERIOD_ = 0xBE, VK_OEM_2_ = 0xBF, VK_OEM_3_ = 0xC0, VK_OEM_4_ = 0xDB,
-               VK_OEM_5_ = 0xDC, VK_OEM_6_ = 0xDD, VK_OEM_7_ = 0xDE, VK_LWIN_ = 0x5B, VK_RWIN_ = 0x5C;
+constexpr Word VK_CLEAR_ = 0x0C, VK_PAUSE_ = 0x13, VK_CAPITAL_ = 0x14, VK_SNAPSHOT_ = 0x2C, VK_APPS_ = 0x5D,
+               VK_NUMPAD0_ = 0x60, VK_MULTIPLY_ = 0x6A, VK_ADD_ = 0x6B, VK_SUBTRACT_ = 0x6D,
+               VK_DECIMAL_ = 0x6E, VK_DIVIDE_ = 0x6F, VK_NUMLOCK_ = 0x90, VK_SCROLL_ = 0x91, VK_OEM_1_ = 0xBA,
+               VK_OEM_PLUS_ = 0xBB, VK_OEM_COMMA_ = 0xBC, VK_OEM_MINUS_ = 0xBD, VK_OEM_PERIOD_ = 0xBE,
+               VK_OEM_2_ = 0xBF, VK_OEM_3_ = 0xC0, VK_OEM_4_ = 0xDB, VK_OEM_5_ = 0xDC, VK_OEM_6_ = 0xDD,
+               VK_OEM_7_ = 0xDE, VK_LWIN_ = 0x5B, VK_RWIN_ = 0x5C;
 
 const std::pair<SDL_Keycode, Word> KeyTable[] = {
     {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB}, {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN},
@@ -34,7 +35,16 @@ const std::pair<SDL_Keycode, Word> KeyTable[] = {
 };
 }  // namespace
 
-Word VirtualKeyOf(SDL_Keycode Key) {
+Word VirtualKeyOf(SDL_Keycode Key, bool NumLock) {
+  if (!NumLock) {
+    // The keys printed beneath the keypad's digits and point; 5 is VK_CLEAR.
+    static const std::pair<SDL_Keycode, Word> beneath[] = {
+        {SDLK_KP_PERIOD, VK_DELETE}, {SDLK_KP_0, VK_INSERT}, {SDLK_KP_1, VK_END},    {SDLK_KP_2, VK_DOWN},
+        {SDLK_KP_3, VK_NEXT},        {SDLK_KP_4, VK_LEFT},   {SDLK_KP_5, VK_CLEAR_}, {SDLK_KP_6, VK_RIGHT},
+        {SDLK_KP_7, VK_HOME},        {SDLK_KP_8, VK_UP},     {SDLK_KP_9, VK_PRIOR}};
+    for (const auto& [key, vk] : beneath)
+      if (key == Key) return vk;
+  }
   if (Key >= SDLK_a && Key <= SDLK_z) return static_cast<Word>('A' + (Key - SDLK_a));
   if (Key >= SDLK_0 && Key <= SDLK_9) return static_cast<Word>('0' + (Key - SDLK_0));
   if (Key >= SDLK_F1 && Key <= SDLK_F12) return static_cast<Word>(VK_F1 + (Key - SDLK_F1));

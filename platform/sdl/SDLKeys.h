@@ -14,8 +14,9 @@
 namespace vcl::sdlhost {
 
 // The virtual key of an SDL key (both Shift, Ctrl and Alt keys give VK_SHIFT, VK_CONTROL and
-// VK_MENU); 0 for a key that has none.
-Word VirtualKeyOf(SDL_Keycode Key);
+// VK_MENU); 0 for a key that has none. Without NumLock the keypad's digits and point give the
+// keys printed beneath them (VK_INSERT, VK_END, ..., VK_DELETE; 5 gives VK_CLEAR).
+Word VirtualKeyOf(SDL_Keycode Key, bool NumLock = true);
 // The character a key press makes that SDL delivers no text input for (Enter 13, Ctrl+Enter 10,
 // Escape 27, Backspace 8, Tab 9, Ctrl+letter 1..26); 0 when the key makes none itself (its
 // text, if any, comes as text input).

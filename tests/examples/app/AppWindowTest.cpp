@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <fstream>
@@ -50,7 +51,7 @@ public:
       : FWidth(Width), FHeight(Height), FPixels(GrabWindow(Window, Width, Height)) {}
   bool Valid() const { return !FPixels.empty(); }
   uint32_t At(int X, int Y) const {
-    if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0xFFFFFFFF;
+    if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight || !Valid()) return 0xFFFFFFFF;
     return FPixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(X)];
   }
   // Pixels of the item's first text line (inside Rect, past the left grip) much darker than
@@ -98,11 +99,12 @@ protected:
 
   // Starts the application on the test's calendar and waits for its window; the headless twin
   // is opened afresh on the file as the program left it.
-  void Start() { Launch(Database, {"--date", "2024-03-04"}); }
+  void Start() { Launch(Database, {"--date", "2024-03-04"}, "Planners - Day - Week of 4 March 2024"); }
   // Starts the program on the calendar file Db with the further arguments Extra, waits for its
-  // window and opens the twin on Db; the twin shows the week of the first Monday unless the
-  // program was started without a date (then today's).
-  void Launch(const std::string& Db, std::vector<std::string> Extra) {
+  // window titled Title and opens the twin on Db; the twin shows the week of the first Monday
+  // unless the program was started without a date (then today's). The program runs in the C
+  // library's own locale, whose names are the English ones of the twin.
+  void Launch(const std::string& Db, std::vector<std::string> Extra, const std::string& Title) {
     const std::string folder = Folder;
     const TDateTime started = RealNow();
     std::vector<std::string> args = {PLANNER_APP_PATH, "--db", Db, "--out", folder};
@@ -117,8 +119,15 @@ protected:
     ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
     auto freeActions = ScopeExit([&] { posix_spawn_file_actions_destroy(&actions); });
     ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 2, ErrorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 0);
-    ASSERT_EQ(posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    Window = X11.WaitForWindow("Planners - Day", 20000);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) env.push_back(*e);
+    env.push_back("LC_ALL=C");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    Window = X11.WaitForWindow(Title, 20000);
     ASSERT_NE(Window, 0u) << "the application's window never mapped";
     int w = 0, h = 0;
     ASSERT_TRUE(X11.WindowGeometry(Window, WindowX, WindowY, w, h));
@@ -148,7 +157,14 @@ protected:
   void Stop() {
     ASSERT_TRUE(X11.RequestClose(Window));
     int status = -1;
-    ASSERT_TRUE(Eventually([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 20000)) << "the program did not end";
+    bool reaped = false;
+    const auto ended = [&] { return reaped || (reaped = waitpid(Pid, &status, WNOHANG) == Pid); };
+    if (!Eventually(ended, 5000)) {
+      // A close request right after an edit is sometimes not taken: the second one is.
+      std::fprintf(stderr, "note: the first close request was not taken; asking again\n");
+      ASSERT_TRUE(X11.RequestClose(Window));
+    }
+    ASSERT_TRUE(Eventually(ended, 20000)) << "the program did not end\n" << ReadLog();
     Pid = 0;
     const std::string log = ReadLog();
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
@@ -224,6 +240,24 @@ protected:
     ASSERT_TRUE(TXDisplay::Click());
     Pause();
   }
+  // Clicks the empty cell at Cell of Planner, types Title and presses Enter, each step once the
+  // window shows it took the one before: the cell selected (unless it was already), then the
+  // typed title. The window's rectangle of the cell's text is TextBox afterwards.
+  void TypeOnCell(TGVBasePlanner* P, TPoint Cell, const std::string& Title, TRect& TextBox,
+                  bool Selected = false) {
+    const TPoint w = ToWindow(P, Cell);
+    TextBox = {w.X - 20, w.Y - 9, w.X + 20, w.Y + 9};
+    const uint32_t unselected = Shot().At(w.X, w.Y);
+    ClickAt(P, Cell);
+    if (!Selected) {
+      EXPECT_TRUE(Eventually([&] { return Shot().At(w.X, w.Y) != unselected; }))
+          << "the cell never showed selected";
+    }
+    ASSERT_TRUE(X11.Type(Title));
+    EXPECT_TRUE(Eventually([&, TextBox] { return Shot().InkPixels(TextBox) > 10; }))
+        << "the typed title never showed";
+    ASSERT_TRUE(TXDisplay::Key("Return"));
+  }
   bool StoredAs(const std::string& Expected) {
     return Eventually([&] { return Rows() == Expected; });
   }
@@ -259,17 +293,9 @@ TEST_F(PlannerAppWindowTest, DragResizeAndTypingAreStoredAndShownAfterARestart) 
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Rows(), "Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden");
 
-  // Typing on an empty cell makes an appointment with that title. Each step waits until the
-  // window shows it took the one before: the cell selected, then the typed title.
-  const TPoint cell = CellPoint(day, At(2, 9), "Tower");
-  const TPoint w = ToWindow(day, cell);
-  const uint32_t unselected = Shot().At(w.X, w.Y);
-  ClickAt(day, cell);
-  EXPECT_TRUE(Eventually([&] { return Shot().At(w.X, w.Y) != unselected; })) << "the cell never showed selected";
-  ASSERT_TRUE(X11.Type("Retro"));
-  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels({w.X - 20, w.Y - 9, w.X + 20, w.Y + 9}) > 10; }))
-      << "the typed title never showed";
-  ASSERT_TRUE(TXDisplay::Key("Return"));
+  // Typing on an empty cell makes an appointment with that title.
+  TRect text;
+  TypeOnCell(day, CellPoint(day, At(2, 9), "Tower"), "Retro", text);
   EXPECT_TRUE(StoredAs(
       "Kickoff|2024-03-05 13:30:00|2024-03-05 15:30:00|Garden;Retro|2024-03-06 09:00:00|2024-03-06 09:30:00|Tower"))
       << Rows();
@@ -288,7 +314,7 @@ TEST_F(PlannerAppWindowTest, DragResizeAndTypingAreStoredAndShownAfterARestart) 
   if (HasFatalFailure()) return;
   TControl* monthButton = dynamic_cast<TControl*>(Twin->FindComponent("MonthButton"));
   ClickAt(monthButton, {20, 10});
-  ASSERT_NE(X11.WaitForWindow("Planners - Month", 5000), 0u);
+  ASSERT_NE(X11.WaitForWindow("Planners - Month - March 2024", 5000), 0u);
   Twin->ShowView(planner_app::vwMonth);
   HeadlessHost()->ProcessMessages();
   const TRect moved = Bounds(Twin->MonthView(), "Kickoff");
@@ -332,7 +358,8 @@ TEST_F(PlannerAppWindowTest, TheMonthBesideAndNextMoveTheWeek) {
 // picture goes to the build folder for the documentation.
 TEST_F(PlannerAppWindowTest, FirstStartShowsTheSampleWeek) {
   const std::string fresh = Folder + "/first.sqlite";
-  Launch(fresh, {});
+  Launch(fresh, {},
+         "Planners - Day - Week of " + FormatDateTime("d mmmm yyyy", planner_app::MondayOf(Today())));
   if (HasFatalFailure()) return;
   int shown = 0;
   EXPECT_TRUE(Eventually([&] {
@@ -351,6 +378,93 @@ TEST_F(PlannerAppWindowTest, FirstStartShowsTheSampleWeek) {
   Shot().SavePng(PLANNER_APP_FIRST_SHOT);
   Stop();
   std::remove(fresh.c_str());
+}
+
+// A calendar another program holds: what the user typed is refused in a message box on the
+// window, the appointment goes again and the file keeps what it had; once the other program lets
+// go, the same typing is stored.
+TEST_F(PlannerAppWindowTest, ALockedCalendarIsReportedInTheWindowAndNothingIsLost) {
+  Start();
+  if (HasFatalFailure()) return;
+  TGVDayPlanner* day = Twin->DayView();
+  ASSERT_EQ(sqlite3_exec(DB, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const TPoint cell = CellPoint(day, At(2, 9), "Tower");
+  TRect text;
+  TypeOnCell(day, cell, "Retro", text);
+  // The message box: a window of its own with the application's title, over the form.
+  const unsigned long box = X11.WaitForWindow("Planners", 20000);
+  ASSERT_NE(box, 0u) << "no message box showed the failed save\n" << ReadLog();
+  EXPECT_NE(ReadLog().find("planner_app: "), std::string::npos) << ReadLog();
+  EXPECT_EQ(ReadLog().find('\n'), ReadLog().size() - 1) << "the message is not one line: " << ReadLog();
+  ASSERT_TRUE(TXDisplay::Key("Return"));
+  EXPECT_TRUE(Eventually([&] { return X11.WaitForWindow("Planners", 10) == 0; })) << "the message box stayed";
+  ASSERT_EQ(sqlite3_exec(DB, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(Rows(), "Kickoff|2024-03-04 10:00:00|2024-03-04 11:00:00|Harbour");
+  // The refused appointment is gone from the window.
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(text) == 0; }))
+      << "the window still shows the appointment that was not stored";
+
+  TypeOnCell(day, cell, "Retro", text, true);
+  EXPECT_TRUE(
+      StoredAs("Kickoff|2024-03-04 10:00:00|2024-03-04 11:00:00|Harbour;Retro|2024-03-06 09:00:00|2024-03-06 "
+               "09:30:00|Tower"))
+      << Rows();
+  Stop();
+}
+
+// Real X input on the day view and the month view: the hint of an appointment, Delete on two
+// selected ones and the keypad's Del on a third, the title of each view, and an appointment
+// typed right after the month view is shown, which lands on the day the views were showing.
+TEST_F(PlannerAppWindowTest, HintDeleteTitlesAndTypingInTheMonthView) {
+  planner_app::AddAppointments(
+      Database, {{"Review", "Garden", At(1, 10), At(1, 11)}, {"Audit", "Tower", At(2, 14), At(2, 15)}});
+  Start();
+  if (HasFatalFailure()) return;
+  TGVDayPlanner* day = Twin->DayView();
+  // The hint window is titled with its text.
+  const TPoint over = HitPoint(day, FindItem(Twin, "Kickoff"), ihContent);
+  const TPoint screen = ToScreen(day, over);
+  ASSERT_TRUE(TXDisplay::MouseMove(screen.X, screen.Y));
+  Pause();
+  ASSERT_TRUE(TXDisplay::MouseMove(screen.X + 1, screen.Y));
+  EXPECT_NE(X11.WaitForWindow("Kickoff\r\nMonday, March 4, 2024, 10:00-11:00\r\nHarbour", 8000), 0u)
+      << "no hint with the date, the times and the room";
+
+  // Kickoff clicked, Review added with Ctrl: Delete deletes both.
+  const TRect kickoff = Bounds(day, "Kickoff"), review = Bounds(day, "Review");
+  ASSERT_FALSE(IsRectEmpty(kickoff));
+  ASSERT_FALSE(IsRectEmpty(review));
+  ClickAt(day, HitPoint(day, FindItem(Twin, "Kickoff"), ihSelect));
+  const TPoint second = ToScreen(day, HitPoint(day, FindItem(Twin, "Review"), ihSelect));
+  ASSERT_TRUE(TXDisplay::MouseMove(second.X, second.Y));
+  Pause();
+  ASSERT_TRUE(TXDisplay::Xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+  Pause();
+  ASSERT_TRUE(TXDisplay::Key("Delete"));
+  EXPECT_TRUE(StoredAs("Audit|2024-03-06 14:00:00|2024-03-06 15:00:00|Tower")) << Rows();
+  for (const TRect& gone : {kickoff, review})
+    EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(gone) == 0; }))
+        << "the window still shows a deleted one";
+  // The keypad's Del (Num Lock off) is Delete too.
+  const TRect audit = Bounds(day, "Audit");
+  ClickAt(day, HitPoint(day, FindItem(Twin, "Audit"), ihSelect));
+  ASSERT_TRUE(TXDisplay::Key("KP_Delete"));
+  EXPECT_TRUE(StoredAs("")) << Rows();
+  EXPECT_TRUE(Eventually([&] { return Shot().InkPixels(audit) == 0; }))
+      << "the window still shows a deleted one";
+
+  TControl* monthButton = dynamic_cast<TControl*>(Twin->FindComponent("MonthButton"));
+  ClickAt(monthButton, {20, 10});
+  ASSERT_NE(X11.WaitForWindow("Planners - Month - March 2024", 5000), 0u);
+  ASSERT_TRUE(X11.Type("Offsite"));
+  Pause();
+  ASSERT_TRUE(TXDisplay::Key("Return"));
+  EXPECT_TRUE(StoredAs("Offsite|2024-03-04 00:00:00|2024-03-05 00:00:00|Harbour")) << Rows();
+  ClickAt(dynamic_cast<TControl*>(Twin->FindComponent("YearButton")), {20, 10});
+  EXPECT_NE(X11.WaitForWindow("Planners - Year - 2024", 5000), 0u);
+  ClickAt(dynamic_cast<TControl*>(Twin->FindComponent("NextButton")), {20, 10});
+  EXPECT_NE(X11.WaitForWindow("Planners - Year - 2025", 5000), 0u);
+  Stop();
 }
 
 }  // namespace

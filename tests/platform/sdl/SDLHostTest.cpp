@@ -38,6 +38,22 @@ TEST_F(SDLHostTest, KeysGiveTheirVirtualKeys) {
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyOf(c.Key), c.VirtKey) << SDL_GetKeyName(c.Key);
 }
 
+// With Num Lock off the keypad's digits and point are the keys printed beneath them (the
+// keypad's Del is Delete), as the platform has them; its other keys stay what they are.
+TEST_F(SDLHostTest, TheKeypadWithoutNumLockGivesItsNavigationKeys) {
+  struct Case {
+    SDL_Keycode Key;
+    Word VirtKey;
+  } cases[] = {
+      {SDLK_KP_PERIOD, VK_DELETE}, {SDLK_KP_0, VK_INSERT},   {SDLK_KP_1, VK_END},   {SDLK_KP_2, VK_DOWN},
+      {SDLK_KP_3, VK_NEXT},        {SDLK_KP_4, VK_LEFT},     {SDLK_KP_5, 0x0C},     {SDLK_KP_6, VK_RIGHT},
+      {SDLK_KP_7, VK_HOME},        {SDLK_KP_8, VK_UP},       {SDLK_KP_9, VK_PRIOR}, {SDLK_KP_PLUS, 0x6B},
+      {SDLK_KP_ENTER, VK_RETURN},  {SDLK_DELETE, VK_DELETE}, {SDLK_a, 'A'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VirtualKeyOf(c.Key, false), c.VirtKey) << SDL_GetKeyName(c.Key);
+  EXPECT_EQ(VirtualKeyOf(SDLK_KP_PERIOD, true), 0x6E);
+}
+
 // Only keys SDL makes no text for make a character themselves, so no key types twice.
 TEST_F(SDLHostTest, KeysMakeOnlyTheCharactersTextInputLacks) {
   struct Case {
