@@ -69,8 +69,9 @@ bool ReadWrittenISO(const char* P, int Len, TDateTime& Value) {
 
 // The as-read values of a record that binding its field values would not give back, for
 // matching the row later: each is the column (2 bytes), its storage class (1 byte) and 8
-// bytes of integer or double, or 4 bytes of length and the text. Null columns, and columns
-// whose field value binds as the very value read, are left out; most records keep nothing.
+// bytes of integer or double, or 4 bytes of length and the text or the BLOB's bytes. Null
+// columns, and columns whose field value binds as the very value read, are left out; most
+// records keep nothing.
 class TAsRead {
 public:
   // Keeps the value of column Col as stored, of storage class Type (as found before any
@@ -83,10 +84,10 @@ public:
     } else if (Type == SQLITE_FLOAT) {
       Put(sqlite3_column_double(Stmt, Col));
     } else {
-      const unsigned char* p = sqlite3_column_text(Stmt, Col);
+      const void* p = Type == SQLITE_BLOB ? sqlite3_column_blob(Stmt, Col) : sqlite3_column_text(Stmt, Col);
       auto n = static_cast<uint32_t>(sqlite3_column_bytes(Stmt, Col));
       Put(n);
-      FData.append(reinterpret_cast<const char*>(p), n);
+      if (n) FData.append(static_cast<const char*>(p), n);  // an empty BLOB has no bytes to point to
     }
   }
   // Empty when nothing was kept.
@@ -114,7 +115,9 @@ public:
       } else {
         uint32_t n = 0;
         p = Get(p, n);
-        sqlite3_bind_text(Stmt, param, p, static_cast<int>(n), SQLITE_TRANSIENT);
+        // A BLOB never matches the text of the same bytes: it is bound as a BLOB again.
+        if (type == SQLITE_BLOB) sqlite3_bind_blob(Stmt, param, p, static_cast<int>(n), SQLITE_TRANSIENT);
+        else sqlite3_bind_text(Stmt, param, p, static_cast<int>(n), SQLITE_TRANSIENT);
         p += n;
       }
     }
@@ -416,7 +419,7 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
     bool same = true;  // the field value binds as the value read
     switch (def.DataType) {
       case ftString: {
-        same = t == SQLITE_TEXT || t == SQLITE_BLOB;
+        same = t == SQLITE_TEXT;  // a BLOB's bytes bind as text
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         Values.emplace_back(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))));
         break;

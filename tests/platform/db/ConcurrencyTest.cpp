@@ -147,6 +147,9 @@ TEST_F(SQLiteSafety, ValuesAreMatchedAsStoredWhateverTheirForm) {
       {"DATETIME", "' 2024-03-06 10:30:00'", "'2024-03-06 10:30:00'"},
       {"TEXT", "'x'", "'y'"},
       {"TEXT", "NULL", "''"},
+      {"TEXT", "x'616263'", "'abc'"},  // a BLOB reads as its bytes, and is matched as a BLOB
+      {"TEXT", "x'00ff'", "x'00fe'"},
+      {"", "x''", "''"},
       {"", "5", "'5'"},  // no type: an integer reads as the text "5"
       {"", "'5'", "5"},
       {"INTEGER", "3", "4"},
