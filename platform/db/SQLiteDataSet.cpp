@@ -17,6 +17,8 @@ const TResourceString SNoTableOrSQL{"SNoTableOrSQL", "No table name or SQL given
 const TResourceString SSingleReadStatement{"SSingleReadStatement",
                                            "The SQL must be a single statement that only reads"};
 const TResourceString SCannotOpenDatabase{"SCannotOpenDatabase", "Cannot open database \"%s\": %s"};
+const TResourceString SDatabaseLocked{"SDatabaseLocked", "Database \"%s\" is locked by another program"};
+const TResourceString SInvalidBusyTimeout{"SInvalidBusyTimeout", "%d is not a valid busy timeout in milliseconds"};
 }  // namespace dbconsts
 
 namespace {
@@ -234,7 +236,18 @@ void TSQLiteDataSet::SetReadOnly(bool Value) {
   FReadOnly = Value;
 }
 
-void TSQLiteDataSet::SQLiteError() { DatabaseError(FDB ? sqlite3_errmsg(FDB) : "out of memory", this); }
+void TSQLiteDataSet::SetBusyTimeout(int Value) {
+  if (Value < 0) DatabaseErrorFmt(dbconsts::SInvalidBusyTimeout, {Value}, this);
+  FBusyTimeout = Value;
+  if (FDB) sqlite3_busy_timeout(FDB, FBusyTimeout);
+}
+
+void TSQLiteDataSet::SQLiteError() {
+  if (!FDB) DatabaseError("out of memory", this);
+  // The busy timeout has run out: say which file and why, in words the user can act on.
+  if (sqlite3_errcode(FDB) == SQLITE_BUSY) DatabaseErrorFmt(dbconsts::SDatabaseLocked, {FDatabaseName}, this);
+  DatabaseError(sqlite3_errmsg(FDB), this);
+}
 
 void TSQLiteDataSet::Exec(const char* SQL) {
   if (sqlite3_exec(FDB, SQL, nullptr, nullptr, nullptr) != SQLITE_OK) SQLiteError();
@@ -251,7 +264,7 @@ void TSQLiteDataSet::OpenDatabase() {
     FDB = nullptr;
     DatabaseErrorFmt(dbconsts::SCannotOpenDatabase, {FDatabaseName, why}, this);
   }
-  sqlite3_busy_timeout(FDB, 2000);
+  sqlite3_busy_timeout(FDB, FBusyTimeout);
   FWritable = !FReadOnly && sqlite3_db_readonly(FDB, "main") == 0 && CanWriteFileAndFolder(FDatabaseName);
 }
 

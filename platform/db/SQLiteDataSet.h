@@ -37,6 +37,8 @@ extern const TResourceString SInvalidFieldValue;   // "Field '%s' holds an inval
 extern const TResourceString SNoTableOrSQL;        // "No table name or SQL given"
 extern const TResourceString SSingleReadStatement; // "The SQL must be a single statement that only reads"
 extern const TResourceString SCannotOpenDatabase;  // "Cannot open database \"%s\": %s"
+extern const TResourceString SDatabaseLocked;      // "Database \"%s\" is locked by another program"
+extern const TResourceString SInvalidBusyTimeout;  // "%d is not a valid busy timeout in milliseconds"
 }  // namespace dbconsts
 
 class TSQLiteDataSet : public TDataSet {
@@ -55,6 +57,11 @@ public:
   void SetParams(std::vector<Variant> Value);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
+  // How long a statement waits for another connection's lock on the file, in milliseconds (0:
+  // not at all); then it fails with "Database \"<DatabaseName>\" is locked by another program".
+  // Takes effect at once, also while open; a value below 0 raises EDatabaseError.
+  int BusyTimeout() const { return FBusyTimeout; }
+  void SetBusyTimeout(int Value);
 
   bool CanModify() const override { return Active() && !FReadOnly && FKeyed && FWritable; }
 
@@ -98,6 +105,7 @@ private:
   bool FKeyed = false;
   bool FWritable = false;        // the open database can be written
   bool FReadOnly = false;
+  int FBusyTimeout = 5000;
 };
 
 }  // namespace vcl
