@@ -1,7 +1,8 @@
 // The baseline of the SQLite benchmarks: a plain sqlite3_step loop over the query the dataset
-// runs on their table, and the CPU clock both sides are timed with.
+// runs on their table, the CPU clock both sides are timed with, and how the ratio is reported.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <ctime>
@@ -10,10 +11,12 @@
 namespace benchsql {
 
 // The baseline: the file opened, Query stepped through and every column read as its stored
-// type, the file closed. Returns a sum of what was read.
+// type, the file closed. Returns a sum of what was read. The file is opened as the dataset
+// opens it (read-write, SQLITE_OPEN_NOMUTEX: no lock taken around every step and column
+// call), so that both sides of a ratio pay the same for each call into SQLite.
 inline long long PlainStepLoop(const std::string& Path, const char* Query) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, Query, -1, &s, nullptr);
   long long sum = 0;
@@ -35,6 +38,16 @@ inline double CPUSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Reports both sides of the ratio as the mean CPU milliseconds of an iteration ("<Side>_ms"
+// and "plain_ms", both from this run) and the ratio itself ("vs_plain").
+inline void ReportAgainstPlain(benchmark::State& State, const std::string& Side, double SideSeconds,
+                               double PlainSeconds) {
+  const double n = static_cast<double>(State.iterations());
+  State.counters[Side + "_ms"] = SideSeconds * 1e3 / n;
+  State.counters["plain_ms"] = PlainSeconds * 1e3 / n;
+  State.counters["vs_plain"] = SideSeconds / PlainSeconds;
 }
 
 }  // namespace benchsql

@@ -1,7 +1,8 @@
 // Activating a dataset source over an SQLite table of N appointments: the table opened, every
 // record read into an item, the items in sort order; against a plain sqlite3_step loop over the
-// same query in the same run ("vs_plain" is the activation's CPU time over the loop's; the
-// reported time is the activation's CPU time). And saving one item of such a source.
+// same query in the same run ("activate_ms" and "plain_ms" are both sides' CPU time of an
+// iteration, "vs_plain" their ratio; the reported time is the activation's CPU time). And saving
+// one item of such a source.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -109,7 +110,7 @@ void BM_ActivateAndLoad(benchmark::State& State) {
     plain += t3 - t2;
     State.SetIterationTime(t1 - t0);
   }
-  State.counters["vs_plain"] = activate / plain;
+  benchsql::ReportAgainstPlain(State, "activate", activate, plain);
   PerRecord(State, n);
 }
 

@@ -1,7 +1,7 @@
 // Opening an SQLite table of N appointments and walking every record through bound fields,
 // as the dataset source reads it, against a plain sqlite3_step loop over the same query in the
-// same run ("vs_plain" is the dataset's CPU time over the loop's; the reported time is the
-// dataset's CPU time).
+// same run ("dataset_ms" and "plain_ms" are both sides' CPU time of an iteration, "vs_plain" their
+// ratio; the reported time is the dataset's CPU time).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -97,7 +97,7 @@ void BM_OpenAndWalk(benchmark::State& State) {
     plain += t2 - t1;
     State.SetIterationTime(t1 - t0);
   }
-  State.counters["vs_plain"] = dataset / plain;
+  benchsql::ReportAgainstPlain(State, "dataset", dataset, plain);
   benchmark::DoNotOptimize(sink);
   ds->Free();
   State.SetItemsProcessed(State.iterations() * n);

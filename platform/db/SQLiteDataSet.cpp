@@ -45,30 +45,6 @@ std::string ColumnText(sqlite3_stmt* Stmt, int Col) {
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Col))) : std::string();
 }
 
-// A date-time exactly as DateTimeToISO writes it ("YYYY-MM-DD HH:MM:SS", then ".zzz" unless the
-// milliseconds are 0): True with its value, the one TryISOToDateTime gives. Any other text is
-// False, for TryISOToDateTime to read.
-bool ReadWrittenISO(const char* P, int Len, TDateTime& Value) {
-  if (Len != 19 && Len != 23) return false;
-  bool ok = true;
-  auto number = [&](int At, int Digits) {
-    unsigned v = 0;
-    for (int k = At; k < At + Digits; ++k) {
-      ok = ok && P[k] >= '0' && P[k] <= '9';
-      v = v * 10 + static_cast<unsigned>(P[k] - '0');
-    }
-    return static_cast<Word>(v);
-  };
-  Word y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2),
-       s = number(17, 2), z = Len == 23 ? number(20, 3) : 0;
-  ok = ok && P[4] == '-' && P[7] == '-' && P[10] == ' ' && P[13] == ':' && P[16] == ':' &&
-       (Len == 19 || (P[19] == '.' && z != 0));
-  TDateTime date = 0, time = 0;
-  if (!ok || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, n, s, z, time)) return false;
-  Value = date >= 0 ? date + time : date - time;
-  return true;
-}
-
 // The as-read values of a record that binding its field values would not give back, for
 // matching the row later: each is the column (2 bytes), its storage class (1 byte) and 8
 // bytes of integer or double, or 4 bytes of length and the text or the BLOB's bytes. Null
@@ -278,6 +254,8 @@ void TSQLiteDataSet::InternalOpen() {
   OpenDatabase();
   if (!FSQL.empty()) OpenQuery();
   else OpenTable();
+  FColumnTypes.clear();
+  for (int i = 0; i < FieldDefs().Count(); ++i) FColumnTypes.push_back(FieldDefs()[i].DataType);
   ReplaceRecords(LoadRecords());
 }
 
@@ -413,9 +391,46 @@ std::vector<TRecordValues> TSQLiteDataSet::LoadRecords() {
   return records;
 }
 
+// A date-time exactly as DateTimeToISO writes it ("YYYY-MM-DD HH:MM:SS", then ".zzz" unless the
+// milliseconds are 0): True with its value, the one TryISOToDateTime gives. Any other text is
+// False, for TryISOToDateTime to read. Months keeps the months read before, so that the many
+// values of a few years encode each month once.
+bool TSQLiteDataSet::ReadWrittenISO(const char* P, int Len, TDateTime& Value, TMonths& Months) {
+  if (Len != 19 && Len != 23) return false;
+  bool ok = true;  // every digit checked without a branch: the values are read by the million
+  auto number = [&](int At, int Digits) {
+    unsigned v = 0;
+    for (int k = At; k < At + Digits; ++k) {
+      const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(P[k])) - '0';
+      ok &= digit <= 9;
+      v = v * 10 + digit;
+    }
+    return static_cast<Word>(v);
+  };
+  Word y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2),
+       s = number(17, 2), z = Len == 23 ? number(20, 3) : 0;
+  ok = ok && P[4] == '-' && P[7] == '-' && P[10] == ' ' && P[13] == ':' && P[16] == ':' &&
+       (Len == 19 || (P[19] == '.' && z != 0));
+  if (!ok || mo < 1 || mo > 12) return false;
+  // A day of a month is its first day's date and the days after it (the calendar is linear
+  // within a month).
+  const int key = y * 12 + mo - 1;
+  TMonth& month = Months[static_cast<std::size_t>(key) % Months.size()];
+  if (month.Key != key) {
+    if (!TryEncodeDate(y, mo, 1, month.First)) return false;
+    month.Key = key;
+    month.Days = DaysInAMonth(y, mo);
+  }
+  TDateTime time = 0;
+  if (d < 1 || d > month.Days || !TryEncodeTime(h, n, s, z, time)) return false;
+  const TDateTime date = month.First + (d - 1);
+  Value = date >= 0 ? date + time : date - time;
+  return true;
+}
+
 void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
-  const TFieldDefs& defs = FieldDefs();
-  int n = defs.Count();
+  const int n = static_cast<int>(FColumnTypes.size());
+  GV_ASSERT(n == FieldDefs().Count());
   Values.clear();
   Values.reserve(static_cast<std::size_t>(n + HiddenValueCount()));
   TAsRead asRead;
@@ -424,13 +439,12 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
     sqlite3_value* value = sqlite3_column_value(Stmt, i);
     int t = sqlite3_value_type(value);
     if (t == SQLITE_NULL) {
-      Values.push_back(Variant::Null());
+      Values.emplace_back(Variant::Null());
       continue;
     }
-    const TFieldDef& def = defs[i];
     bool valid = true;
     bool same = true;  // the field value binds as the value read
-    switch (def.DataType) {
+    switch (FColumnTypes[static_cast<std::size_t>(i)]) {
       case ftString: {
         same = t == SQLITE_TEXT;  // a BLOB's bytes bind as text
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
@@ -440,23 +454,23 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
       case ftInteger: {
         sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER && v >= INT32_MIN && v <= INT32_MAX;
-        Values.push_back(static_cast<Integer>(v));
+        Values.emplace_back(static_cast<Integer>(v));
         break;
       }
       case ftLargeint:
         valid = t == SQLITE_INTEGER;
-        Values.push_back(static_cast<Int64>(sqlite3_value_int64(value)));
+        Values.emplace_back(static_cast<Int64>(sqlite3_value_int64(value)));
         break;
       case ftFloat:
         valid = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
         same = t == SQLITE_FLOAT;
-        Values.push_back(sqlite3_value_double(value));
+        Values.emplace_back(sqlite3_value_double(value));
         break;
       case ftBoolean: {
         sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER;
         same = v == 0 || v == 1;
-        Values.push_back(v != 0);
+        Values.emplace_back(v != 0);
         break;
       }
       case ftDateTime: {
@@ -464,18 +478,18 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
         valid = t == SQLITE_TEXT;
         if (valid) {
           const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-          same = ReadWrittenISO(p, sqlite3_value_bytes(value), d);
+          same = ReadWrittenISO(p, sqlite3_value_bytes(value), d, FMonths);
           valid = same || TryISOToDateTime(ColumnText(Stmt, i), d);
         }
-        Values.push_back(Variant::FromDateTime(d));
+        Values.emplace_back(Variant::FromDateTime(d));
         break;
       }
       default: valid = false; break;
     }
-    if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {def.Name, ColumnText(Stmt, i)}, this);
+    if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {FieldDefs()[i].Name, ColumnText(Stmt, i)}, this);
     if (!same && FKeyed) asRead.Keep(Stmt, i, t);
   }
-  if (!FRowIdName.empty()) Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
+  if (!FRowIdName.empty()) Values.emplace_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
   if (FKeyed) Values.push_back(asRead.Value());
 }
 

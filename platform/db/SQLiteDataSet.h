@@ -21,6 +21,7 @@
 // statement that only reads; anything after it but blanks and comments refuses the query.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,15 @@ private:
   std::size_t AsReadIndex() const;
   // True when a trigger is defined on the table (it may change a row after it is written).
   bool HasTriggers();
+  // Months read before, each at its number (year * 12 + month - 1) modulo the count: its
+  // first day's date and its number of days.
+  struct TMonth {
+    int Key = -1;
+    Word Days = 0;
+    TDateTime First = 0;
+  };
+  using TMonths = std::array<TMonth, 256>;  // some 21 years
+  static bool ReadWrittenISO(const char* P, int Len, TDateTime& Value, TMonths& Months);
   void Exec(const char* SQL);
   [[noreturn]] void SQLiteError();
 
@@ -106,6 +116,8 @@ private:
   bool FWritable = false;        // the open database can be written
   bool FReadOnly = false;
   int FBusyTimeout = 5000;
+  std::vector<TFieldType> FColumnTypes;  // the field definitions' types, read once per open
+  TMonths FMonths;
 };
 
 }  // namespace vcl
