@@ -52,6 +52,22 @@ std::function<int(int)>& FsyncWatch() {
   return watch;
 }
 
+// A folder of the test's own, removed with everything in it (and the fsync watch cleared) at
+// the end of the scope.
+struct TScratchFolder {
+  std::filesystem::path Dir;
+  explicit TScratchFolder(const std::string& Name)
+      : Dir(std::filesystem::temp_directory_path() / (Name + "-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(Dir);
+  }
+  ~TScratchFolder() {
+    FsyncWatch() = nullptr;
+    std::filesystem::remove_all(Dir);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+};
+
 }  // namespace
 
 // The program's fsync: tells the watch, then syncs or fails as it says. The platform library
@@ -204,13 +220,8 @@ TEST(LifetimeTest, AtomicWriteKeepsModeAndNeverFollowsAPlantedLink) {
 // The rename is flushed too: the file's folder is synced, and by then the file holds the new
 // text, so the sync is the rename's. Without it a power loss may bring back the old file.
 TEST(FileIOTest, AtomicWriteSyncsTheFolderAfterTheRename) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("gv-fileio-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  auto cleanup = ScopeExit([&] {
-    FsyncWatch() = nullptr;
-    fs::remove_all(dir);
-  });
+  const TScratchFolder scratch("gv-fileio");
+  const std::filesystem::path& dir = scratch.Dir;
   const std::string file = (dir / "form.dfm").string();
   std::ofstream(file) << "old";
   struct stat folder;
@@ -237,13 +248,8 @@ TEST(FileIOTest, AtomicWriteSyncsTheFolderAfterTheRename) {
 // has put the whole new file in place the write has succeeded, and a failed sync of the folder
 // only risks the rename to a power loss.
 TEST(FileIOTest, OnlyFailuresBeforeTheRenameFailTheWrite) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("gv-fileio-fault-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  auto cleanup = ScopeExit([&] {
-    FsyncWatch() = nullptr;
-    fs::remove_all(dir);
-  });
+  const TScratchFolder scratch("gv-fileio-fault");
+  const std::filesystem::path& dir = scratch.Dir;
   const std::string file = (dir / "form.dfm").string();
   struct {
     const char* Name;
@@ -271,7 +277,7 @@ TEST(FileIOTest, OnlyFailuresBeforeTheRenameFailTheWrite) {
     FsyncWatch() = nullptr;
     EXPECT_EQ(ReadAll(file), c.Written ? "new text" : "old");
     int entries = 0;  // no temporary file is left behind
-    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++entries;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1);
   }
 }
