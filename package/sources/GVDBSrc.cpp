@@ -21,7 +21,9 @@ bool HoldsBoolean(const TField* Field) {
   return dynamic_cast<const vcl::TBooleanField*>(Field) || dynamic_cast<const vcl::TStringField*>(Field);
 }
 
-bool ReadFlag(const TField* Field, bool Boolean) { return Boolean ? Field->AsBoolean() : Field->AsInteger() != 0; }
+bool ReadFlag(const TField* Field, bool Boolean) {
+  return Boolean ? Field->AsBoolean() : Field->AsInteger() != 0;
+}
 
 void WriteFlag(TField* Field, bool Value) {
   if (HoldsBoolean(Field)) Field->SetAsBoolean(Value);

@@ -18,7 +18,8 @@ const TResourceString SSingleReadStatement{"SSingleReadStatement",
                                            "The SQL must be a single statement that only reads"};
 const TResourceString SCannotOpenDatabase{"SCannotOpenDatabase", "Cannot open database \"%s\": %s"};
 const TResourceString SDatabaseLocked{"SDatabaseLocked", "Database \"%s\" is locked by another program"};
-const TResourceString SInvalidBusyTimeout{"SInvalidBusyTimeout", "%d is not a valid busy timeout in milliseconds"};
+const TResourceString SInvalidBusyTimeout{"SInvalidBusyTimeout",
+                                          "%d is not a valid busy timeout in milliseconds"};
 }  // namespace dbconsts
 
 namespace {
@@ -486,7 +487,8 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
       }
       default: valid = false; break;
     }
-    if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {FieldDefs()[i].Name, ColumnText(Stmt, i)}, this);
+    if (!valid)
+      DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {FieldDefs()[i].Name, ColumnText(Stmt, i)}, this);
     if (!same && FKeyed) asRead.Keep(Stmt, i, t);
   }
   if (!FRowIdName.empty()) Values.emplace_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));

@@ -223,7 +223,8 @@ TEST_F(SQLiteSafety, ALockIsWaitedForThenReportedWithTheDatabasesName) {
   EXPECT_EQ(Rows("SELECT title FROM appt WHERE id = 1"), "mine");
   // A timeout below 0 is refused and the old one kept.
   DS->Close();
-  EXPECT_EQ(ErrorOf([&] { DS->SetBusyTimeout(-1); }), "Appts: -1 is not a valid busy timeout in milliseconds");
+  EXPECT_EQ(ErrorOf([&] { DS->SetBusyTimeout(-1); }),
+            "Appts: -1 is not a valid busy timeout in milliseconds");
   EXPECT_EQ(DS->BusyTimeout(), 5000);
 }
 
