@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 #include <string>
 
 namespace benchsql {
@@ -40,14 +42,30 @@ inline double CPUSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Reports both sides of the ratio as the mean CPU milliseconds of an iteration ("<Side>_ms"
-// and "plain_ms", both from this run) and the ratio itself ("vs_plain").
-inline void ReportAgainstPlain(benchmark::State& State, const std::string& Side, double SideSeconds,
-                               double PlainSeconds) {
-  const double n = static_cast<double>(State.iterations());
-  State.counters[Side + "_ms"] = SideSeconds * 1e3 / n;
-  State.counters["plain_ms"] = PlainSeconds * 1e3 / n;
-  State.counters["vs_plain"] = SideSeconds / PlainSeconds;
-}
+// Both sides of a ratio, one iteration at a time: their CPU seconds in all and in the fastest
+// iteration of each. Report puts into State's counters the mean CPU milliseconds of an
+// iteration ("<Side>_ms" and "plain_ms"), their ratio ("vs_plain"), and the ratio of the two
+// fastest iterations ("vs_plain_best": on a shared machine the least disturbed of each side).
+class TAgainstPlain {
+public:
+  void Add(double SideSeconds, double PlainSeconds) {
+    FSide += SideSeconds;
+    FPlain += PlainSeconds;
+    FBestSide = std::min(FBestSide, SideSeconds);
+    FBestPlain = std::min(FBestPlain, PlainSeconds);
+  }
+  void Report(benchmark::State& State, const std::string& Side) const {
+    const double n = static_cast<double>(State.iterations());
+    State.counters[Side + "_ms"] = FSide * 1e3 / n;
+    State.counters["plain_ms"] = FPlain * 1e3 / n;
+    State.counters["vs_plain"] = FSide / FPlain;
+    State.counters["vs_plain_best"] = FBestSide / FBestPlain;
+  }
+
+private:
+  double FSide = 0, FPlain = 0;
+  double FBestSide = std::numeric_limits<double>::infinity();
+  double FBestPlain = std::numeric_limits<double>::infinity();
+};
 
 }  // namespace benchsql
