@@ -4,8 +4,9 @@
 // Column types map to fields by their declared type: BOOL -> TBooleanField (0/1), DATE or
 // TIME -> TDateTimeField (ISO-8601 text), BIGINT/INT8/INT64 and the rowid alias ->
 // TLargeintField, other INT -> TIntegerField, CHAR/CLOB/TEXT or none -> TStringField, BLOB
-// columns are left out, anything else -> TFloatField. A stored value that does not fit its
-// field (text in an integer column, a date-time that is not ISO-8601) fails the open clearly.
+// columns are left out, anything else -> TFloatField. A BLOB stored in a text column reads as
+// its bytes (and is matched as the BLOB it is). A stored value that does not fit its field
+// (text in an integer column, a date-time that is not ISO-8601) fails the open clearly.
 //
 // Posting and deleting write through prepared statements with bound values only, each in one
 // transaction, keyed by the rowid (or by the primary key of a table without rowid) and matching
