@@ -399,28 +399,35 @@ std::vector<TRecordValues> TSQLiteDataSet::LoadRecords() {
 // values of a few years encode each month once.
 bool TSQLiteDataSet::ReadWrittenISO(const char* P, int Len, TDateTime& Value, TMonths& Months) {
   if (Len != 19 && Len != 23) return false;
-  // The text in 24 bytes, its separators and the missing milliseconds turned into '0': then
-  // every byte must be a digit, eight tested at a time (the values are read by the million).
-  char t[24];
-  std::memcpy(t, P, static_cast<std::size_t>(Len));
-  std::memset(t + Len, '0', static_cast<std::size_t>(24 - Len));
-  bool ok = t[4] == '-' && t[7] == '-' && t[10] == ' ' && t[13] == ':' && t[16] == ':' &&
-            (Len == 19 || t[19] == '.');
-  t[4] = t[7] = t[10] = t[13] = t[16] = t[19] = '0';
-  for (int k = 0; k < 24; k += 8) {
+  // The first sixteen characters are tested as two words ("YYYY-MM-" and "DD HH:MM", read as
+  // they lie: the values are read by the million): their separators in place, and every other
+  // byte a digit once the separators are taken for '0'.
+  auto bytes = [](const char* Text) {
     uint64_t w = 0;
-    std::memcpy(&w, t + k, sizeof w);
-    constexpr uint64_t High = 0xF0F0F0F0F0F0F0F0u, Zeros = 0x3030303030303030u, Six = 0x0606060606060606u;
-    ok &= (w & High) == Zeros && ((w + Six) & High) == Zeros;  // each byte 0x30 to 0x39
-  }
+    std::memcpy(&w, Text, sizeof w);
+    return w;
+  };
+  const uint64_t zeros = bytes("00000000"), high = bytes("\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0"),
+                 six = bytes("\x06\x06\x06\x06\x06\x06\x06\x06");
+  auto separated = [&](uint64_t W, const char* Pattern, const char* Mask) {
+    const uint64_t m = bytes(Mask);
+    const uint64_t digits = (W & ~m) | (zeros & m);  // each byte 0x30 to 0x39
+    return (W & m) == (bytes(Pattern) & m) && (digits & high) == zeros && ((digits + six) & high) == zeros;
+  };
+  auto digit = [&](int At) { return static_cast<unsigned>(static_cast<unsigned char>(P[At])) - '0'; };
+  bool ok = separated(bytes(P), "0000-00-", "\0\0\0\0\xFF\0\0\xFF") &&
+            separated(bytes(P + 8), "00 00:00", "\0\0\xFF\0\0\xFF\0\0") && P[16] == ':' && digit(17) <= 9 &&
+            digit(18) <= 9 &&
+            (Len == 19 || (P[19] == '.' && digit(20) <= 9 && digit(21) <= 9 && digit(22) <= 9));
+  if (!ok) return false;
   auto number = [&](int At, int Digits) {
     unsigned v = 0;
-    for (int k = At; k < At + Digits; ++k) v = v * 10 + static_cast<unsigned>(t[k] - '0');
+    for (int k = At; k < At + Digits; ++k) v = v * 10 + digit(k);
     return static_cast<Word>(v);
   };
   const Word y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2),
-             s = number(17, 2), z = number(20, 3);
-  ok = ok && (Len == 19 || z != 0);
+             s = number(17, 2), z = Len == 23 ? number(20, 3) : 0;
+  ok = Len == 19 || z != 0;
   if (!ok || mo < 1 || mo > 12) return false;
   // A day of a month is its first day's date and the days after it (the calendar is linear
   // within a month).
