@@ -1,6 +1,7 @@
 // Activating a dataset source over an SQLite table of N appointments: the table opened, every
 // record read into an item, the items in sort order; against a plain sqlite3_step loop over the
-// same query in the same run ("vs_plain" is the activation's CPU time over the loop's; the
+// same query in the same run ("activate_ms" and "plain_ms" are both sides' CPU time of an
+// iteration, "vs_plain" their ratio, "vs_plain_best" that of their fastest iterations; the
 // reported time is the activation's CPU time). And saving one item of such a source.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -93,7 +94,7 @@ const char* const kQuery =
 void BM_ActivateAndLoad(benchmark::State& State) {
   int n = static_cast<int>(State.range(0));
   TBench b(n);
-  double activate = 0, plain = 0;
+  benchsql::TAgainstPlain sides;
   for (auto _ : State) {
     double t0 = benchsql::CPUSeconds();
     b.Source->SetActive(true);
@@ -105,11 +106,10 @@ void BM_ActivateAndLoad(benchmark::State& State) {
     double t2 = benchsql::CPUSeconds();
     benchmark::DoNotOptimize(benchsql::PlainStepLoop(TableOf(n), kQuery));
     double t3 = benchsql::CPUSeconds();
-    activate += t1 - t0;
-    plain += t3 - t2;
+    sides.Add(t1 - t0, t3 - t2);
     State.SetIterationTime(t1 - t0);
   }
-  State.counters["vs_plain"] = activate / plain;
+  sides.Report(State, "activate");
   PerRecord(State, n);
 }
 

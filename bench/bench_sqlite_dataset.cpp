@@ -1,7 +1,8 @@
 // Opening an SQLite table of N appointments and walking every record through bound fields,
 // as the dataset source reads it, against a plain sqlite3_step loop over the same query in the
-// same run ("vs_plain" is the dataset's CPU time over the loop's; the reported time is the
-// dataset's CPU time).
+// same run ("dataset_ms" and "plain_ms" are both sides' CPU time of an iteration, "vs_plain" their
+// ratio, "vs_plain_best" that of their fastest iterations; the reported time is the dataset's
+// CPU time).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -72,7 +73,8 @@ void BM_OpenAndWalk(benchmark::State& State) {
   const char* query =
       "SELECT \"id\", \"title\", \"starts\", \"ends\", \"allday\", \"busy\", \"color\", \"resource\", rowid"
       " FROM \"appt\" ORDER BY rowid";
-  double sink = 0, dataset = 0, plain = 0;
+  double sink = 0;
+  benchsql::TAgainstPlain sides;
   for (auto _ : State) {
     double t0 = benchsql::CPUSeconds();
     ds->Open();
@@ -93,11 +95,10 @@ void BM_OpenAndWalk(benchmark::State& State) {
     double t1 = benchsql::CPUSeconds();
     benchmark::DoNotOptimize(benchsql::PlainStepLoop(path, query));
     double t2 = benchsql::CPUSeconds();
-    dataset += t1 - t0;
-    plain += t2 - t1;
+    sides.Add(t1 - t0, t2 - t1);
     State.SetIterationTime(t1 - t0);
   }
-  State.counters["vs_plain"] = dataset / plain;
+  sides.Report(State, "dataset");
   benchmark::DoNotOptimize(sink);
   ds->Free();
   State.SetItemsProcessed(State.iterations() * n);

@@ -406,9 +406,11 @@ void TGVDisplayItems::CalculateSpans() {
     if (!byStart) std::sort(w.Members.begin(), w.Members.end());
     LayOutGroup(w.Members, !byStart);
   };
-  // Chains of items that overlap by cells form the groups.
+  // Chains of items that overlap by cells form the groups. Cells before the first one are
+  // below 0: the last end seen starts below every cell.
+  constexpr int NoEnd = std::numeric_limits<int>::min();
   std::ptrdiff_t first = -1;
-  int maxEnd = 0;
+  int maxEnd = NoEnd;
   for (std::size_t i = 0; i < n; ++i) {
     if (i + 1 < n) {
       maxEnd = std::max(maxEnd, at(i).End);
@@ -416,7 +418,7 @@ void TGVDisplayItems::CalculateSpans() {
         if (first >= 0) {
           group(static_cast<std::size_t>(first), i);
           first = -1;
-          maxEnd = 0;
+          maxEnd = NoEnd;
         }
       } else if (first < 0) {
         first = static_cast<std::ptrdiff_t>(i);

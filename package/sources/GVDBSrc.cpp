@@ -21,7 +21,9 @@ bool HoldsBoolean(const TField* Field) {
   return dynamic_cast<const vcl::TBooleanField*>(Field) || dynamic_cast<const vcl::TStringField*>(Field);
 }
 
-bool ReadFlag(const TField* Field) { return HoldsBoolean(Field) ? Field->AsBoolean() : Field->AsInteger() != 0; }
+bool ReadFlag(const TField* Field, bool Boolean) {
+  return Boolean ? Field->AsBoolean() : Field->AsInteger() != 0;
+}
 
 void WriteFlag(TField* Field, bool Value) {
   if (HoldsBoolean(Field)) Field->SetAsBoolean(Value);
@@ -310,24 +312,27 @@ void TGVDBSource::ReadItems() {
     auto restore = vcl::ScopeExit([&] { FDataLink->SetActiveRecord(activeRecord); });
     Clear();
     activeRecord = FDataLink->ActiveRecord();
+    // How the flag fields hold their values, found once for all the records.
+    const TFlagKinds flags{FAllDayEventField && HoldsBoolean(FAllDayEventField),
+                           FIsPrivateField && HoldsBoolean(FIsPrivateField)};
     for (records->First(); !records->Eof(); records->Next()) {
       // An item whose record cannot be read goes again.
       vcl::TOwned<TGVDBPlanItem> item(static_cast<TGVDBPlanItem*>(Add()));
-      ReadRecord(item.Get());
+      ReadRecord(item.Get(), flags);
       static_cast<void>(item.Release());
     }
   });
 }
 
-void TGVDBSource::ReadRecord(TGVDBPlanItem* Item) {
+void TGVDBSource::ReadRecord(TGVDBPlanItem* Item, const TFlagKinds& Flags) {
   Item->SetStartTime(FStartTimeField->AsDateTime());
   Item->SetEndTime(FEndTimeField->AsDateTime());
   Item->SetTitle(FTitleField->AsString());
   if (FBusyStatusField) Item->SetBusyStatus(BusyStatusOf(FBusyStatusField->AsInteger()));
   // A null colour is no colour, not black.
   if (FColorField) Item->SetColor(FColorField->IsNull() ? vcl::clNone : FColorField->AsInteger());
-  if (FAllDayEventField) Item->SetAllDayEvent(ReadFlag(FAllDayEventField));
-  if (FIsPrivateField) Item->SetIsPrivate(ReadFlag(FIsPrivateField));
+  if (FAllDayEventField) Item->SetAllDayEvent(ReadFlag(FAllDayEventField, Flags.AllDayBoolean));
+  if (FIsPrivateField) Item->SetIsPrivate(ReadFlag(FIsPrivateField, Flags.IsPrivateBoolean));
   if (FResourceField) Item->SetResource(ReadResource(Item));
   if (FKeyField) Item->SetKey(FKeyField->AsVariant());
   Item->AcceptChanges();

@@ -179,7 +179,12 @@ private:
   void CheckWritable();
   void CheckRequiredMappings() const;
   void CheckResourceMapping() const;
-  void ReadRecord(TGVDBPlanItem* Item);
+  // Whether each flag field holds a Boolean (a TBooleanField or TStringField) or an integer.
+  struct TFlagKinds {
+    bool AllDayBoolean = false;
+    bool IsPrivateBoolean = false;
+  };
+  void ReadRecord(TGVDBPlanItem* Item, const TFlagKinds& Flags);
   std::string ReadResource(const TGVDBPlanItem* Item);
   void WriteRecord(const TGVDBPlanItem* Item);
   void WriteResource(const TGVDBPlanItem* Item);

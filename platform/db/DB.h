@@ -136,6 +136,7 @@ public:
 protected:
   void SetDataType(TFieldType Value) { FDataType = Value; }
   // The value of the current record (or of the one being edited); Null when there is none.
+  // Inline: every value read goes through it.
   const Variant& GetData() const;
   // Stores a value of the field's type into the record being edited.
   void SetData(Variant Value);
@@ -143,6 +144,7 @@ protected:
   [[noreturn]] void RangeError(double Value, double Min, double Max) const;
 
 private:
+  static const Variant& NullValue();
   std::string FFieldName;
   TDataSet* FDataSet = nullptr;
   TFieldType FDataType = ftUnknown;
@@ -441,5 +443,20 @@ private:
   bool FEditing = false;
   friend class TDataSource;
 };
+
+// ---------------------------------------------------------------------------------------------
+
+inline const Variant& TField::GetData() const {
+  if (!FDataSet || FFieldIndex < 0) return NullValue();
+  const TDataSet& ds = *FDataSet;
+  const std::size_t i = static_cast<std::size_t>(FFieldIndex);
+  if (ds.FState == dsEdit || ds.FState == dsInsert) {
+    GV_ASSERT(i < ds.FEditBuffer.size());
+    return ds.FEditBuffer[i];
+  }
+  if (ds.FRecords.empty()) return NullValue();
+  GV_ASSERT(ds.CursorOnRecord() && i < ds.FRecords[static_cast<std::size_t>(ds.FCursor)].size());
+  return ds.FRecords[static_cast<std::size_t>(ds.FCursor)][i];
+}
 
 }  // namespace vcl

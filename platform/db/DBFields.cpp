@@ -34,18 +34,9 @@ void TField::SetDataSet(TDataSet* Value) {
   if (FDataSet) FDataSet->FFields->Add(this);
 }
 
-const Variant& TField::GetData() const {
-  static const Variant NullValue = Variant::Null();
-  if (!FDataSet || FFieldIndex < 0) return NullValue;
-  const TDataSet& ds = *FDataSet;
-  std::size_t i = static_cast<std::size_t>(FFieldIndex);
-  if (ds.FState == dsEdit || ds.FState == dsInsert) {
-    GV_ASSERT(i < ds.FEditBuffer.size());
-    return ds.FEditBuffer[i];
-  }
-  if (ds.FRecords.empty()) return NullValue;
-  GV_ASSERT(ds.CursorOnRecord() && i < ds.FRecords[static_cast<std::size_t>(ds.FCursor)].size());
-  return ds.FRecords[static_cast<std::size_t>(ds.FCursor)][i];
+const Variant& TField::NullValue() {
+  static const Variant Null = Variant::Null();
+  return Null;
 }
 
 void TField::SetData(Variant Value) {

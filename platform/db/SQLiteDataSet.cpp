@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "rtl/FileIO.h"
@@ -17,6 +18,9 @@ const TResourceString SNoTableOrSQL{"SNoTableOrSQL", "No table name or SQL given
 const TResourceString SSingleReadStatement{"SSingleReadStatement",
                                            "The SQL must be a single statement that only reads"};
 const TResourceString SCannotOpenDatabase{"SCannotOpenDatabase", "Cannot open database \"%s\": %s"};
+const TResourceString SDatabaseLocked{"SDatabaseLocked", "Database \"%s\" is locked by another program"};
+const TResourceString SInvalidBusyTimeout{"SInvalidBusyTimeout",
+                                          "%d is not a valid busy timeout in milliseconds"};
 }  // namespace dbconsts
 
 namespace {
@@ -43,34 +47,11 @@ std::string ColumnText(sqlite3_stmt* Stmt, int Col) {
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Col))) : std::string();
 }
 
-// A date-time exactly as DateTimeToISO writes it ("YYYY-MM-DD HH:MM:SS", then ".zzz" unless the
-// milliseconds are 0): True with its value, the one TryISOToDateTime gives. Any other text is
-// False, for TryISOToDateTime to read.
-bool ReadWrittenISO(const char* P, int Len, TDateTime& Value) {
-  if (Len != 19 && Len != 23) return false;
-  bool ok = true;
-  auto number = [&](int At, int Digits) {
-    unsigned v = 0;
-    for (int k = At; k < At + Digits; ++k) {
-      ok = ok && P[k] >= '0' && P[k] <= '9';
-      v = v * 10 + static_cast<unsigned>(P[k] - '0');
-    }
-    return static_cast<Word>(v);
-  };
-  Word y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2),
-       s = number(17, 2), z = Len == 23 ? number(20, 3) : 0;
-  ok = ok && P[4] == '-' && P[7] == '-' && P[10] == ' ' && P[13] == ':' && P[16] == ':' &&
-       (Len == 19 || (P[19] == '.' && z != 0));
-  TDateTime date = 0, time = 0;
-  if (!ok || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, n, s, z, time)) return false;
-  Value = date >= 0 ? date + time : date - time;
-  return true;
-}
-
 // The as-read values of a record that binding its field values would not give back, for
 // matching the row later: each is the column (2 bytes), its storage class (1 byte) and 8
-// bytes of integer or double, or 4 bytes of length and the text. Null columns, and columns
-// whose field value binds as the very value read, are left out; most records keep nothing.
+// bytes of integer or double, or 4 bytes of length and the text or the BLOB's bytes. Null
+// columns, and columns whose field value binds as the very value read, are left out; most
+// records keep nothing.
 class TAsRead {
 public:
   // Keeps the value of column Col as stored, of storage class Type (as found before any
@@ -83,10 +64,10 @@ public:
     } else if (Type == SQLITE_FLOAT) {
       Put(sqlite3_column_double(Stmt, Col));
     } else {
-      const unsigned char* p = sqlite3_column_text(Stmt, Col);
+      const void* p = Type == SQLITE_BLOB ? sqlite3_column_blob(Stmt, Col) : sqlite3_column_text(Stmt, Col);
       auto n = static_cast<uint32_t>(sqlite3_column_bytes(Stmt, Col));
       Put(n);
-      FData.append(reinterpret_cast<const char*>(p), n);
+      if (n) FData.append(static_cast<const char*>(p), n);  // an empty BLOB has no bytes to point to
     }
   }
   // Empty when nothing was kept.
@@ -114,7 +95,9 @@ public:
       } else {
         uint32_t n = 0;
         p = Get(p, n);
-        sqlite3_bind_text(Stmt, param, p, static_cast<int>(n), SQLITE_TRANSIENT);
+        // A BLOB never matches the text of the same bytes: it is bound as a BLOB again.
+        if (type == SQLITE_BLOB) sqlite3_bind_blob(Stmt, param, p, static_cast<int>(n), SQLITE_TRANSIENT);
+        else sqlite3_bind_text(Stmt, param, p, static_cast<int>(n), SQLITE_TRANSIENT);
         p += n;
       }
     }
@@ -231,7 +214,18 @@ void TSQLiteDataSet::SetReadOnly(bool Value) {
   FReadOnly = Value;
 }
 
-void TSQLiteDataSet::SQLiteError() { DatabaseError(FDB ? sqlite3_errmsg(FDB) : "out of memory", this); }
+void TSQLiteDataSet::SetBusyTimeout(int Value) {
+  if (Value < 0) DatabaseErrorFmt(dbconsts::SInvalidBusyTimeout, {Value}, this);
+  FBusyTimeout = Value;
+  if (FDB) sqlite3_busy_timeout(FDB, FBusyTimeout);
+}
+
+void TSQLiteDataSet::SQLiteError() {
+  if (!FDB) DatabaseError("out of memory", this);
+  // The busy timeout has run out: say which file and why, in words the user can act on.
+  if (sqlite3_errcode(FDB) == SQLITE_BUSY) DatabaseErrorFmt(dbconsts::SDatabaseLocked, {FDatabaseName}, this);
+  DatabaseError(sqlite3_errmsg(FDB), this);
+}
 
 void TSQLiteDataSet::Exec(const char* SQL) {
   if (sqlite3_exec(FDB, SQL, nullptr, nullptr, nullptr) != SQLITE_OK) SQLiteError();
@@ -248,7 +242,7 @@ void TSQLiteDataSet::OpenDatabase() {
     FDB = nullptr;
     DatabaseErrorFmt(dbconsts::SCannotOpenDatabase, {FDatabaseName, why}, this);
   }
-  sqlite3_busy_timeout(FDB, 2000);
+  sqlite3_busy_timeout(FDB, FBusyTimeout);
   FWritable = !FReadOnly && sqlite3_db_readonly(FDB, "main") == 0 && CanWriteFileAndFolder(FDatabaseName);
 }
 
@@ -262,6 +256,8 @@ void TSQLiteDataSet::InternalOpen() {
   OpenDatabase();
   if (!FSQL.empty()) OpenQuery();
   else OpenTable();
+  FColumnTypes.clear();
+  for (int i = 0; i < FieldDefs().Count(); ++i) FColumnTypes.push_back(FieldDefs()[i].DataType);
   ReplaceRecords(LoadRecords());
 }
 
@@ -397,9 +393,61 @@ std::vector<TRecordValues> TSQLiteDataSet::LoadRecords() {
   return records;
 }
 
+// A date-time exactly as DateTimeToISO writes it ("YYYY-MM-DD HH:MM:SS", then ".zzz" unless the
+// milliseconds are 0): True with its value, the one TryISOToDateTime gives. Any other text is
+// False, for TryISOToDateTime to read. Months keeps the months read before, so that the many
+// values of a few years encode each month once.
+bool TSQLiteDataSet::ReadWrittenISO(const char* P, int Len, TDateTime& Value, TMonths& Months) {
+  if (Len != 19 && Len != 23) return false;
+  // The first sixteen characters are tested as two words ("YYYY-MM-" and "DD HH:MM", read as
+  // they lie: the values are read by the million): their separators in place, and every other
+  // byte a digit once the separators are taken for '0'.
+  auto bytes = [](const char* Text) {
+    uint64_t w = 0;
+    std::memcpy(&w, Text, sizeof w);
+    return w;
+  };
+  const uint64_t zeros = bytes("00000000"), high = bytes("\xF0\xF0\xF0\xF0\xF0\xF0\xF0\xF0"),
+                 six = bytes("\x06\x06\x06\x06\x06\x06\x06\x06");
+  auto separated = [&](uint64_t W, const char* Pattern, const char* Mask) {
+    const uint64_t m = bytes(Mask);
+    const uint64_t digits = (W & ~m) | (zeros & m);  // each byte 0x30 to 0x39
+    return (W & m) == (bytes(Pattern) & m) && (digits & high) == zeros && ((digits + six) & high) == zeros;
+  };
+  auto digit = [&](int At) { return static_cast<unsigned>(static_cast<unsigned char>(P[At])) - '0'; };
+  bool ok = separated(bytes(P), "0000-00-", "\0\0\0\0\xFF\0\0\xFF") &&
+            separated(bytes(P + 8), "00 00:00", "\0\0\xFF\0\0\xFF\0\0") && P[16] == ':' && digit(17) <= 9 &&
+            digit(18) <= 9 &&
+            (Len == 19 || (P[19] == '.' && digit(20) <= 9 && digit(21) <= 9 && digit(22) <= 9));
+  if (!ok) return false;
+  auto number = [&](int At, int Digits) {
+    unsigned v = 0;
+    for (int k = At; k < At + Digits; ++k) v = v * 10 + digit(k);
+    return static_cast<Word>(v);
+  };
+  const Word y = number(0, 4), mo = number(5, 2), d = number(8, 2), h = number(11, 2), n = number(14, 2),
+             s = number(17, 2), z = Len == 23 ? number(20, 3) : 0;
+  ok = Len == 19 || z != 0;
+  if (!ok || mo < 1 || mo > 12) return false;
+  // A day of a month is its first day's date and the days after it (the calendar is linear
+  // within a month).
+  const int key = y * 12 + mo - 1;
+  TMonth& month = Months[static_cast<std::size_t>(key) % Months.size()];
+  if (month.Key != key) {
+    if (!TryEncodeDate(y, mo, 1, month.First)) return false;
+    month.Key = key;
+    month.Days = DaysInAMonth(y, mo);
+  }
+  TDateTime time = 0;
+  if (d < 1 || d > month.Days || !TryEncodeTime(h, n, s, z, time)) return false;
+  const TDateTime date = month.First + (d - 1);
+  Value = date >= 0 ? date + time : date - time;
+  return true;
+}
+
 void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
-  const TFieldDefs& defs = FieldDefs();
-  int n = defs.Count();
+  const int n = static_cast<int>(FColumnTypes.size());
+  GV_ASSERT(n == FieldDefs().Count());
   Values.clear();
   Values.reserve(static_cast<std::size_t>(n + HiddenValueCount()));
   TAsRead asRead;
@@ -408,15 +456,14 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
     sqlite3_value* value = sqlite3_column_value(Stmt, i);
     int t = sqlite3_value_type(value);
     if (t == SQLITE_NULL) {
-      Values.push_back(Variant::Null());
+      Values.emplace_back(Variant::Null());
       continue;
     }
-    const TFieldDef& def = defs[i];
     bool valid = true;
     bool same = true;  // the field value binds as the value read
-    switch (def.DataType) {
+    switch (FColumnTypes[static_cast<std::size_t>(i)]) {
       case ftString: {
-        same = t == SQLITE_TEXT || t == SQLITE_BLOB;
+        same = t == SQLITE_TEXT;  // a BLOB's bytes bind as text
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         Values.emplace_back(std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))));
         break;
@@ -424,23 +471,23 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
       case ftInteger: {
         sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER && v >= INT32_MIN && v <= INT32_MAX;
-        Values.push_back(static_cast<Integer>(v));
+        Values.emplace_back(static_cast<Integer>(v));
         break;
       }
       case ftLargeint:
         valid = t == SQLITE_INTEGER;
-        Values.push_back(static_cast<Int64>(sqlite3_value_int64(value)));
+        Values.emplace_back(static_cast<Int64>(sqlite3_value_int64(value)));
         break;
       case ftFloat:
         valid = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
         same = t == SQLITE_FLOAT;
-        Values.push_back(sqlite3_value_double(value));
+        Values.emplace_back(sqlite3_value_double(value));
         break;
       case ftBoolean: {
         sqlite3_int64 v = sqlite3_value_int64(value);
         valid = t == SQLITE_INTEGER;
         same = v == 0 || v == 1;
-        Values.push_back(v != 0);
+        Values.emplace_back(v != 0);
         break;
       }
       case ftDateTime: {
@@ -448,18 +495,19 @@ void TSQLiteDataSet::ReadRecord(sqlite3_stmt* Stmt, TRecordValues& Values) {
         valid = t == SQLITE_TEXT;
         if (valid) {
           const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-          same = ReadWrittenISO(p, sqlite3_value_bytes(value), d);
+          same = ReadWrittenISO(p, sqlite3_value_bytes(value), d, FMonths);
           valid = same || TryISOToDateTime(ColumnText(Stmt, i), d);
         }
-        Values.push_back(Variant::FromDateTime(d));
+        Values.emplace_back(Variant::FromDateTime(d));
         break;
       }
       default: valid = false; break;
     }
-    if (!valid) DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {def.Name, ColumnText(Stmt, i)}, this);
+    if (!valid)
+      DatabaseErrorFmt(dbconsts::SInvalidFieldValue, {FieldDefs()[i].Name, ColumnText(Stmt, i)}, this);
     if (!same && FKeyed) asRead.Keep(Stmt, i, t);
   }
-  if (!FRowIdName.empty()) Values.push_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
+  if (!FRowIdName.empty()) Values.emplace_back(static_cast<Int64>(sqlite3_column_int64(Stmt, n)));
   if (FKeyed) Values.push_back(asRead.Value());
 }
 

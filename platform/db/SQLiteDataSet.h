@@ -4,8 +4,9 @@
 // Column types map to fields by their declared type: BOOL -> TBooleanField (0/1), DATE or
 // TIME -> TDateTimeField (ISO-8601 text), BIGINT/INT8/INT64 and the rowid alias ->
 // TLargeintField, other INT -> TIntegerField, CHAR/CLOB/TEXT or none -> TStringField, BLOB
-// columns are left out, anything else -> TFloatField. A stored value that does not fit its
-// field (text in an integer column, a date-time that is not ISO-8601) fails the open clearly.
+// columns are left out, anything else -> TFloatField. A BLOB stored in a text column reads as
+// its bytes (and is matched as the BLOB it is). A stored value that does not fit its field
+// (text in an integer column, a date-time that is not ISO-8601) fails the open clearly.
 //
 // Posting and deleting write through prepared statements with bound values only, each in one
 // transaction, keyed by the rowid (or by the primary key of a table without rowid) and matching
@@ -21,6 +22,7 @@
 // statement that only reads; anything after it but blanks and comments refuses the query.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@ extern const TResourceString SInvalidFieldValue;   // "Field '%s' holds an inval
 extern const TResourceString SNoTableOrSQL;        // "No table name or SQL given"
 extern const TResourceString SSingleReadStatement; // "The SQL must be a single statement that only reads"
 extern const TResourceString SCannotOpenDatabase;  // "Cannot open database \"%s\": %s"
+extern const TResourceString SDatabaseLocked;      // "Database \"%s\" is locked by another program"
+extern const TResourceString SInvalidBusyTimeout;  // "%d is not a valid busy timeout in milliseconds"
 }  // namespace dbconsts
 
 class TSQLiteDataSet : public TDataSet {
@@ -55,6 +59,11 @@ public:
   void SetParams(std::vector<Variant> Value);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
+  // How long a statement waits for another connection's lock on the file, in milliseconds (0:
+  // not at all); then it fails with "Database \"<DatabaseName>\" is locked by another program".
+  // Takes effect at once, also while open; a value below 0 raises EDatabaseError.
+  int BusyTimeout() const { return FBusyTimeout; }
+  void SetBusyTimeout(int Value);
 
   bool CanModify() const override { return Active() && !FReadOnly && FKeyed && FWritable; }
 
@@ -82,6 +91,15 @@ private:
   std::size_t AsReadIndex() const;
   // True when a trigger is defined on the table (it may change a row after it is written).
   bool HasTriggers();
+  // Months read before, each at its number (year * 12 + month - 1) modulo the count: its
+  // first day's date and its number of days.
+  struct TMonth {
+    int Key = -1;
+    Word Days = 0;
+    TDateTime First = 0;
+  };
+  using TMonths = std::array<TMonth, 256>;  // some 21 years
+  static bool ReadWrittenISO(const char* P, int Len, TDateTime& Value, TMonths& Months);
   void Exec(const char* SQL);
   [[noreturn]] void SQLiteError();
 
@@ -98,6 +116,9 @@ private:
   bool FKeyed = false;
   bool FWritable = false;        // the open database can be written
   bool FReadOnly = false;
+  int FBusyTimeout = 5000;
+  std::vector<TFieldType> FColumnTypes;  // the field definitions' types, read once per open
+  TMonths FMonths;
 };
 
 }  // namespace vcl

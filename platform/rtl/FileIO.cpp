@@ -56,9 +56,11 @@ bool TryAtomicWriteFile(const std::string& Path, const std::string& Data, std::s
   if (close(closing) != 0) return fail();
   if (rename(temp.c_str(), Path.c_str()) != 0) return fail();
   renamed = true;
-  // The rename lives in the folder: flush it too.
+  // The whole new file is in place: the write has succeeded. Flushing the folder makes the
+  // rename itself survive a power loss; where that fails (or the folder cannot be synced at
+  // all) the file is still written, so it is no failure of the write.
   fd = open(where.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || fsync(fd) != 0) return fail();
+  if (fd >= 0) static_cast<void>(fsync(fd));
   return true;
 }
 

@@ -10,9 +10,10 @@ namespace vcl {
 // followed), gives it the mode of the file it replaces (a new file gets 0666 less the umask),
 // flushes it to disk, renames it over Path and flushes the folder, so that the rename itself
 // survives a power loss; a link at Path itself is replaced, not followed.
-// Returns true on success. On failure returns false with the system's reason in Error; Path is
-// then as it was and the temporary file is gone, except when only the folder's flush failed:
-// Path then holds Data already, but may lose it in a power loss.
+// Returns true once Path holds Data (Error untouched); a failed flush of the folder after the
+// rename does not fail the write, though the rename may then be lost in a power loss. On any
+// failure before the rename returns false with the system's reason in Error; Path is then as
+// it was and the temporary file is gone.
 bool TryAtomicWriteFile(const std::string& Path, const std::string& Data, std::string& Error);
 
 // As TryAtomicWriteFile; a failure raises EFCreateError "Cannot create file \"%s\". %s".

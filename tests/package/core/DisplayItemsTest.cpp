@@ -208,22 +208,27 @@ TEST_F(DisplayItems, MixedContainersShareNoLaneInACell) {
   Show("Mon-Tue", 0, 2, true);
   Show("Thu", 3, 4, true);
   Show("Tue", 1 + At(10), 1 + At(11));
+  Show("Fri before", -3, -2, true);  // days before cell 0, each apart
+  Show("Sun before", -1 + At(9), -1 + At(10));
   Items->EndUpdate();
-  EXPECT_EQ(Rows(), (std::vector<TRow>{{"Mon", 0, 0, 0, 1, 2},
+  EXPECT_EQ(Rows(), (std::vector<TRow>{{"Fri before", -3, -3, 0, 0, 0},
+                                       {"Mon", 0, 0, 0, 1, 2},
                                        {"Mon-Tue", 0, 1, 1, 2, 2},
                                        {"Thu", 3, 3, 0, 0, 0},
+                                       {"Sun before", -1, -1, 0, 0, 0},
                                        {"Tue", 1, 1, 0, 1, 2}}));
   Items->Clear();
 
   std::mt19937 rng(11);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const int kinds = round % 3;  // 0 mixed, 1 all-day only, 2 timed only
+    const int firstDay = round < 400 ? 0 : -6;  // the later rounds: items before cell 0, or up to it
     const int n = 2 + pick(12);
     Items->BeginUpdate();
     for (int k = 0; k < n; ++k) {
       const bool allDay = kinds == 0 ? pick(2) == 0 : kinds == 1;
-      const int day = pick(7);
+      const int day = firstDay + pick(7);
       if (allDay) {
         Show(std::string(1, static_cast<char>('a' + pick(4))), day, day + 1 + pick(3), true);
       } else {
@@ -337,38 +342,30 @@ void ReferenceGroup(std::vector<TRefItem>& Items, const std::vector<int>& Member
   }
 }
 
-// The reference layout of a container: the chains of the group scan over the items in
-// StartCell order, each laid out on its own, tested on both sides when the list leaves
-// StartCell order.
+// The reference layout of a container: its groups are the items linked, directly or through
+// others, by sharing a cell; each group of two or more is laid out on its own, its members in
+// list order, tested on both sides when the list leaves StartCell order.
 void ReferenceLayout(std::vector<TRefItem>& Items) {
   const int n = static_cast<int>(Items.size());
   bool byStart = true;
   for (int i = 1; i < n; ++i) byStart = byStart && Items[i].StartCell >= Items[i - 1].StartCell;
-  std::vector<int> order(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int A, int B) { return Items[A].StartCell < Items[B].StartCell; });
-  auto group = [&](int First, int Last) {
-    std::vector<int> members(order.begin() + First, order.begin() + Last + 1);
-    std::sort(members.begin(), members.end());
-    ReferenceGroup(Items, members, !byStart);
+  std::vector<int> group(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) group[i] = i;
+  auto root = [&](int I) {
+    while (group[I] != I) I = group[I];
+    return I;
   };
-  int first = -1, maxEnd = 0;
-  for (int i = 0; i < n; ++i) {
-    if (i < n - 1) {
-      maxEnd = std::max(maxEnd, Items[order[i]].EndCell);
-      if (Items[order[i + 1]].StartCell > maxEnd) {
-        if (first >= 0) {
-          group(first, i);
-          first = -1;
-          maxEnd = 0;
-        }
-      } else if (first < 0) {
-        first = i;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < i; ++j)
+      if (std::max(Items[i].StartCell, Items[j].StartCell) <= std::min(Items[i].EndCell, Items[j].EndCell)) {
+        const int a = root(i), b = root(j);
+        group[std::max(a, b)] = std::min(a, b);
       }
-    } else if (first >= 0) {
-      group(first, i);
-    }
+  for (int g = 0; g < n; ++g) {
+    std::vector<int> members;
+    for (int i = 0; i < n; ++i)
+      if (root(i) == g) members.push_back(i);
+    if (members.size() > 1) ReferenceGroup(Items, members, !byStart);
   }
 }
 

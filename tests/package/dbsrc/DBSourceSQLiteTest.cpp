@@ -164,3 +164,38 @@ TEST_F(DBSourceSQLite, ANullColourReadsAsNoColour) {
   EXPECT_EQ(db.Item("Review")->Color(), TColor(255));
   EXPECT_EQ(db.Item("Planning")->Color(), clNone);
 }
+
+// Another program holding the file: a save or delete waits, then fails with the lock named;
+// the item reverts, the record and the items stay, and once the lock is gone the save works.
+TEST_F(DBSourceSQLite, ALockedDatabaseFailsTheSaveAndTheItemReverts) {
+  TOpened db(Path);
+  db.DataSet->SetBusyTimeout(50);
+  const std::string locked = "Database \"" + Path + "\" is locked by another program";
+  ASSERT_EQ(sqlite3_exec(Other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  TGVPlanItem* review = db.Item("Review");
+  review->SetTitle("Review (moved)");
+  review->SetStartTime(May(2, 11));
+  try {
+    review->Save();
+    ADD_FAILURE() << "saved";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), locked);
+  }
+  EXPECT_EQ(review->Title(), "Review");
+  EXPECT_EQ(review->StartTime(), May(2, 9));
+  try {
+    db.Source->DeleteItem(db.Item("Planning"));
+    ADD_FAILURE() << "deleted";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), locked);
+  }
+  EXPECT_EQ(db.DataSet->State(), dsBrowse);
+  ASSERT_EQ(db.Source->Count(), 2);
+  ASSERT_EQ(sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(Rows("SELECT title, starts FROM appt ORDER BY id"),
+            "Review|2024-05-02 09:00:00;Planning|2024-05-03 14:00:00");
+
+  review->SetTitle("Review (moved)");
+  review->Save();
+  EXPECT_EQ(Rows("SELECT title FROM appt WHERE id = 1"), "Review (moved)");
+}

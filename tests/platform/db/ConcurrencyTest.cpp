@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "GVTestBase.h"
 #include "SQLiteRows.h"
@@ -147,6 +149,9 @@ TEST_F(SQLiteSafety, ValuesAreMatchedAsStoredWhateverTheirForm) {
       {"DATETIME", "' 2024-03-06 10:30:00'", "'2024-03-06 10:30:00'"},
       {"TEXT", "'x'", "'y'"},
       {"TEXT", "NULL", "''"},
+      {"TEXT", "x'616263'", "'abc'"},  // a BLOB reads as its bytes, and is matched as a BLOB
+      {"TEXT", "x'00ff'", "x'00fe'"},
+      {"", "x''", "''"},
       {"", "5", "'5'"},  // no type: an integer reads as the text "5"
       {"", "'5'", "5"},
       {"INTEGER", "3", "4"},
@@ -174,6 +179,53 @@ TEST_F(SQLiteSafety, ValuesAreMatchedAsStoredWhateverTheirForm) {
     EXPECT_EQ(ErrorOf([&] { DS->Delete(); }), kChanged);
     EXPECT_EQ(Rows("SELECT other FROM kinds"), "mine");
   }
+}
+
+TEST_F(SQLiteSafety, ALockIsWaitedForThenReportedWithTheDatabasesName) {
+  EXPECT_EQ(DS->BusyTimeout(), 5000);
+  const std::string locked = "Appts: Database \"" + Path + "\" is locked by another program";
+  struct {
+    const char* Name;
+    const char* Lock;  // what the other program holds meanwhile
+    int Timeout;
+    std::function<void()> Action;
+    TDataSetState After;
+  } cases[] = {
+      {"opened while written", "BEGIN EXCLUSIVE", 50, [&] { DS->Open(); }, dsInactive},
+      {"refreshed while written", "BEGIN EXCLUSIVE", 50, [&] { DS->Refresh(); }, dsBrowse},
+      {"saved while written", "BEGIN IMMEDIATE", 50, [&] { EditTitle("mine"); }, dsEdit},
+      {"saved while read", "BEGIN; SELECT count(*) FROM appt", 50, [&] { EditTitle("mine"); }, dsEdit},
+      {"deleted while written", "BEGIN IMMEDIATE", 50, [&] { DS->Delete(); }, dsBrowse},
+      {"saved without waiting", "BEGIN IMMEDIATE", 0, [&] { EditTitle("mine"); }, dsEdit},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reset();
+    DS->SetBusyTimeout(c.Timeout);
+    EXPECT_EQ(DS->BusyTimeout(), c.Timeout);
+    if (c.After != dsInactive) DS->Open();
+    Exec(c.Lock);
+    EXPECT_EQ(ErrorOf(c.Action), locked);
+    Exec("COMMIT");
+    EXPECT_EQ(DS->State(), c.After);
+    EXPECT_EQ(Table(), kOriginal);
+  }
+  // A lock let go within the timeout is waited for.
+  Reset();
+  DS->Open();
+  Exec("BEGIN IMMEDIATE");
+  std::thread other([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Exec("COMMIT");
+  });
+  EXPECT_EQ(ErrorOf([&] { EditTitle("mine"); }), "no error");
+  other.join();
+  EXPECT_EQ(Rows("SELECT title FROM appt WHERE id = 1"), "mine");
+  // A timeout below 0 is refused and the old one kept.
+  DS->Close();
+  EXPECT_EQ(ErrorOf([&] { DS->SetBusyTimeout(-1); }),
+            "Appts: -1 is not a valid busy timeout in milliseconds");
+  EXPECT_EQ(DS->BusyTimeout(), 5000);
 }
 
 TEST_F(SQLiteSafety, APostedRecordHoldsWhatTheDatabaseHolds) {

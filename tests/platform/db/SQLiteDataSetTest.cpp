@@ -268,3 +268,37 @@ TEST_F(SQLiteTest, ReadOnlyDataSetAndRefresh) {
   DS->Refresh();
   EXPECT_EQ(DS->RecordCount(), 4);
 }
+
+// Date-times as the dataset writes them are read on every day of a few years, at both ends of
+// the calendar and in months far apart, each as the general ISO-8601 reading gives it; a day
+// that no month has fails the open.
+TEST_F(SQLiteTest, DateTimesReadAsWrittenOnEveryDay) {
+  Exec(
+      "CREATE TABLE days (id INTEGER PRIMARY KEY, at DATETIME);"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)"
+      " INSERT INTO days (at) SELECT strftime('%Y-%m-%d %H:%M:%S', '1999-11-28', '+' || i || ' days',"
+      " '+' || (i * 3637 % 86400) || ' seconds') FROM n;"
+      "INSERT INTO days (at) VALUES ('0001-01-01 00:00:00'), ('9999-12-31 23:59:59.999'),"
+      " ('2024-01-15 08:00:00'), ('2045-05-15 08:00:00'), ('2024-01-16 08:00:00.500'),"
+      " ('2045-05-31 23:00:00');");
+  DS->SetTableName("days");
+  DS->Open();
+  ASSERT_EQ(DS->RecordCount(), 1207);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Other, "SELECT at FROM days ORDER BY id", -1, &s, nullptr), SQLITE_OK);
+  for (DS->First(); !DS->Eof(); DS->Next()) {
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    TDateTime expected = 0;
+    ASSERT_TRUE(TryISOToDateTime(text, expected)) << text;
+    EXPECT_EQ(F("at")->AsDateTime(), expected) << text;
+  }
+  sqlite3_finalize(s);
+  DS->Close();
+  for (const char* day : {"2023-02-29 10:00:00", "2024-04-31 10:00:00", "2024-13-01 10:00:00",
+                          "2024-00-10 10:00:00", "2024-01-00 10:00:00", "0000-12-31 10:00:00"}) {
+    Exec(std::string("UPDATE days SET at = '") + day + "' WHERE id = 5");
+    EXPECT_EQ(ErrorOf([&] { DS->Open(); }),
+              std::string("Appts: Field 'at' holds an invalid value: '") + day + "'");
+  }
+}

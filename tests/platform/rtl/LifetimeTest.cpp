@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,19 +46,41 @@ std::string ReadAll(const std::string& Path) {
   return s.str();
 }
 
-// Told of every fsync of the program while set.
-std::function<void(int)>& FsyncWatch() {
-  static std::function<void(int)> watch;
+// Told of every fsync of the program while set; returns the error to fail that sync with, or 0.
+std::function<int(int)>& FsyncWatch() {
+  static std::function<int(int)> watch;
   return watch;
 }
 
+// A folder of the test's own, removed with everything in it (and the fsync watch cleared) at
+// the end of the scope.
+struct TScratchFolder {
+  std::filesystem::path Dir;
+  explicit TScratchFolder(const std::string& Name)
+      : Dir(std::filesystem::temp_directory_path() / (Name + "-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(Dir);
+  }
+  ~TScratchFolder() {
+    FsyncWatch() = nullptr;
+    std::filesystem::remove_all(Dir);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+};
+
 }  // namespace
 
-// The program's fsync: tells the watch, then syncs. The platform library calls this one.
+// The program's fsync: tells the watch, then syncs or fails as it says. The platform library
+// calls this one.
 extern "C" int fsync(int Fd) {
   using TFsync = int (*)(int);
   static const auto real = reinterpret_cast<TFsync>(dlsym(RTLD_NEXT, "fsync"));
-  if (FsyncWatch()) FsyncWatch()(Fd);
+  if (FsyncWatch()) {
+    if (int error = FsyncWatch()(Fd)) {
+      errno = error;
+      return -1;
+    }
+  }
   return real(Fd);
 }
 
@@ -196,13 +220,8 @@ TEST(LifetimeTest, AtomicWriteKeepsModeAndNeverFollowsAPlantedLink) {
 // The rename is flushed too: the file's folder is synced, and by then the file holds the new
 // text, so the sync is the rename's. Without it a power loss may bring back the old file.
 TEST(FileIOTest, AtomicWriteSyncsTheFolderAfterTheRename) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("gv-fileio-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  auto cleanup = ScopeExit([&] {
-    FsyncWatch() = nullptr;
-    fs::remove_all(dir);
-  });
+  const TScratchFolder scratch("gv-fileio");
+  const std::filesystem::path& dir = scratch.Dir;
   const std::string file = (dir / "form.dfm").string();
   std::ofstream(file) << "old";
   struct stat folder;
@@ -211,17 +230,56 @@ TEST(FileIOTest, AtomicWriteSyncsTheFolderAfterTheRename) {
   int fileSyncs = 0;
   FsyncWatch() = [&](int Fd) {
     struct stat st;
-    if (fstat(Fd, &st) != 0) return;
+    if (fstat(Fd, &st) != 0) return 0;
     if (S_ISDIR(st.st_mode) && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino)
       seen.push_back(ReadAll(file));
     else if (S_ISREG(st.st_mode))
       ++fileSyncs;
+    return 0;
   };
   AtomicWriteFile(file, "new text");
   FsyncWatch() = nullptr;
   EXPECT_EQ(fileSyncs, 1);
   EXPECT_EQ(seen, std::vector<std::string>{"new text"});
   EXPECT_EQ(ReadAll(file), "new text");
+}
+
+// A failed sync before the rename fails the write and leaves the old file; once the rename
+// has put the whole new file in place the write has succeeded, and a failed sync of the folder
+// only risks the rename to a power loss.
+TEST(FileIOTest, OnlyFailuresBeforeTheRenameFailTheWrite) {
+  const TScratchFolder scratch("gv-fileio-fault");
+  const std::filesystem::path& dir = scratch.Dir;
+  const std::string file = (dir / "form.dfm").string();
+  struct {
+    const char* Name;
+    bool FailFolder;  // else the new file's own sync fails
+    int Error;
+    bool Written;
+  } cases[] = {
+      {"file sync, disk full", false, ENOSPC, false},
+      {"file sync, I/O error", false, EIO, false},
+      {"folder sync, disk full", true, ENOSPC, true},
+      {"folder sync, not supported", true, EINVAL, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream(file) << "old";
+    FsyncWatch() = [&](int Fd) {
+      struct stat st;
+      return fstat(Fd, &st) == 0 && S_ISDIR(st.st_mode) == c.FailFolder ? c.Error : 0;
+    };
+    std::string error;
+    EXPECT_EQ(TryAtomicWriteFile(file, "new text", error), c.Written);
+    EXPECT_EQ(error, c.Written ? "" : std::strerror(c.Error));
+    if (c.Written) EXPECT_NO_THROW(AtomicWriteFile(file, "new text"));
+    else EXPECT_THROW(AtomicWriteFile(file, "new text"), EFCreateError);
+    FsyncWatch() = nullptr;
+    EXPECT_EQ(ReadAll(file), c.Written ? "new text" : "old");
+    int entries = 0;  // no temporary file is left behind
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1);
+  }
 }
 
 TEST(FileIOTest, HostPathsSplitAtTheLastSlash) {
