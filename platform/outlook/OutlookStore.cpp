@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -17,10 +18,12 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <unordered_map>
 #include <set>
 #include <sstream>
 
 #include "com/ComObj.h"
+#include "outlook/IcsText.h"
 #include "outlook/OutlookCodes.h"
 #include "rtl/FileIO.h"
 #include "rtl/Lifetime.h"
@@ -428,15 +431,12 @@ bool IsOverride(icalcomponent* Ev) {
   return icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 }
 
-// One VEVENT as appointment fields; false with the reason when it cannot be read.
+// One VEVENT as appointment fields; false with the reason when it cannot be read. An event
+// without UID reads with an empty Uid (the caller gives it an identity).
 bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
   const char* uid = icalcomponent_get_uid(Ev);
-  if (!uid || !*uid) {
-    Why = "an event without UID";
-    return false;
-  }
   A = TAppointmentData();
-  A.Uid = uid;
+  A.Uid = uid ? uid : "";
   icalproperty* start = icalcomponent_get_first_property(Ev, ICAL_DTSTART_PROPERTY);
   if (!start) {
     Why = "the event " + A.Uid + " has no DTSTART";
@@ -512,113 +512,326 @@ bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides) {
   return true;
 }
 
-void RemoveAll(icalcomponent* Ev, icalproperty_kind Kind) {
-  while (icalproperty* p = icalcomponent_get_first_property(Ev, Kind)) {
-    icalcomponent_remove_property(Ev, p);
-    icalproperty_free(p);
-  }
+// ---- writing ----------------------------------------------------------------------------
+
+// "yyyymmddThhmmss" (with "Z" for UTC) or "yyyymmdd" for a date.
+std::string IcalValue(icaltimetype T, bool Utc) {
+  char buf[32];
+  if (T.is_date) std::snprintf(buf, sizeof buf, "%04d%02d%02d", T.year, T.month, T.day);
+  else
+    std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d%s", T.year, T.month, T.day, T.hour, T.minute,
+                  T.second, Utc ? "Z" : "");
+  return buf;
 }
 
-// Writes the fields this server owns into a VEVENT of the calendar Cal; everything else in it
-// stays. Times go in the form the event had (A.TimeZone). An event saved before (Existing)
-// gets its SEQUENCE counted up and LAST-MODIFIED set, so other programs see it changed.
-void WriteEvent(icalcomponent* Cal, icalcomponent* Ev, const TAppointmentData& A, bool Existing) {
-  for (icalproperty_kind k :
-       {ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY, ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
-        ICAL_DURATION_PROPERTY, ICAL_TRANSP_PROPERTY, ICAL_CLASS_PROPERTY, ICAL_LASTMODIFIED_PROPERTY})
-    RemoveAll(Ev, k);
-  while (icalproperty* b = FindX(Ev, BusyProp)) {
-    icalcomponent_remove_property(Ev, b);
-    icalproperty_free(b);
+// The instant of a local wall time, to the second. A wall time that comes twice (the repeated
+// hour of a fall-back) is the one with the UTC offset Offset (seconds east) when that is one
+// of the two, else the earlier; one that never comes (a spring-forward gap) is mktime's.
+time_t LocalInstant(TDateTime Local, long Offset) {
+  icaltimetype t = ToIcal(Local, false);
+  time_t found[2];
+  long offsets[2];
+  int n = 0;
+  for (int dst : {1, 0}) {
+    std::tm lt{};
+    lt.tm_year = t.year - 1900;
+    lt.tm_mon = t.month - 1;
+    lt.tm_mday = t.day;
+    lt.tm_hour = t.hour;
+    lt.tm_min = t.minute;
+    lt.tm_sec = t.second;
+    lt.tm_isdst = dst;
+    time_t at = mktime(&lt);
+    std::tm back{};
+    if (at == static_cast<time_t>(-1) || !localtime_r(&at, &back) || back.tm_hour != t.hour ||
+        back.tm_min != t.minute || back.tm_mday != t.day)
+      continue;
+    if (n == 1 && found[0] == at) continue;
+    found[n] = at;
+    offsets[n++] = back.tm_gmtoff;
   }
+  for (int i = 0; i < n; ++i)
+    if (offsets[i] == Offset) return found[i];
+  if (n > 0) return n == 2 ? std::min(found[0], found[1]) : found[0];
+  std::tm lt{};
+  lt.tm_year = t.year - 1900;
+  lt.tm_mon = t.month - 1;
+  lt.tm_mday = t.day;
+  lt.tm_hour = t.hour;
+  lt.tm_min = t.minute;
+  lt.tm_sec = t.second;
+  lt.tm_isdst = -1;
+  return mktime(&lt);
+}
+
+// A parameter's value in a content line's parameter text (";A=1;TZID=..."), quotes removed;
+// "" when it has none.
+std::string ParamOf(const std::string& Params, const char* Name) {
+  std::size_t n = std::strlen(Name);
+  bool quoted = false;
+  for (std::size_t i = 0; i < Params.size(); ++i) {
+    if (Params[i] == '"') quoted = !quoted;
+    if (quoted || Params[i] != ';' || strncasecmp(Params.c_str() + i + 1, Name, n) != 0 ||
+        i + 1 + n >= Params.size() || Params[i + 1 + n] != '=')
+      continue;
+    std::size_t b = i + 2 + n, e = b;
+    bool q = false;
+    while (e < Params.size() && (q || Params[e] != ';')) {
+      if (Params[e] == '"') q = !q;
+      ++e;
+    }
+    std::string v = Params.substr(b, e - b);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  return "";
+}
+
+// How a time line gives its time: its zone (nullptr for a floating time or a zone nobody
+// knows) and whether it is in UTC.
+struct TTimeForm {
+  bool Utc = false;
+  std::string Tzid;
+  icaltimezone* Zone = nullptr;
+};
+TTimeForm FormOf(const TIcsLine& Line, icalcomponent* Zones) {
+  TTimeForm f;
+  f.Utc = !Line.Value.empty() && (Line.Value.back() == 'Z' || Line.Value.back() == 'z');
+  f.Tzid = f.Utc ? "" : ParamOf(Line.Params, "TZID");
+  f.Zone = f.Utc ? icaltimezone_get_utc_timezone() : ZoneOf(f.Tzid, Zones);
+  return f;
+}
+
+// The UTC offset (seconds east) in local time of the instant a time line gives; Fallback
+// when it gives none.
+long OffsetOf(const TIcsLine& Line, const TTimeForm& Form, long Fallback) {
+  if (!Form.Zone) return Fallback;
+  icaltimetype t = icaltime_from_string(Line.Value.c_str());
+  if (icaltime_is_null_time(t) || t.is_date) return Fallback;
+  time_t at = icaltime_as_timet_with_zone(t, Form.Zone);
+  std::tm lt{};
+  return localtime_r(&at, &lt) ? lt.tm_gmtoff : Fallback;
+}
+
+// The value of a local time written in Form; Offset resolves a repeated wall time.
+std::string TimeIn(TDateTime Local, const TTimeForm& Form, long Offset) {
+  if (!Form.Zone) return IcalValue(ToIcal(Local, false), false);
+  icaltimetype t = icaltime_from_timet_with_zone(LocalInstant(Local, Offset), 0, Form.Zone);
+  return IcalValue(t, Form.Utc);
+}
+
+// A TZID parameter's value as written: quoted when it holds a character that ends a value.
+std::string TzidParam(const std::string& Tzid) {
+  return Tzid.find_first_of(":;,") == std::string::npos ? Tzid : "\"" + Tzid + "\"";
+}
+
+bool SameSecond(TDateTime A, TDateTime B) { return std::llround(A * 86400.0) == std::llround(B * 86400.0); }
+
+// Writes the fields this server owns into one VEVENT's text. With Old (what the file holds
+// for it) only the lines of fields that differ are written, each time in the form and zone it
+// was read in; every other line stays as written. Without Old it is a new event and every
+// field is written (times floating, as the server's own). A saved event is marked changed:
+// DTSTAMP, and for one that was there LAST-MODIFIED and SEQUENCE counted up.
+void WriteEvent(TIcsComponentText& Ev, const TAppointmentData& A, const TAppointmentData* Old,
+                icalcomponent* Zones) {
   icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
-  icalcomponent_add_property(Ev, icalproperty_new_dtstamp(now));
-  if (Existing) {
-    icalcomponent_add_property(Ev, icalproperty_new_lastmodified(now));
-    int sequence =
-        icalcomponent_get_first_property(Ev, ICAL_SEQUENCE_PROPERTY) ? icalcomponent_get_sequence(Ev) : 0;
-    icalcomponent_set_sequence(Ev, std::max(sequence, 0) + 1);
+  std::string stamp = IcalValue(now, true);
+  Ev.Set("DTSTAMP", {"DTSTAMP:" + stamp});
+  if (Old) {
+    Ev.Set("LAST-MODIFIED", {"LAST-MODIFIED:" + stamp});
+    TIcsLine seq;
+    long sequence = Ev.Get("SEQUENCE", seq) ? std::strtol(seq.Value.c_str(), nullptr, 10) : 0;
+    Ev.Set("SEQUENCE", {"SEQUENCE:" + std::to_string(std::clamp<long>(sequence, 0, 1L << 30) + 1)});
   }
-  // An untitled appointment has no SUMMARY (an empty one would not read back with libical).
-  if (!A.Subject.empty()) icalcomponent_add_property(Ev, icalproperty_new_summary(A.Subject.c_str()));
+  // An untitled appointment has no SUMMARY.
+  if (!Old || A.Subject != Old->Subject)
+    Ev.Set("SUMMARY", A.Subject.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"SUMMARY:" + EscapeIcsText(A.Subject)});
+
+  TIcsLine start, end;
+  bool hasStart = Ev.Get("DTSTART", start), hasEnd = Ev.Get("DTEND", end);
+  bool byDuration = !hasEnd && Ev.Has("DURATION");
+  bool newForm = !Old || A.AllDayEvent != Old->AllDayEvent || !hasStart;
+  if (newForm) {
+    Ev.Set("DURATION", {});
+    byDuration = false;
+  }
   if (A.AllDayEvent) {
     // Whole days: the end date is the day after the last one.
     TDateTime first = DateOf(A.Start);
     TDateTime last = DateOf(A.End) == A.End ? DateOf(A.End) : DateOf(A.End) + 1;
     if (last <= first) last = first + 1;
-    icalcomponent_add_property(Ev, icalproperty_new_dtstart(ToIcal(first, true)));
-    icalcomponent_add_property(Ev, icalproperty_new_dtend(ToIcal(last, true)));
-  } else {
-    // A zone's wall time goes with its TZID; only UTC carries its zone in the value.
-    icaltimezone* zone = ZoneOf(A.TimeZone, Cal);
-    bool tzid = !A.TimeZone.empty() && A.TimeZone != "UTC";
-    auto wall = [&](TDateTime Local) {
-      icaltimetype t = InZone(Local, zone);
-      if (tzid) t.zone = nullptr;
-      return t;
+    auto date = [&](const char* Name, const TIcsLine& Line, bool Kept, TDateTime Day) {
+      std::string head = Kept ? std::string(Name) + Line.Params : std::string(Name) + ";VALUE=DATE";
+      Ev.Set(Name, {head + ":" + IcalValue(ToIcal(Day, true), false)});
     };
-    icalproperty* start = icalproperty_new_dtstart(wall(A.Start));
-    icalproperty* end = icalproperty_new_dtend(wall(A.End));
-    for (icalproperty* p : {start, end}) {
-      if (tzid) icalproperty_add_parameter(p, icalparameter_new_tzid(A.TimeZone.c_str()));
-      icalcomponent_add_property(Ev, p);
+    if (newForm || DateOf(A.Start) != DateOf(Old->Start)) date("DTSTART", start, !newForm, first);
+    TDateTime oldLast = Old ? (DateOf(Old->End) == Old->End ? DateOf(Old->End) : DateOf(Old->End) + 1) : 0;
+    if (Old && !newForm && byDuration) {
+      if (last - first != oldLast - DateOf(Old->Start))
+        Ev.Set("DURATION", {"DURATION:P" + std::to_string(std::lround(last - first)) + "D"});
+    } else if (newForm || last != oldLast) {
+      date("DTEND", end, !newForm && hasEnd, last);
+    }
+  } else {
+    TTimeForm startForm = hasStart && !newForm ? FormOf(start, Zones) : TTimeForm();
+    if (newForm && !A.TimeZone.empty()) {
+      // A change to or from all-day keeps the event's zone.
+      startForm.Utc = A.TimeZone == "UTC";
+      startForm.Tzid = startForm.Utc ? "" : A.TimeZone;
+      startForm.Zone = ZoneOf(A.TimeZone, Zones);
+    }
+    auto head = [&](const char* Name, const TIcsLine* Line, const TTimeForm& Form) {
+      if (Line) return std::string(Name) + Line->Params;
+      return std::string(Name) + (Form.Tzid.empty() || !Form.Zone ? "" : ";TZID=" + TzidParam(Form.Tzid));
+    };
+    if (newForm || !SameSecond(A.Start, Old->Start)) {
+      long offset = hasStart && !newForm ? OffsetOf(start, startForm, LONG_MIN) : LONG_MIN;
+      Ev.Set("DTSTART", {head("DTSTART", newForm ? nullptr : &start, startForm) + ":" +
+                         TimeIn(A.Start, startForm, offset)});
+    }
+    if (Old && !newForm && byDuration) {
+      if (!SameSecond(A.End - A.Start, Old->End - Old->Start)) {
+        char* d = icaldurationtype_as_ical_string_r(
+            icaldurationtype_from_int(static_cast<int>(std::llround((A.End - A.Start) * 86400.0))));
+        Ev.Set("DURATION", {std::string("DURATION:") + (d ? d : "PT0S")});
+        icalmemory_free_buffer(d);
+      }
+    } else if (newForm || !SameSecond(A.End, Old->End)) {
+      bool kept = !newForm && hasEnd;
+      TTimeForm endForm = kept ? FormOf(end, Zones) : startForm;
+      long offset = kept ? OffsetOf(end, endForm, LONG_MIN) : LONG_MIN;
+      Ev.Set("DTEND", {head("DTEND", kept ? &end : nullptr, endForm) + ":" + TimeIn(A.End, endForm, offset)});
     }
   }
-  icalcomponent_add_property(
-      Ev, icalproperty_new_transp(A.BusyStatus == 0 ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
-  icalproperty* busy = icalproperty_new_x(BusyNames[A.BusyStatus]);
-  icalproperty_set_x_name(busy, BusyProp);
-  icalcomponent_add_property(Ev, busy);
-  static const char* const classes[] = {"CLASS:PUBLIC", "CLASS:X-PERSONAL", "CLASS:PRIVATE",
-                                        "CLASS:CONFIDENTIAL"};
-  icalcomponent_add_property(Ev, icalproperty_new_from_string(classes[A.Sensitivity]));
-  if (!A.ReminderSet) {
-    while (icalcomponent* a = icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT)) {
-      icalcomponent_remove_component(Ev, a);
-      icalcomponent_free(a);
+  if (!Old || A.BusyStatus != Old->BusyStatus) {
+    Ev.Set("TRANSP", {A.BusyStatus == 0 ? "TRANSP:TRANSPARENT" : "TRANSP:OPAQUE"});
+    Ev.Set(BusyProp, {std::string(BusyProp) + ":" + BusyNames[A.BusyStatus]});
+  }
+  if (!Old || A.Sensitivity != Old->Sensitivity) {
+    static const char* const classes[] = {"CLASS:PUBLIC", "CLASS:X-PERSONAL", "CLASS:PRIVATE",
+                                          "CLASS:CONFIDENTIAL"};
+    Ev.Set("CLASS", {classes[A.Sensitivity]});
+  }
+  if (!Old || A.ReminderSet != Old->ReminderSet) {
+    if (!A.ReminderSet) {
+      Ev.RemoveComponents("VALARM");
+    } else if (!Ev.HasComponent("VALARM")) {
+      std::string eol = Ev.Eol();
+      Ev.AddComponent(
+          "BEGIN:VALARM" + eol + "ACTION:DISPLAY" + eol +
+          FoldIcsLine("DESCRIPTION:" + EscapeIcsText(A.Subject.empty() ? "Reminder" : A.Subject), Ev.Eol()) +
+          "TRIGGER:-PT15M" + eol + "END:VALARM" + eol);
     }
-  } else if (!icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT)) {
-    icalcomponent* alarm = icalcomponent_new_valarm();
-    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icalcomponent_add_property(
-        alarm, icalproperty_new_description(A.Subject.empty() ? "Reminder" : A.Subject.c_str()));
-    icaltriggertype trigger{};
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(-15 * 60);
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-    icalcomponent_add_component(Ev, alarm);
   }
-}
-
-// The series VEVENT of Uid (not an override of one occurrence), or nullptr.
-icalcomponent* FindEvent(icalcomponent* Cal, const std::string& Uid) {
-  for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
-       e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
-    const char* u = icalcomponent_get_uid(e);
-    if (u && Uid == u && !IsOverride(e)) return e;
-  }
-  return nullptr;
 }
 
 }  // namespace
 
 // ---- calendar files -------------------------------------------------------------------------
 
-// One calendar folder's file: the last content that could be read (kept whole, so what other
-// programs wrote survives our writes) and the appointments in it.
+// One VEVENT of a calendar file as the last read found it.
+struct TEventRead {
+  std::size_t Begin = 0, End = 0;  // its bytes in the file's text
+  std::uint64_t Hash = 0;          // of those bytes
+  std::string Uid;                 // its UID, or the identity of a shown event without one
+  bool HasUid = false;             // the file gives its UID
+  bool Readable = false;           // it reads as a series (Series) or an override (Override)
+  bool IsOverride = false;
+  TAppointmentData Series;  // without overrides
+  TOverride Override;
+  int Item = -1;  // its appointment in the file's items; -1 when it shows as none
+};
+
+// What one read of a calendar file's text found.
+struct TCalendarRead {
+  TIcal Zones;                     // a VCALENDAR holding the VTIMEZONE of each TZID the file defines
+  std::uint64_t ZonesKey = 0;      // the zones' text and the process's zone: reads in another differ
+  std::vector<TEventRead> Events;  // the VEVENTs of the file's calendars, in file order
+  std::vector<TAppointmentData> Items;
+  std::size_t Append = std::string::npos;  // the END line of the last calendar; npos: there is none
+  std::string Eol = "\r\n";                // the line break of that calendar
+};
+
+// A change a save makes: the bytes it replaces, and the UID that must (Kept) or must not be
+// an item of the file afterwards; a kept one must read back with the fields of Saved.
+struct TCalendarChange {
+  std::vector<TIcsEdit> Edits;
+  std::string Uid;
+  bool Kept = true;
+  const TAppointmentData* Saved = nullptr;
+};
+
+namespace {
+
+// True when Read, an appointment read back after a save, holds the fields Saved that a save
+// writes as they are (times may move where the local time does not exist).
+bool ReadsAs(const TAppointmentData& Read, const TAppointmentData& Saved) {
+  std::string subject = Saved.Subject;
+  std::erase(subject, '\r');
+  return Read.Subject == subject && Read.AllDayEvent == Saved.AllDayEvent &&
+         Read.BusyStatus == Saved.BusyStatus && Read.Sensitivity == Saved.Sensitivity &&
+         Read.ReminderSet == Saved.ReminderSet;
+}
+
+// Components nested deeper than this inside a calendar's component are not given to libical
+// (whose reading and freeing recurse); such a component is left out and kept as it is.
+constexpr int MaxDepth = 32;
+
+// The identity of an event the file gives no UID: its text's hash (and its count among equal
+// texts), so it stays the same while the event does; a save writes it as the event's UID.
+std::string IdentityOf(std::uint64_t Hash, int Nth) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%016llX-%d@tembrel-nouid", static_cast<unsigned long long>(Hash), Nth);
+  return buf;
+}
+
+// Reads one VEVENT's text into Ev (libical, TZIDs through Zones); Ev.Readable false when it
+// cannot be shown.
+void ReadEventText(std::string_view Text, icalcomponent* Zones, TEventRead& Ev) {
+  TIcal c(icalparser_parse_string(std::string(Text).c_str()));
+  if (!c.C || icalcomponent_isa(c.C) != ICAL_VEVENT_COMPONENT) return;
+  const char* uid = icalcomponent_get_uid(c.C);
+  Ev.HasUid = uid && *uid;
+  Ev.Uid = Ev.HasUid ? uid : "";
+  // Inside the zones' calendar for the time of the read, so its TZIDs resolve.
+  icalcomponent_add_component(Zones, c.C);
+  auto out = ScopeExit([&] { icalcomponent_remove_component(Zones, c.C); });
+  std::string why;
+  TIcsLine summary;
+  bool titled = FindIcsProperty(Text, "SUMMARY", summary);
+  if (IsOverride(c.C)) {
+    std::vector<TOverride> one;
+    if (!Ev.HasUid || !ReadOverride(c.C, one)) return;
+    Ev.Override = one.back();
+    if (titled) Ev.Override.Subject = UnescapeIcsText(summary.Value);
+    Ev.IsOverride = true;
+  } else {
+    if (!ReadEvent(c.C, Ev.Series, why)) return;
+    // libical cuts a value's leading blanks; the text has them.
+    if (titled) Ev.Series.Subject = UnescapeIcsText(summary.Value);
+  }
+  Ev.Readable = true;
+}
+
+}  // namespace
+
+// One calendar folder's file: its text as last read (kept whole: a save changes only the
+// bytes of what it changes), what that text reads as, and the appointments in it.
 class TCalendarFile {
 public:
   std::string FileName;
   std::string Path;
-  TIcal Root;
+  TCalendarRead Read;
   std::vector<TAppointmentData> Items;
   bool Loaded = false;
   TDiskFile Disk;     // the file as last read or written
   std::string Error;  // non-empty while the file on disk cannot be read
 
   // Reads the file. True when its content differs from what was known and could be read
-  // (Items then hold the new content); false when it is unchanged or cannot be read (Error).
-  bool Refresh() {
+  // (Items then hold the new content, Old what they held before); false when it is unchanged
+  // or cannot be read (Error).
+  bool Refresh(std::vector<TAppointmentData>& Old) {
     InitLibical();
     TDiskFile disk;
     std::string why;
@@ -631,46 +844,50 @@ public:
       Error.clear();  // mended back to what we knew
       return false;
     }
-    TIcal root;
-    std::vector<TAppointmentData> items;
-    if (!Parse(disk.Text, root, items, why)) {
+    TCalendarRead read;
+    if (!Parse(disk.Text, read, why)) {
       Error = "Cannot read the calendar file \"" + Path + "\": " + why;
       return false;
     }
     Error.clear();
-    Root = std::move(root);
-    Items = std::move(items);
-    Disk = std::move(disk);
-    Loaded = true;
+    Old = std::move(Items);
+    Commit(std::move(read), std::move(disk));
     return true;
   }
 
-  // Replaces the file with Edit's change of what it holds, under the file's lock (TFileLock),
-  // and makes that the known content. Reread reads the file again and raises when it cannot
-  // be read; Edit changes a copy of the calendar and raises to leave the file as it was. When
-  // the file changed between the read and the replacement (a program that takes no lock),
-  // the change is made again on what it holds then. Raises OL_E_CORRUPTDATA naming the file
-  // when the changed calendar would not read back, EFCreateError when the file cannot be
-  // written; the file is then as it was.
-  void Update(const std::function<void()>& Reread, const std::function<void(icalcomponent*)>& Edit) {
+  // Replaces the file with Edit's change of its text, under the file's lock (TFileLock), and
+  // makes that the known content. Reread reads the file again and raises when it cannot be
+  // read; Edit gives the change of the text as it stands then, or raises to leave the file as
+  // it was. When the file changed between the read and the replacement (a program that takes
+  // no lock), the change is made again on what it holds then. Raises OL_E_CORRUPTDATA naming
+  // the file when the changed text would not read back, EFCreateError when the file cannot
+  // be written; the file is then as it was.
+  void Update(const std::function<void()>& Reread,
+              const std::function<TCalendarChange(const TCalendarFile&)>& Edit) {
     std::string target = Target();
     TFileLock lock(target);
     for (int attempt = 0; attempt < 20; ++attempt) {
       Reread();
-      TIcal copy(icalcomponent_new_clone(Root.C));
-      Edit(copy.C);
-      std::string text = IcalText(copy.C);
-      TIcal check;
-      std::vector<TAppointmentData> items;
+      TCalendarChange change = Edit(*this);
+      std::string text = SpliceIcs(Disk.Text, change.Edits);
+      TCalendarRead read;
       std::string why;
-      if (!Parse(text, check, items, why))
+      bool ok = Parse(text, read, why);
+      auto item = std::find_if(read.Items.begin(), read.Items.end(),
+                               [&](const TAppointmentData& a) { return a.Uid == change.Uid; });
+      if (ok && (item != read.Items.end()) != change.Kept) {
+        ok = false;
+        why = change.Kept ? "the appointment does not read back" : "the appointment is still there";
+      } else if (ok && change.Saved && !ReadsAs(*item, *change.Saved)) {
+        ok = false;
+        why = "the appointment reads back with other fields";
+      }
+      if (!ok)
         Fail(OL_E_CORRUPTDATA, "Cannot save into the calendar file \"" + Path +
                                    "\": the changed calendar would not read back (" + why + ")");
       TDiskFile written;
       if (!Replace(target, text, written)) continue;
-      Root = std::move(check);
-      Items = std::move(items);
-      Disk = std::move(written);
+      Commit(std::move(read), std::move(written));
       return;
     }
     throw EFCreateError(Format(rtlconsts::SFileCreateError, {Path, "Another program kept changing it."}));
@@ -680,7 +897,30 @@ public:
     if (!Error.empty()) Fail(OL_E_CORRUPTDATA, Error);
   }
 
+  // The series VEVENT shown as the appointment Uid, or nullptr.
+  const TEventRead* FindSeries(const std::string& Uid) const {
+    for (const TEventRead& e : Read.Events)
+      if (e.Item >= 0 && e.Uid == Uid) return &e;
+    return nullptr;
+  }
+
+  // The edit that puts a new component's text into the file: before the END line of its
+  // last calendar, or as a calendar of its own when the file holds none.
+  TIcsEdit AppendEdit(const std::string& Component) const {
+    if (Read.Append != std::string::npos) return {Read.Append, Read.Append, Component};
+    return {0, Disk.Text.size(),
+            "BEGIN:VCALENDAR\r\nPRODID:" + std::string(ProdId) + "\r\nVERSION:2.0\r\n" + Component +
+                "END:VCALENDAR\r\n"};
+  }
+
 private:
+  void Commit(TCalendarRead&& R, TDiskFile&& D) {
+    Items = std::move(R.Items);
+    Read = std::move(R);
+    Disk = std::move(D);
+    Loaded = true;
+  }
+
   // The file a save replaces: Path, or the file a link at Path points to (the link stays).
   // Raises OL_E_CORRUPTDATA naming the file for a link to nothing.
   std::string Target() const {
@@ -727,87 +967,98 @@ private:
     return true;
   }
 
-public:
-  static bool Parse(const std::string& Text, TIcal& Root, std::vector<TAppointmentData>& Items,
-                    std::string& Why) {
-    if (Text.find_first_not_of(" \t\r\n") == std::string::npos) {
-      Root = TIcal(NewCalendar());
-      return true;
-    }
+  // Reads Text into Out: every VEVENT of its calendars that can be read, each series once
+  // (the first of a UID), overrides with their series. What cannot be shown is left out and
+  // stays in the text. False with the reason for text that is no iCalendar or a calendar
+  // cut off before its end. An event whose bytes and zones are those of the last read is not
+  // read again.
+  bool Parse(const std::string& Text, TCalendarRead& Out, std::string& Why) const {
+    Out = TCalendarRead();
+    Out.Zones = TIcal(icalcomponent_new_vcalendar());
+    if (Text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
     if (Text.find('\0') != std::string::npos) {
       Why = "not an iCalendar file";
       return false;
     }
-    TIcal root(icalparser_parse_string(Text.c_str()));
-    if (!root.C || icalcomponent_isa(root.C) != ICAL_VCALENDAR_COMPONENT) {
+    TIcsScan scan = ScanIcs(Text);
+    for (const TIcsComponent& t : scan.Tops) {
+      if (t.Name != "VCALENDAR") continue;
+      if (!t.Closed) {
+        Why = "a calendar ends before its END:VCALENDAR line";
+        return false;
+      }
+      Out.Append = t.EndLine;
+      Out.Eol = IcsLineBreak(std::string_view(Text).substr(t.Begin));
+    }
+    if (Out.Append == std::string::npos) {
       Why = "not an iCalendar file";
       return false;
     }
-    DropEmptyTexts(root.C);
-    if (icalcomponent_count_errors(root.C) > 0) {
-      Why = "it does not follow the iCalendar format";
-      if (icalproperty* e = FirstError(root.C)) {
-        const char* m = icalproperty_get_xlicerror(e);
-        if (m) Why += std::string(" (") + m + ")";
+    auto textOf = [&](const TIcsComponent& C) {
+      return std::string_view(Text).substr(C.Begin, C.End - C.Begin);
+    };
+    std::string zonesText = std::getenv("TZ") ? std::getenv("TZ") : "";
+    for (const TIcsComponent& c : scan.Children) {
+      if (c.Name != "VTIMEZONE" || !c.Closed || c.Depth > MaxDepth) continue;
+      zonesText += textOf(c);
+      TIcal z(icalparser_parse_string(std::string(textOf(c)).c_str()));
+      if (!z.C || icalcomponent_isa(z.C) != ICAL_VTIMEZONE_COMPONENT) continue;
+      icalproperty* tzid = icalcomponent_get_first_property(z.C, ICAL_TZID_PROPERTY);
+      const char* name = tzid ? icalproperty_get_tzid(tzid) : nullptr;
+      if (!name || icalcomponent_get_timezone(Out.Zones.C, name)) continue;
+      icalcomponent_add_component(Out.Zones.C, std::exchange(z.C, nullptr));
+    }
+    Out.ZonesKey = IcsHash(zonesText);
+    // What the last read found, by the hash of each event's bytes.
+    std::unordered_map<std::uint64_t, const TEventRead*> known;
+    if (Loaded && Read.ZonesKey == Out.ZonesKey)
+      for (const TEventRead& e : Read.Events) known.emplace(e.Hash, &e);
+    for (const TIcsComponent& c : scan.Children) {
+      if (c.Name != "VEVENT") continue;
+      TEventRead ev;
+      ev.Begin = c.Begin;
+      ev.End = c.End;
+      std::string_view text = textOf(c);
+      ev.Hash = IcsHash(text);
+      auto k = known.find(ev.Hash);
+      if (k != known.end() &&
+          std::string_view(Disk.Text).substr(k->second->Begin, k->second->End - k->second->Begin) == text) {
+        ev = *k->second;
+        ev.Begin = c.Begin;
+        ev.End = c.End;
+        ev.Item = -1;
+      } else if (c.Closed && c.Depth <= MaxDepth) {
+        ReadEventText(text, Out.Zones.C, ev);
       }
-      return false;
+      Out.Events.push_back(std::move(ev));
     }
-    std::map<std::string, std::size_t> seen;  // UID, index in Items
-    for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
-      if (IsOverride(e)) continue;
-      TAppointmentData a;
-      if (!ReadEvent(e, a, Why)) return false;
-      if (!seen.emplace(a.Uid, Items.size()).second) {
-        Why = "two events with the UID " + a.Uid;
-        return false;
-      }
-      Items.push_back(a);
+    // Series: the first of each UID shows; an event without UID shows under its identity.
+    std::unordered_map<std::string, std::size_t> seen;  // UID, index in Items
+    std::unordered_map<std::uint64_t, int> unnamed;     // text hash, events without UID so far
+    for (TEventRead& e : Out.Events) {
+      if (!e.Readable || e.IsOverride) continue;
+      if (!e.HasUid) e.Uid = IdentityOf(e.Hash, ++unnamed[e.Hash]);
+      if (!seen.emplace(e.Uid, Out.Items.size()).second) continue;
+      e.Item = static_cast<int>(Out.Items.size());
+      Out.Items.push_back(e.Series);
+      Out.Items.back().Uid = e.Uid;
     }
-    // Overrides of a series' occurrences; one without its series is left out.
-    for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
-      const char* uid = icalcomponent_get_uid(e);
-      auto series = uid && IsOverride(e) ? seen.find(uid) : seen.end();
-      if (series != seen.end()) ReadOverride(e, Items[series->second].Overrides);
+    // Overrides of a series' occurrences, in file order: a later one of the same occurrence
+    // stands. One without its series is left out.
+    std::vector<std::vector<const TOverride*>> overrides(Out.Items.size());
+    for (const TEventRead& e : Out.Events) {
+      if (!e.Readable || !e.IsOverride) continue;
+      auto series = seen.find(e.Uid);
+      if (series != seen.end()) overrides[series->second].push_back(&e.Override);
     }
-    Root = std::move(root);
+    for (std::size_t i = 0; i < overrides.size(); ++i) {
+      std::set<TDateTime> taken;
+      std::vector<TOverride>& list = Out.Items[i].Overrides;
+      for (auto o = overrides[i].rbegin(); o != overrides[i].rend(); ++o)
+        if (taken.insert((*o)->RecurrenceId).second) list.push_back(**o);
+      std::reverse(list.begin(), list.end());
+    }
     return true;
-  }
-
-private:
-  // An empty text ("SUMMARY:", what other programs write for an untitled event) is valid
-  // iCalendar, but libical drops the property and leaves an error in its place: those
-  // errors go, and the text reads as empty.
-  static void DropEmptyTexts(icalcomponent* C) {
-    std::vector<icalproperty*> gone;
-    for (icalproperty* p = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(C, ICAL_XLICERROR_PROPERTY)) {
-      const char* m = icalproperty_get_xlicerror(p);
-      static const std::string lead = "No value for ", tail = " property.";
-      std::string text = m ? m : "";
-      std::size_t end = text.find(tail);
-      if (text.compare(0, lead.size(), lead) != 0 || end == std::string::npos) continue;
-      icalproperty_kind kind =
-          icalproperty_string_to_kind(text.substr(lead.size(), end - lead.size()).c_str());
-      icalvalue_kind value = icalproperty_kind_to_value_kind(kind);
-      if (value == ICAL_TEXT_VALUE || value == ICAL_X_VALUE) gone.push_back(p);
-    }
-    for (icalproperty* p : gone) {
-      icalcomponent_remove_property(C, p);
-      icalproperty_free(p);
-    }
-    for (icalcomponent* c = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(C, ICAL_ANY_COMPONENT))
-      DropEmptyTexts(c);
-  }
-
-  static icalproperty* FirstError(icalcomponent* C) {
-    if (icalproperty* p = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY)) return p;
-    for (icalcomponent* c = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(C, ICAL_ANY_COMPONENT))
-      if (icalproperty* p = FirstError(c)) return p;
-    return nullptr;
   }
 };
 
@@ -919,12 +1170,12 @@ void TStoreSet::Fire(TFolder* Folder, TChangeKind Kind, const std::string& Uid) 
 
 void TStoreSet::ReadCalendar(TFolder* Folder, bool Notify) {
   TCalendarFile* cal = Folder->Calendar.get();
-  std::vector<TAppointmentData> old = cal->Items;
   bool wasLoaded = cal->Loaded;
-  if (!cal->Refresh()) return;
+  std::vector<TAppointmentData> old;
+  if (!cal->Refresh(old)) return;
   ++Folder->Version;
   if (!Notify || !wasLoaded) return;
-  std::map<std::string, const TAppointmentData*> before;
+  std::unordered_map<std::string, const TAppointmentData*> before;
   for (const TAppointmentData& a : old) before[a.Uid] = &a;
   std::set<std::string> now;
   for (const TAppointmentData& a : cal->Items) {
@@ -951,7 +1202,7 @@ const TAppointmentData* TStoreSet::FindItem(TFolder* Folder, const std::string& 
   return nullptr;
 }
 
-void TStoreSet::Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit) {
+void TStoreSet::Update(TFolder* Folder, const std::function<TCalendarChange(const TCalendarFile&)>& Edit) {
   TCalendarFile* cal = Folder->Calendar.get();
   // What another program wrote since the last look comes in first, with its events.
   cal->Update(
@@ -967,16 +1218,25 @@ std::string TStoreSet::SaveItem(TFolder* Folder, const TAppointmentData& Data) {
   if (!Folder->Calendar) Fail(OL_E_NOSUPPORT, "The folder \"" + Folder->Name + "\" holds no appointments");
   GV_ASSERT(Data.BusyStatus >= 0 && Data.BusyStatus <= 3 && Data.Sensitivity >= 0 && Data.Sensitivity <= 3);
   std::string uid = Data.Uid.empty() ? RandomId() + "@tembrel" : Data.Uid;
-  Update(Folder, [&](icalcomponent* Cal) {
-    icalcomponent* ev = nullptr;
+  Update(Folder, [&](const TCalendarFile& File) {
+    TCalendarChange change;
+    change.Uid = uid;
+    change.Saved = &Data;
     if (Data.Uid.empty()) {
-      ev = icalcomponent_new_vevent();
-      icalcomponent_set_uid(ev, uid.c_str());
-      icalcomponent_add_component(Cal, ev);
-    } else if (!(ev = FindEvent(Cal, uid))) {
-      Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+      const std::string& eol = File.Read.Eol;
+      TIcsComponentText ev("BEGIN:VEVENT" + eol + "UID:" + EscapeIcsText(uid) + eol + "END:VEVENT" + eol);
+      WriteEvent(ev, Data, nullptr, File.Read.Zones.C);
+      change.Edits.push_back(File.AppendEdit(ev.Text()));
+      return change;
     }
-    WriteEvent(Cal, ev, Data, !Data.Uid.empty());
+    const TEventRead* e = File.FindSeries(uid);
+    if (!e) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    TIcsComponentText ev(std::string_view(File.Disk.Text).substr(e->Begin, e->End - e->Begin));
+    // An event read without UID gets the identity it was shown with.
+    if (!e->HasUid) ev.Prepend("UID:" + EscapeIcsText(uid));
+    WriteEvent(ev, Data, &File.Items[static_cast<std::size_t>(e->Item)], File.Read.Zones.C);
+    change.Edits.push_back({e->Begin, e->End, ev.Text()});
+    return change;
   });
   Fire(Folder, Data.Uid.empty() ? TChangeKind::Added : TChangeKind::Changed, uid);
   return uid;
@@ -984,20 +1244,16 @@ std::string TStoreSet::SaveItem(TFolder* Folder, const TAppointmentData& Data) {
 
 void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
   if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
-  Update(Folder, [&](icalcomponent* Cal) {
-    // The series and every override of its occurrences.
-    std::vector<icalcomponent*> gone;
-    for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
-      const char* u = icalcomponent_get_uid(e);
-      if (u && Uid == u) gone.push_back(e);
-    }
-    if (Uid.empty() || !FindEvent(Cal, Uid))
+  Update(Folder, [&](const TCalendarFile& File) {
+    if (Uid.empty() || !File.FindSeries(Uid))
       Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-    for (icalcomponent* e : gone) {
-      icalcomponent_remove_component(Cal, e);
-      icalcomponent_free(e);
-    }
+    // The series and every override of its occurrences are cut out.
+    TCalendarChange change;
+    change.Uid = Uid;
+    change.Kept = false;
+    for (const TEventRead& e : File.Read.Events)
+      if (e.Uid == Uid) change.Edits.push_back({e.Begin, e.End, ""});
+    return change;
   });
   Fire(Folder, TChangeKind::Removed, Uid);
 }

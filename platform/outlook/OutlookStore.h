@@ -69,6 +69,7 @@ struct TAppointmentData {
 
 class TStore;
 class TCalendarFile;
+struct TCalendarChange;
 
 class TFolder {
 public:
@@ -161,8 +162,8 @@ public:
   static std::string CalendarFileOf(const std::string& StoreDir, const std::string& FolderPath);
 
 private:
-  // Changes the calendar file of Folder under its lock (see TCalendarFile::Update).
-  void Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit);
+  // Changes the text of the calendar file of Folder under its lock (see TCalendarFile::Update).
+  void Update(TFolder* Folder, const std::function<TCalendarChange(const TCalendarFile&)>& Edit);
   void Watch(const std::string& Dir);
   void ReadCalendar(TFolder* Folder, bool Notify);
   void Fire(TFolder* Folder, TChangeKind Kind, const std::string& Uid);
