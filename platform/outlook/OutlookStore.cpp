@@ -733,12 +733,12 @@ void WriteEvent(TIcsComponentText& Ev, const TAppointmentData& A, const TAppoint
 // One VEVENT of a calendar file as the last read found it.
 struct TEventRead {
   std::size_t Begin = 0, End = 0;  // its bytes in the file's text
-  std::uint64_t Hash = 0;          // of those bytes
+  std::uint64_t Hash = 0;          // of those bytes, for an event without UID
   std::string Uid;                 // its UID, or the identity of a shown event without one
   bool HasUid = false;             // the file gives its UID
   bool Readable = false;           // it reads as a series (Series) or an override (Override)
   bool IsOverride = false;
-  TAppointmentData Series;  // without overrides
+  TAppointmentData Series;  // without overrides; moved to the items when shown
   TOverride Override;
   int Item = -1;  // its appointment in the file's items; -1 when it shows as none
 };
@@ -1009,38 +1009,53 @@ private:
       icalcomponent_add_component(Out.Zones.C, std::exchange(z.C, nullptr));
     }
     Out.ZonesKey = IcsHash(zonesText);
-    // What the last read found, by the hash of each event's bytes.
-    std::unordered_map<std::uint64_t, const TEventRead*> known;
-    if (Loaded && Read.ZonesKey == Out.ZonesKey)
-      for (const TEventRead& e : Read.Events) known.emplace(e.Hash, &e);
+    // An event whose bytes are those of one the last read found (in the same zones) is taken
+    // from it. The last read's events are followed in order, a window ahead: a save changes a
+    // few events, another program seldom more; past the window an event is read anew.
+    constexpr std::size_t Window = 64;
+    const bool reuse = Loaded && Read.ZonesKey == Out.ZonesKey;
+    const std::vector<TEventRead>& old = Read.Events;
+    std::size_t next = 0;  // the last read's event after the last one taken
+    Out.Events.reserve(std::count_if(scan.Children.begin(), scan.Children.end(),
+                                     [](const TIcsComponent& c) { return c.Name == "VEVENT"; }));
     for (const TIcsComponent& c : scan.Children) {
       if (c.Name != "VEVENT") continue;
-      TEventRead ev;
-      ev.Begin = c.Begin;
-      ev.End = c.End;
       std::string_view text = textOf(c);
-      ev.Hash = IcsHash(text);
-      auto k = known.find(ev.Hash);
-      if (k != known.end() &&
-          std::string_view(Disk.Text).substr(k->second->Begin, k->second->End - k->second->Begin) == text) {
-        ev = *k->second;
-        ev.Begin = c.Begin;
-        ev.End = c.End;
+      const TEventRead* same = nullptr;
+      for (std::size_t k = next; reuse && k < old.size() && k < next + Window; ++k)
+        if (old[k].End - old[k].Begin == text.size() &&
+            std::memcmp(Disk.Text.data() + old[k].Begin, text.data(), text.size()) == 0) {
+          same = &old[k];
+          next = k + 1;
+          break;
+        }
+      TEventRead& ev = Out.Events.emplace_back();
+      if (same) {
+        ev = *same;
+        if (same->Item >= 0) {
+          ev.Series = Items[static_cast<std::size_t>(same->Item)];
+          ev.Series.Overrides.clear();
+        }
         ev.Item = -1;
       } else if (c.Closed && c.Depth <= MaxDepth) {
         ReadEventText(text, Out.Zones.C, ev);
+        if (!ev.HasUid) ev.Hash = IcsHash(text);
       }
-      Out.Events.push_back(std::move(ev));
+      ev.Begin = c.Begin;
+      ev.End = c.End;
     }
     // Series: the first of each UID shows; an event without UID shows under its identity.
-    std::unordered_map<std::string, std::size_t> seen;  // UID, index in Items
-    std::unordered_map<std::uint64_t, int> unnamed;     // text hash, events without UID so far
+    std::unordered_map<std::string_view, std::size_t> seen;  // UID (of an event), index in Items
+    std::unordered_map<std::uint64_t, int> unnamed;          // text hash, events without UID so far
+    seen.reserve(Out.Events.size());
+    Out.Items.reserve(Out.Events.size());
     for (TEventRead& e : Out.Events) {
       if (!e.Readable || e.IsOverride) continue;
       if (!e.HasUid) e.Uid = IdentityOf(e.Hash, ++unnamed[e.Hash]);
       if (!seen.emplace(e.Uid, Out.Items.size()).second) continue;
       e.Item = static_cast<int>(Out.Items.size());
-      Out.Items.push_back(e.Series);
+      Out.Items.push_back(std::move(e.Series));
+      e.Series = TAppointmentData();
       Out.Items.back().Uid = e.Uid;
     }
     // Overrides of a series' occurrences, in file order: a later one of the same occurrence
@@ -1052,6 +1067,7 @@ private:
       if (series != seen.end()) overrides[series->second].push_back(&e.Override);
     }
     for (std::size_t i = 0; i < overrides.size(); ++i) {
+      if (overrides[i].empty()) continue;
       std::set<TDateTime> taken;
       std::vector<TOverride>& list = Out.Items[i].Overrides;
       for (auto o = overrides[i].rbegin(); o != overrides[i].rend(); ++o)

@@ -7,6 +7,7 @@
 
 #include "LocalZone.h"
 #include "OutlookFixture.h"
+#include "outlook/OutlookStore.h"
 
 using namespace vcl;
 using namespace gvoutlook;
@@ -360,6 +361,52 @@ TEST_F(OutlookTest, DeeplyNestedComponentsAreLeftOutAndKept) {
   DispPut(good.Get(), "Subject", "Good 2");
   DispCall(good.Get(), "Save");
   ExpectOnlyEventChanged(text, ReadFile(file), "good", {"SUMMARY"});
+}
+
+// A file read again after another program changed it reads as a first read does, whether a
+// few events or many changed, moved or went, or the zones their times are in.
+TEST_F(OutlookTest, AFileReadAgainReadsAsAFirstRead) {
+  TLocalZone tokyo("Asia/Tokyo");
+  std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  auto zone = [](const std::string& Offset) {
+    return "BEGIN:VTIMEZONE\r\nTZID:Here\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" +
+           Offset + "\r\nTZOFFSETTO:" + Offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+  };
+  auto events = [](int From, int To, const std::string& Tag) {
+    std::string text;
+    for (int i = From; i < To; ++i)
+      text += Event("e" + std::to_string(i), "Event " + std::to_string(i) + Tag,
+                    "DTSTART;TZID=Here:20240305T090000\r\nDURATION:PT1H\r\n");
+    return text;
+  };
+  const std::string base = Head + zone("+0100") + events(0, 300, "") + "END:VCALENDAR\r\n";
+  struct Case {
+    const char* Name;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"one changed", Head + zone("+0100") + events(0, 150, "") + events(150, 151, " changed") +
+                          events(151, 300, "") + "END:VCALENDAR\r\n"},
+      {"many gone", Head + zone("+0100") + events(0, 50, "") + events(250, 300, "") + "END:VCALENDAR\r\n"},
+      {"many added", Head + zone("+0100") + events(0, 100, "") + events(300, 500, "") + events(100, 300, "") +
+                         "END:VCALENDAR\r\n"},
+      {"moved", Head + zone("+0100") + events(200, 300, "") + events(0, 200, "") + "END:VCALENDAR\r\n"},
+      {"another zone", Head + zone("+0300") + events(0, 300, "") + "END:VCALENDAR\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(file, base);
+    TStoreSet set(Dir);
+    set.Rescan();
+    TFolder* folder = set.FindFolder(DispGet(Calendar(LogOn().Get()).Get(), "EntryID").AsString());
+    ASSERT_TRUE(folder);
+    ASSERT_EQ(set.Items(folder).size(), 300u);
+    WriteFile(file, c.Text);
+    set.ReloadAll();
+    TStoreSet fresh(Dir);
+    fresh.Rescan();
+    EXPECT_TRUE(set.Items(folder) == fresh.Items(fresh.FindFolder(folder->EntryID)));
+  }
 }
 
 }  // namespace
