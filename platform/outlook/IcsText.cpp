@@ -49,8 +49,13 @@ std::string Unfold(std::string_view Raw) {
 std::string ComponentName(std::string_view Raw, bool& Begin) {
   Begin = StartsWithText(Raw, "BEGIN:");
   if (!Begin && !StartsWithText(Raw, "END:")) return "";
-  std::string line = Unfold(Raw);
-  std::string name = line.substr(Begin ? 6 : 4);
+  std::size_t eol = Raw.find('\n');
+  bool folded = eol != std::string_view::npos && eol + 1 < Raw.size();
+  std::string line;
+  if (folded) line = Unfold(Raw);
+  std::string_view text = folded ? std::string_view(line) : Raw.substr(0, eol);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  std::string name(text.substr(Begin ? 6 : 4));
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
   std::transform(name.begin(), name.end(), name.begin(), Upper);
   return name;

@@ -19,6 +19,7 @@
 #include <map>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 #include <set>
 #include <sstream>
 
@@ -736,10 +737,13 @@ struct TEventRead {
   std::uint64_t Hash = 0;          // of those bytes, for an event without UID
   std::string Uid;                 // its UID, or the identity of a shown event without one
   bool HasUid = false;             // the file gives its UID
-  bool Readable = false;           // it reads as a series (Series) or an override (Override)
+  bool Readable = false;           // it reads as a series or as an override (Override)
   bool IsOverride = false;
-  TAppointmentData Series;  // without overrides; moved to the items when shown
-  TOverride Override;
+  // A series' fields (without overrides) until the items take them; a series the last read
+  // showed too is Taken from its items instead (the index there).
+  std::unique_ptr<TAppointmentData> Series;
+  int Taken = -1;
+  std::unique_ptr<TOverride> Override;
   int Item = -1;  // its appointment in the file's items; -1 when it shows as none
 };
 
@@ -748,7 +752,8 @@ struct TCalendarRead {
   TIcal Zones;                     // a VCALENDAR holding the VTIMEZONE of each TZID the file defines
   std::uint64_t ZonesKey = 0;      // the zones' text and the process's zone: reads in another differ
   std::vector<TEventRead> Events;  // the VEVENTs of the file's calendars, in file order
-  std::vector<TAppointmentData> Items;
+  std::vector<TAppointmentData> Items;     // the shown series, once resolved (TCalendarFile::Resolve)
+  std::size_t Shown = 0;                   // how many series show
   std::size_t Append = std::string::npos;  // the END line of the last calendar; npos: there is none
   std::string Eol = "\r\n";                // the line break of that calendar
 };
@@ -803,13 +808,17 @@ void ReadEventText(std::string_view Text, icalcomponent* Zones, TEventRead& Ev) 
   if (IsOverride(c.C)) {
     std::vector<TOverride> one;
     if (!Ev.HasUid || !ReadOverride(c.C, one)) return;
-    Ev.Override = one.back();
-    if (titled) Ev.Override.Subject = UnescapeIcsText(summary.Value);
+    Ev.Override = std::make_unique<TOverride>(one.back());
+    if (titled) Ev.Override->Subject = UnescapeIcsText(summary.Value);
     Ev.IsOverride = true;
   } else {
-    if (!ReadEvent(c.C, Ev.Series, why)) return;
+    Ev.Series = std::make_unique<TAppointmentData>();
+    if (!ReadEvent(c.C, *Ev.Series, why)) {
+      Ev.Series.reset();
+      return;
+    }
     // libical cuts a value's leading blanks; the text has them.
-    if (titled) Ev.Series.Subject = UnescapeIcsText(summary.Value);
+    if (titled) Ev.Series->Subject = UnescapeIcsText(summary.Value);
   }
   Ev.Readable = true;
 }
@@ -850,6 +859,7 @@ public:
       return false;
     }
     Error.clear();
+    Resolve(read, false);
     Old = std::move(Items);
     Commit(std::move(read), std::move(disk));
     return true;
@@ -873,12 +883,14 @@ public:
       TCalendarRead read;
       std::string why;
       bool ok = Parse(text, read, why);
-      auto item = std::find_if(read.Items.begin(), read.Items.end(),
-                               [&](const TAppointmentData& a) { return a.Uid == change.Uid; });
-      if (ok && (item != read.Items.end()) != change.Kept) {
+      auto item = std::find_if(read.Events.begin(), read.Events.end(),
+                               [&](const TEventRead& e) { return e.Item >= 0 && e.Uid == change.Uid; });
+      if (ok && (item != read.Events.end()) != change.Kept) {
         ok = false;
         why = change.Kept ? "the appointment does not read back" : "the appointment is still there";
-      } else if (ok && change.Saved && !ReadsAs(*item, *change.Saved)) {
+      } else if (ok && change.Saved &&
+                 !ReadsAs(item->Taken >= 0 ? Items[static_cast<std::size_t>(item->Taken)] : *item->Series,
+                          *change.Saved)) {
         ok = false;
         why = "the appointment reads back with other fields";
       }
@@ -887,6 +899,7 @@ public:
                                    "\": the changed calendar would not read back (" + why + ")");
       TDiskFile written;
       if (!Replace(target, text, written)) continue;
+      Resolve(read, true);
       Commit(std::move(read), std::move(written));
       return;
     }
@@ -914,6 +927,46 @@ public:
   }
 
 private:
+  // Puts the shown series of R, as Parse left them, into R.Items with their overrides: each
+  // read anew, or taken from Items (moved there when Move, else copied).
+  void Resolve(TCalendarRead& R, bool Move) {
+    R.Items.clear();
+    R.Items.reserve(R.Shown);
+    bool overridden = false;
+    for (TEventRead& e : R.Events) {
+      overridden = overridden || (e.Readable && e.IsOverride);
+      if (e.Item < 0) continue;
+      GV_ASSERT(e.Taken >= 0 || e.Series);
+      if (e.Taken < 0) R.Items.push_back(std::move(*e.Series));
+      else if (Move) R.Items.push_back(std::move(Items[static_cast<std::size_t>(e.Taken)]));
+      else R.Items.push_back(Items[static_cast<std::size_t>(e.Taken)]);
+      e.Series.reset();
+      e.Taken = -1;
+      R.Items.back().Uid = e.Uid;
+      R.Items.back().Overrides.clear();
+    }
+    // Overrides of a series' occurrences, in file order: a later one of the same occurrence
+    // stands. One without its series is left out.
+    if (!overridden) return;
+    std::unordered_map<std::string_view, std::size_t> series;
+    for (const TEventRead& e : R.Events)
+      if (e.Item >= 0) series.emplace(e.Uid, static_cast<std::size_t>(e.Item));
+    std::vector<std::vector<const TOverride*>> overrides(R.Items.size());
+    for (const TEventRead& e : R.Events) {
+      if (!e.Readable || !e.IsOverride) continue;
+      auto s = series.find(e.Uid);
+      if (s != series.end()) overrides[s->second].push_back(e.Override.get());
+    }
+    for (std::size_t i = 0; i < overrides.size(); ++i) {
+      if (overrides[i].empty()) continue;
+      std::set<TDateTime> taken;
+      std::vector<TOverride>& list = R.Items[i].Overrides;
+      for (auto o = overrides[i].rbegin(); o != overrides[i].rend(); ++o)
+        if (taken.insert((*o)->RecurrenceId).second) list.push_back(**o);
+      std::reverse(list.begin(), list.end());
+    }
+  }
+
   void Commit(TCalendarRead&& R, TDiskFile&& D) {
     Items = std::move(R.Items);
     Read = std::move(R);
@@ -934,9 +987,10 @@ private:
   }
 
   // Writes Text to a new file beside Target and renames it over Target if Target is still
-  // the file last read (Disk). Returns true with the new file's state in Written; false when
-  // Target changed meanwhile (it is then untouched). Raises EFCreateError when it cannot write.
-  bool Replace(const std::string& Target, const std::string& Text, TDiskFile& Written) {
+  // the file last read (Disk). Returns true with the new file's state in Written (which takes
+  // Text); false when Target changed meanwhile (it is then untouched). Raises EFCreateError
+  // when it cannot write.
+  bool Replace(const std::string& Target, std::string& Text, TDiskFile& Written) {
     fs::path target(Target);
     std::string temp =
         (target.parent_path() / ("." + target.filename().string() + ".new-" + RandomId())).string();
@@ -962,7 +1016,7 @@ private:
     SyncFolder(target.parent_path().string());
     Written = TDiskFile();
     Written.Exists = true;
-    Written.Text = Text;
+    Written.Text = std::move(Text);
     stat(Target.c_str(), &Written.Stat);  // no stat: the next save's check reads the file again
     return true;
   }
@@ -971,7 +1025,7 @@ private:
   // (the first of a UID), overrides with their series. What cannot be shown is left out and
   // stays in the text. False with the reason for text that is no iCalendar or a calendar
   // cut off before its end. An event whose bytes and zones are those of the last read is not
-  // read again.
+  // read again: its series is taken from Items when Out is resolved (Resolve).
   bool Parse(const std::string& Text, TCalendarRead& Out, std::string& Why) const {
     Out = TCalendarRead();
     Out.Zones = TIcal(icalcomponent_new_vcalendar());
@@ -1031,12 +1085,14 @@ private:
         }
       TEventRead& ev = Out.Events.emplace_back();
       if (same) {
-        ev = *same;
-        if (same->Item >= 0) {
-          ev.Series = Items[static_cast<std::size_t>(same->Item)];
-          ev.Series.Overrides.clear();
-        }
-        ev.Item = -1;
+        ev.Hash = same->Hash;
+        ev.Uid = same->Uid;
+        ev.HasUid = same->HasUid;
+        ev.Readable = same->Readable;
+        ev.IsOverride = same->IsOverride;
+        if (same->Override) ev.Override = std::make_unique<TOverride>(*same->Override);
+        if (same->Item >= 0) ev.Taken = same->Item;
+        else if (same->Series) ev.Series = std::make_unique<TAppointmentData>(*same->Series);
       } else if (c.Closed && c.Depth <= MaxDepth) {
         ReadEventText(text, Out.Zones.C, ev);
         if (!ev.HasUid) ev.Hash = IcsHash(text);
@@ -1045,34 +1101,20 @@ private:
       ev.End = c.End;
     }
     // Series: the first of each UID shows; an event without UID shows under its identity.
-    std::unordered_map<std::string_view, std::size_t> seen;  // UID (of an event), index in Items
-    std::unordered_map<std::uint64_t, int> unnamed;          // text hash, events without UID so far
+    std::unordered_set<std::string_view> seen;       // the UIDs shown
+    std::unordered_map<std::uint64_t, int> unnamed;  // text hash, events without UID so far
     seen.reserve(Out.Events.size());
-    Out.Items.reserve(Out.Events.size());
     for (TEventRead& e : Out.Events) {
       if (!e.Readable || e.IsOverride) continue;
       if (!e.HasUid) e.Uid = IdentityOf(e.Hash, ++unnamed[e.Hash]);
-      if (!seen.emplace(e.Uid, Out.Items.size()).second) continue;
-      e.Item = static_cast<int>(Out.Items.size());
-      Out.Items.push_back(std::move(e.Series));
-      e.Series = TAppointmentData();
-      Out.Items.back().Uid = e.Uid;
-    }
-    // Overrides of a series' occurrences, in file order: a later one of the same occurrence
-    // stands. One without its series is left out.
-    std::vector<std::vector<const TOverride*>> overrides(Out.Items.size());
-    for (const TEventRead& e : Out.Events) {
-      if (!e.Readable || !e.IsOverride) continue;
-      auto series = seen.find(e.Uid);
-      if (series != seen.end()) overrides[series->second].push_back(&e.Override);
-    }
-    for (std::size_t i = 0; i < overrides.size(); ++i) {
-      if (overrides[i].empty()) continue;
-      std::set<TDateTime> taken;
-      std::vector<TOverride>& list = Out.Items[i].Overrides;
-      for (auto o = overrides[i].rbegin(); o != overrides[i].rend(); ++o)
-        if (taken.insert((*o)->RecurrenceId).second) list.push_back(**o);
-      std::reverse(list.begin(), list.end());
+      if (seen.insert(e.Uid).second) {
+        e.Item = static_cast<int>(Out.Shown++);
+      } else if (e.Taken >= 0) {
+        // Shown by the last read, not now: it keeps its fields itself.
+        e.Series = std::make_unique<TAppointmentData>(Items[static_cast<std::size_t>(e.Taken)]);
+        e.Series->Overrides.clear();
+        e.Taken = -1;
+      }
     }
     return true;
   }
