@@ -530,10 +530,7 @@ std::string IcalValue(icaltimetype T, bool Utc) {
 // of the two, else the earlier; one that never comes (a spring-forward gap) is mktime's.
 time_t LocalInstant(TDateTime Local, long Offset) {
   icaltimetype t = ToIcal(Local, false);
-  time_t found[2];
-  long offsets[2];
-  int n = 0;
-  for (int dst : {1, 0}) {
+  auto instant = [&](int Dst) {
     std::tm lt{};
     lt.tm_year = t.year - 1900;
     lt.tm_mon = t.month - 1;
@@ -541,28 +538,26 @@ time_t LocalInstant(TDateTime Local, long Offset) {
     lt.tm_hour = t.hour;
     lt.tm_min = t.minute;
     lt.tm_sec = t.second;
-    lt.tm_isdst = dst;
-    time_t at = mktime(&lt);
+    lt.tm_isdst = Dst;
+    return mktime(&lt);
+  };
+  // The instants whose local wall time it is, with their offsets.
+  time_t found[2];
+  long offsets[2];
+  int n = 0;
+  for (int dst : {1, 0}) {
+    time_t at = instant(dst);
     std::tm back{};
     if (at == static_cast<time_t>(-1) || !localtime_r(&at, &back) || back.tm_hour != t.hour ||
-        back.tm_min != t.minute || back.tm_mday != t.day)
+        back.tm_min != t.minute || back.tm_mday != t.day || (n == 1 && found[0] == at))
       continue;
-    if (n == 1 && found[0] == at) continue;
     found[n] = at;
     offsets[n++] = back.tm_gmtoff;
   }
   for (int i = 0; i < n; ++i)
     if (offsets[i] == Offset) return found[i];
   if (n > 0) return n == 2 ? std::min(found[0], found[1]) : found[0];
-  std::tm lt{};
-  lt.tm_year = t.year - 1900;
-  lt.tm_mon = t.month - 1;
-  lt.tm_mday = t.day;
-  lt.tm_hour = t.hour;
-  lt.tm_min = t.minute;
-  lt.tm_sec = t.second;
-  lt.tm_isdst = -1;
-  return mktime(&lt);
+  return instant(-1);
 }
 
 // A parameter's value in a content line's parameter text (";A=1;TZID=..."), quotes removed;

@@ -3,16 +3,24 @@
 // On disk, StoreDir holds a directory per store. Each store directory holds its manifest
 // ("store.txt": the store's name, identifier and default flag, and one line per folder with its
 // entry identifier, item type, default-folder kind, calendar file and path) and one iCalendar
-// file per calendar folder, written with libical so other calendar programs open it. Every
-// write goes through a temporary file and a rename. A save into a calendar file holds an
-// advisory flock on it from its read to its rename, renames only over the file it read, and
-// replaces the file a symbolic link points to rather than the link. A file that cannot be
-// read (only a missing one is an empty calendar) refuses saves until it can.
+// file per calendar folder, which other calendar programs open and write too. Every write goes
+// through a temporary file and a rename. A save into a calendar file holds an advisory flock
+// on it from its read to its rename, renames only over the file it read, and replaces the file
+// a symbolic link points to rather than the link. A file that cannot be read (only a missing
+// one is an empty calendar) refuses saves until it can.
+//
+// Other programs' files. A save replaces only the text of the event it changes (a new one goes
+// before the file's last END:VCALENDAR, a deleted one is cut out); every other byte stays, and
+// within the event only the lines of the fields that changed are written. Reading takes every
+// VEVENT of every VCALENDAR of the file (a stream) that can be read; one that cannot be shown
+// is left out and kept. An event without UID shows under an identity made from its text, which
+// a save writes as its UID.
 //
 // Times. Appointments keep the local times their clients pass, as floating iCalendar times
 // (no TZID, no UTC marker), to the second; all-day appointments are written as dates. Times that
 // another program wrote in UTC or with a TZID are converted to the process's local time (the
-// file's VTIMEZONE or libical's zone tables) and written back in UTC or that zone.
+// file's VTIMEZONE or libical's zone tables); a save leaves a time that did not change as it was
+// written, and writes a changed one in the form and zone it was read in.
 //
 // Lifetime. Stores and folders are only ever added while a TStoreSet lives (a rescan merges
 // what it finds by identifier), so pointers to them stay valid as long as the set does.
@@ -48,7 +56,7 @@ struct TOverride {
 
 // The fields of one appointment (a recurring series, or one occurrence of it).
 struct TAppointmentData {
-  std::string Uid;  // empty until first saved
+  std::string Uid;  // empty until first saved; for an event the file gives none, its identity
   std::string Subject;
   vcl::TDateTime Start = 0;
   vcl::TDateTime End = 0;
@@ -128,15 +136,16 @@ public:
   TFolder* FindFolder(const std::string& EntryID) const;
 
   // The appointments of a calendar folder (series, not occurrences), in file order. Raises
-  // OL_E_CORRUPTDATA naming the file when the file cannot be read.
+  // OL_E_CORRUPTDATA naming the file when the file cannot be read (it is no iCalendar, or a
+  // calendar in it is cut off); events that cannot be shown are left out.
   const std::vector<TAppointmentData>& Items(TFolder* Folder);
   // The appointment of Uid; nullptr when the folder has none.
   const TAppointmentData* FindItem(TFolder* Folder, const std::string& Uid);
   // Stores Data (a new appointment when Data.Uid is empty) and returns its UID. The file is
   // read again first, so what another program wrote meanwhile is kept. Raises OL_E_NOTFOUND
   // for a UID the folder no longer has, OL_E_CORRUPTDATA when the file cannot be read or the
-  // changed calendar would not read back (the file is then left untouched), EFCreateError
-  // when it cannot be written.
+  // changed event would not read back with Data's fields (the file is then left untouched),
+  // EFCreateError when it cannot be written.
   std::string SaveItem(TFolder* Folder, const TAppointmentData& Data);
   // Removes the appointment; raises OL_E_NOTFOUND when it is gone, else as SaveItem.
   void DeleteItem(TFolder* Folder, const std::string& Uid);

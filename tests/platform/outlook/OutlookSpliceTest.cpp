@@ -130,36 +130,46 @@ TEST_F(OutlookTest, ASaveChangesOnlyTheTextOfTheEditedEvent) {
          DispPut(A, "Sensitivity", 2);
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    WriteFile(file, Rich);
-    TComPtr<IDispatch> ns = LogOn();
-    TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
-    ASSERT_EQ(DispGet(items.Get(), "Count").AsInteger(), 2);
-    TComPtr<IDispatch> a = ItemOf(items.Get(), "Edited");
-    c.Change(a.Get());
-    DispCall(a.Get(), "Save");
-    std::string edited = ExpectOnlyEventChanged(Rich, ReadFile(file), "edited", c.Changed);
-    DispCall(ns.Get(), "Logoff");
-    // What was saved reads back.
-    TComPtr<IDispatch> again = Items(Calendar(LogOn().Get()).Get());
-    EXPECT_EQ(DispGet(again.Get(), "Count").AsInteger(), 2) << edited;
-  }
+  // Files that end their lines with CRLF, as the format says, and with LF alone.
+  const std::string eols[] = {"\r\n", "\n"};
+  for (const std::string& eol : eols) {
+    SCOPED_TRACE(eol.size() == 2 ? "CRLF" : "LF");
+    std::string rich = Rich;
+    for (std::size_t p = 0; eol.size() == 1 && (p = rich.find("\r\n", p)) != std::string::npos;)
+      rich.erase(p, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Name);
+      WriteFile(file, rich);
+      TComPtr<IDispatch> ns = LogOn();
+      TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
+      ASSERT_EQ(DispGet(items.Get(), "Count").AsInteger(), 2);
+      TComPtr<IDispatch> a = ItemOf(items.Get(), "Edited");
+      c.Change(a.Get());
+      DispCall(a.Get(), "Save");
+      std::string edited = ExpectOnlyEventChanged(rich, ReadFile(file), "edited", c.Changed);
+      EXPECT_EQ(edited.find(eol == "\n" ? "\r" : "\n\n"), std::string::npos)
+          << edited;  // the file's line breaks
+      DispCall(ns.Get(), "Logoff");
+      // What was saved reads back.
+      TComPtr<IDispatch> again = Items(Calendar(LogOn().Get()).Get());
+      EXPECT_EQ(DispGet(again.Get(), "Count").AsInteger(), 2) << edited;
+    }
 
-  // A deletion cuts the event out; an addition puts the new one before the END:VCALENDAR.
-  WriteFile(file, Rich);
-  TComPtr<IDispatch> ns = LogOn();
-  TComPtr<IDispatch> calendar = Calendar(ns.Get());
-  DispCall(ItemOf(Items(calendar.Get()).Get(), "Edited").Get(), "Delete");
-  auto [b, e] = EventSpan(Rich, "edited");
-  std::string cut = Rich.substr(0, b) + Rich.substr(e);
-  EXPECT_EQ(ReadFile(file), cut);
-  AddSaved(calendar.Get(), "New", At(2024, 3, 6, 9), At(2024, 3, 6, 10));
-  std::string now = ReadFile(file);
-  std::size_t end = cut.rfind("END:VCALENDAR");
-  EXPECT_EQ(now.substr(0, end), cut.substr(0, end));
-  EXPECT_EQ(now.substr(now.size() - (cut.size() - end)), cut.substr(end));
-  EXPECT_NE(now.find("SUMMARY:New\r\n", end), std::string::npos) << now;
+    // A deletion cuts the event out; an addition puts the new one before the END:VCALENDAR.
+    WriteFile(file, rich);
+    TComPtr<IDispatch> ns = LogOn();
+    TComPtr<IDispatch> calendar = Calendar(ns.Get());
+    DispCall(ItemOf(Items(calendar.Get()).Get(), "Edited").Get(), "Delete");
+    auto [b, e] = EventSpan(rich, "edited");
+    std::string cut = rich.substr(0, b) + rich.substr(e);
+    EXPECT_EQ(ReadFile(file), cut);
+    AddSaved(calendar.Get(), "New", At(2024, 3, 6, 9), At(2024, 3, 6, 10));
+    std::string now = ReadFile(file);
+    std::size_t end = cut.rfind("END:VCALENDAR");
+    EXPECT_EQ(now.substr(0, end), cut.substr(0, end));
+    EXPECT_EQ(now.substr(now.size() - (cut.size() - end)), cut.substr(end));
+    EXPECT_NE(now.find("SUMMARY:New" + eol, end), std::string::npos) << now;
+  }
 }
 
 // Real files of other programs: one event edited, every other byte of the file the same (a
