@@ -393,20 +393,46 @@ icaltimezone* ZoneOf(const std::string& Zone, icalcomponent* Cal) {
   return icaltimezone_get_builtin_timezone_from_tzid(Zone.c_str());
 }
 
+// The instant of a local wall time, to the second. A wall time that comes twice (the repeated
+// hour of a fall-back) is the one with the UTC offset Offset (seconds east) when that is one
+// of the two, else the earlier; one that never comes (a spring-forward gap) is mktime's.
+time_t LocalInstant(TDateTime Local, long Offset) {
+  icaltimetype t = ToIcal(Local, false);
+  auto instant = [&](int Dst) {
+    std::tm lt{};
+    lt.tm_year = t.year - 1900;
+    lt.tm_mon = t.month - 1;
+    lt.tm_mday = t.day;
+    lt.tm_hour = t.hour;
+    lt.tm_min = t.minute;
+    lt.tm_sec = t.second;
+    lt.tm_isdst = Dst;
+    return mktime(&lt);
+  };
+  // The instants whose local wall time it is, with their offsets.
+  time_t found[2];
+  long offsets[2];
+  int n = 0;
+  for (int dst : {1, 0}) {
+    time_t at = instant(dst);
+    std::tm back{};
+    if (at == static_cast<time_t>(-1) || !localtime_r(&at, &back) || back.tm_hour != t.hour ||
+        back.tm_min != t.minute || back.tm_mday != t.day || (n == 1 && found[0] == at))
+      continue;
+    found[n] = at;
+    offsets[n++] = back.tm_gmtoff;
+  }
+  for (int i = 0; i < n; ++i)
+    if (offsets[i] == Offset) return found[i];
+  if (n > 0) return n == 2 ? std::min(found[0], found[1]) : found[0];
+  return instant(-1);
+}
+
 // A local date-time as the wall time in Zone (with Zone attached), to the second; the
 // floating time itself when Zone is nullptr.
 icaltimetype InZone(TDateTime Local, icaltimezone* Zone) {
-  icaltimetype t = ToIcal(Local, false);
-  if (!Zone) return t;
-  std::tm lt{};
-  lt.tm_year = t.year - 1900;
-  lt.tm_mon = t.month - 1;
-  lt.tm_mday = t.day;
-  lt.tm_hour = t.hour;
-  lt.tm_min = t.minute;
-  lt.tm_sec = t.second;
-  lt.tm_isdst = -1;
-  return icaltime_from_timet_with_zone(mktime(&lt), 0, Zone);
+  if (!Zone) return ToIcal(Local, false);
+  return icaltime_from_timet_with_zone(LocalInstant(Local, LONG_MIN), 0, Zone);
 }
 
 // How a DTSTART property gives its time: "", "UTC" or its TZID (see TAppointmentData).
@@ -523,41 +549,6 @@ std::string IcalValue(icaltimetype T, bool Utc) {
     std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d%s", T.year, T.month, T.day, T.hour, T.minute,
                   T.second, Utc ? "Z" : "");
   return buf;
-}
-
-// The instant of a local wall time, to the second. A wall time that comes twice (the repeated
-// hour of a fall-back) is the one with the UTC offset Offset (seconds east) when that is one
-// of the two, else the earlier; one that never comes (a spring-forward gap) is mktime's.
-time_t LocalInstant(TDateTime Local, long Offset) {
-  icaltimetype t = ToIcal(Local, false);
-  auto instant = [&](int Dst) {
-    std::tm lt{};
-    lt.tm_year = t.year - 1900;
-    lt.tm_mon = t.month - 1;
-    lt.tm_mday = t.day;
-    lt.tm_hour = t.hour;
-    lt.tm_min = t.minute;
-    lt.tm_sec = t.second;
-    lt.tm_isdst = Dst;
-    return mktime(&lt);
-  };
-  // The instants whose local wall time it is, with their offsets.
-  time_t found[2];
-  long offsets[2];
-  int n = 0;
-  for (int dst : {1, 0}) {
-    time_t at = instant(dst);
-    std::tm back{};
-    if (at == static_cast<time_t>(-1) || !localtime_r(&at, &back) || back.tm_hour != t.hour ||
-        back.tm_min != t.minute || back.tm_mday != t.day || (n == 1 && found[0] == at))
-      continue;
-    found[n] = at;
-    offsets[n++] = back.tm_gmtoff;
-  }
-  for (int i = 0; i < n; ++i)
-    if (offsets[i] == Offset) return found[i];
-  if (n > 0) return n == 2 ? std::min(found[0], found[1]) : found[0];
-  return instant(-1);
 }
 
 // A parameter's value in a content line's parameter text (";A=1;TZID=..."), quotes removed;
