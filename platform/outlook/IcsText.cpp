@@ -76,17 +76,21 @@ std::string PropertyName(std::string_view Raw) {
 TIcsScan ScanIcs(std::string_view T) {
   TIcsScan scan;
   std::vector<std::string> open;  // the names of the open components, outermost first
+  std::size_t calendars = 0;      // how many of them, outermost first, are VCALENDARs
   int top = -1, child = -1;       // the open records in Tops and Children
+  std::size_t childLevel = 0;     // the open child's place in open
   auto close = [&](std::size_t Level, std::size_t LineBegin, std::size_t End, bool Closed) {
-    TIcsComponent* c = Level == 0 ? (top >= 0 ? &scan.Tops[static_cast<std::size_t>(top)] : nullptr)
-                       : Level == 1 && child >= 0 ? &scan.Children[static_cast<std::size_t>(child)]
-                                                  : nullptr;
-    if (!c) return;
-    c->End = Closed ? End : LineBegin;
-    c->EndLine = LineBegin;
-    c->Closed = Closed;
+    for (TIcsComponent* c :
+         {Level == 0 && top >= 0 ? &scan.Tops[static_cast<std::size_t>(top)] : nullptr,
+          child >= 0 && Level == childLevel ? &scan.Children[static_cast<std::size_t>(child)] : nullptr}) {
+      if (!c) continue;
+      c->End = Closed ? End : LineBegin;
+      c->EndLine = LineBegin;
+      c->Closed = Closed;
+    }
     if (Level == 0) top = -1;
-    else child = -1;
+    if (Level == childLevel) child = -1;
+    calendars = std::min(calendars, Level);
   };
   std::size_t pos = 0;
   while (pos < T.size()) {
@@ -98,25 +102,29 @@ TIcsScan ScanIcs(std::string_view T) {
     std::string name = ComponentName(T.substr(begin, pos - begin), isBegin);
     if (name.empty()) continue;
     if (isBegin) {
-      std::size_t depth = open.size();
+      const std::size_t depth = open.size();
       open.push_back(name);
       TIcsComponent c;
       c.Name = name;
       c.Begin = begin;
       if (depth == 0) {
         top = static_cast<int>(scan.Tops.size());
-        scan.Tops.push_back(std::move(c));
+        scan.Tops.push_back(c);
       } else {
         TIcsComponent& t = scan.Tops[static_cast<std::size_t>(top)];
         t.Depth = std::max(t.Depth, static_cast<int>(depth));
-        if (depth == 1 && t.Name == "VCALENDAR") {
-          c.Parent = top;
-          child = static_cast<int>(scan.Children.size());
-          scan.Children.push_back(std::move(c));
-        } else if (depth > 1 && child >= 0) {
-          TIcsComponent& o = scan.Children[static_cast<std::size_t>(child)];
-          o.Depth = std::max(o.Depth, static_cast<int>(depth - 1));
-        }
+      }
+      if (depth == calendars && name == "VCALENDAR") {
+        ++calendars;  // a calendar, or one inside a calendar: its components are looked at
+      } else if (depth == calendars) {
+        // A calendar's component, or one at the top that stands for itself.
+        c.Parent = depth == 0 ? -1 : top;
+        child = static_cast<int>(scan.Children.size());
+        childLevel = depth;
+        scan.Children.push_back(std::move(c));
+      } else if (child >= 0) {
+        TIcsComponent& o = scan.Children[static_cast<std::size_t>(child)];
+        o.Depth = std::max(o.Depth, static_cast<int>(depth - childLevel));
       }
       continue;
     }

@@ -26,8 +26,10 @@ struct TIcsComponent {
   int Parent = -1;          // its calendar in TIcsScan::Tops; -1 for a top-level component
 };
 
-// The components of a file: those at the top (the VCALENDARs of a stream, and whatever else
-// stands there) and the components directly inside each top-level VCALENDAR, in file order.
+// The components of a file, in file order: those at the top (the VCALENDARs of a stream, and
+// whatever else stands there), and those a calendar holds: the components directly inside each
+// top-level VCALENDAR (looking through a VCALENDAR inside one) and each top-level component
+// that is no VCALENDAR (a bare VEVENT stands for itself, as readers take it).
 struct TIcsScan {
   std::vector<TIcsComponent> Tops;
   std::vector<TIcsComponent> Children;

@@ -476,9 +476,12 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
   }
   A.AllDayEvent = ts.is_date != 0;
   A.TimeZone = ZoneNameOf(start, ts);
-  if (icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY) ||
-      icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY)) {
-    if (!FromIcal(icalcomponent_get_dtend(Ev), A.End) || A.End < A.Start) {
+  icalproperty* dtend = icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY);
+  if (dtend || icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY)) {
+    // An event that gives both (which it must not) ends at its DTEND, as readers take it.
+    icaltimetype te =
+        dtend ? icalproperty_get_datetime_with_component(dtend, Ev) : icalcomponent_get_dtend(Ev);
+    if (!FromIcal(te, A.End) || A.End < A.Start) {
       Why = "the event " + A.Uid + " has an end outside the calendar or before its start";
       return false;
     }
@@ -741,7 +744,7 @@ struct TCalendarRead {
   std::vector<TAppointmentData> Items;     // the shown series, once resolved (TCalendarFile::Resolve)
   std::size_t Shown = 0;                   // how many series show
   std::size_t Append = std::string::npos;  // the END line of the last calendar; npos: there is none
-  std::string Eol = "\r\n";                // the line break of that calendar
+  std::string Eol = "\r\n";                // the line break of that calendar (else of the file)
 };
 
 // A change a save makes: the bytes it replaces, and the UID that must (Kept) or must not be
@@ -904,12 +907,16 @@ public:
   }
 
   // The edit that puts a new component's text into the file: before the END line of its
-  // last calendar, or as a calendar of its own when the file holds none.
+  // last calendar, or in a calendar of its own at the end when the file holds none.
   TIcsEdit AppendEdit(const std::string& Component) const {
     if (Read.Append != std::string::npos) return {Read.Append, Read.Append, Component};
-    return {0, Disk.Text.size(),
-            "BEGIN:VCALENDAR\r\nPRODID:" + std::string(ProdId) + "\r\nVERSION:2.0\r\n" + Component +
-                "END:VCALENDAR\r\n"};
+    const std::string& eol = Read.Eol;
+    std::string calendar = "BEGIN:VCALENDAR" + eol + "PRODID:" + ProdId + eol + "VERSION:2.0" + eol +
+                           Component + "END:VCALENDAR" + eol;
+    const std::string& text = Disk.Text;
+    // An empty file (blanks at most) becomes the calendar; bare components stay before it.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return {0, text.size(), calendar};
+    return {text.size(), text.size(), (text.back() == '\n' ? "" : eol) + calendar};
   }
 
 private:
@@ -1030,9 +1037,16 @@ private:
       Out.Append = t.EndLine;
       Out.Eol = IcsLineBreak(std::string_view(Text).substr(t.Begin));
     }
+    // Without a calendar, bare components of one (libical's and other tools' fragments) read
+    // as if in one; a file with neither is no iCalendar.
+    static const std::set<std::string> bare = {"VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY", "VTIMEZONE"};
     if (Out.Append == std::string::npos) {
-      Why = "not an iCalendar file";
-      return false;
+      if (std::none_of(scan.Children.begin(), scan.Children.end(),
+                       [](const TIcsComponent& c) { return bare.count(c.Name) > 0; })) {
+        Why = "not an iCalendar file";
+        return false;
+      }
+      Out.Eol = IcsLineBreak(Text);
     }
     auto textOf = [&](const TIcsComponent& C) {
       return std::string_view(Text).substr(C.Begin, C.End - C.Begin);

@@ -12,9 +12,9 @@
 // Other programs' files. A save replaces only the text of the event it changes (a new one goes
 // before the file's last END:VCALENDAR, a deleted one is cut out); every other byte stays, and
 // within the event only the lines of the fields that changed are written. Reading takes every
-// VEVENT of every VCALENDAR of the file (a stream) that can be read; one that cannot be shown
-// is left out and kept. An event without UID shows under an identity made from its text, which
-// a save writes as its UID.
+// VEVENT of every VCALENDAR of the file (a stream), and bare VEVENTs outside one, that can be
+// read; one that cannot be shown is left out and kept. An event without UID shows under an identity made from
+// its text, which a save writes as its UID.
 //
 // Times. Appointments keep the local times their clients pass, as floating iCalendar times
 // (no TZID, no UTC marker), to the second; all-day appointments are written as dates. Times that
@@ -136,8 +136,9 @@ public:
   TFolder* FindFolder(const std::string& EntryID) const;
 
   // The appointments of a calendar folder (series, not occurrences), in file order. Raises
-  // OL_E_CORRUPTDATA naming the file when the file cannot be read (it is no iCalendar, or a
-  // calendar in it is cut off); events that cannot be shown are left out.
+  // OL_E_CORRUPTDATA naming the file when the file cannot be read (it holds neither a calendar
+  // nor a bare component of one, or a calendar in it is cut off); events that cannot be shown
+  // are left out.
   const std::vector<TAppointmentData>& Items(TFolder* Folder);
   // The appointment of Uid; nullptr when the folder has none.
   const TAppointmentData* FindItem(TFolder* Folder, const std::string& Uid);

@@ -410,7 +410,7 @@ TEST_F(OutlookTest, AMalformedCalendarIsAClearErrorAndStaysUntouched) {
   // reading of other programs' files.)
   const char* texts[] = {
       "this is not a calendar\r\n",
-      "BEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240304T090000\r\nEND:VEVENT\r\n",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jane Doe\r\nEND:VCARD\r\n",
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240304T090000\r\n",
   };
   for (const char* text : texts) {

@@ -305,6 +305,13 @@ TEST_F(OutlookTest, OtherProgramsFilesReadAroundWhatCannotBeShown) {
       {"an event cut off",
        Head + Good + "BEGIN:VEVENT\r\nUID:cut\r\nSUMMARY:Cut\r\nDTSTART:20240305T090000\r\n" + end,
        {"Good"}},
+      {"a calendar in a calendar",
+       Head + Head + Event("inner", "Inner", "") + end + Good + end,
+       {"Good", "Inner"}},
+      {"events without a calendar", Good + "\r\n" + Event("bare", "Bare", ""), {"Bare", "Good"}},
+      {"an end given twice",
+       Head + Good + Event("twice", "Twice", "DTEND:20240305T100000\r\nDURATION:PT15M\r\n") + end,
+       {"Good", "Twice"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -323,6 +330,15 @@ TEST_F(OutlookTest, OtherProgramsFilesReadAroundWhatCannotBeShown) {
     ExpectOnlyEventChanged(c.Text, ReadFile(file), "good", {"SUMMARY"});
     DispCall(ns.Get(), "Logoff");
   }
+
+  // A new event in a file of bare events goes after them, in a calendar of its own.
+  const std::string bare = Good + Event("bare", "Bare", "");
+  WriteFile(file, bare);
+  AddSaved(Calendar(LogOn().Get()).Get(), "New", At(2024, 3, 6, 9), At(2024, 3, 6, 10));
+  std::string now = ReadFile(file);
+  EXPECT_EQ(now.substr(0, bare.size()), bare);
+  EXPECT_EQ(now.find("BEGIN:VCALENDAR\r\n"), bare.size()) << now;
+  EXPECT_EQ(Subjects(Items(Calendar(LogOn().Get()).Get()).Get()).size(), 3u) << now;
 }
 
 // An event without UID keeps one identity across log-ons, and a save gives it that as UID.
