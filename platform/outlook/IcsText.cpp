@@ -315,6 +315,13 @@ void TIcsComponentText::Set(const std::string& Name, const std::vector<std::stri
   FEntries.insert(FEntries.begin() + static_cast<std::ptrdiff_t>(place), added.begin(), added.end());
 }
 
+void TIcsComponentText::Add(const std::string& Name, const std::string& Line) {
+  auto last = std::find_if(FEntries.rbegin(), FEntries.rend(),
+                           [&](const TEntry& e) { return !e.Component && e.Name == Name; });
+  if (last == FEntries.rend()) return Set(Name, {Line});
+  FEntries.insert(last.base(), {Name, false, FoldIcsLine(Line, FEol)});
+}
+
 void TIcsComponentText::Prepend(const std::string& Line) {
   FEntries.insert(FEntries.begin(), {PropertyName(Line), false, FoldIcsLine(Line, FEol)});
 }

@@ -90,6 +90,9 @@ public:
   // Name: where the first of them stood, else before the first nested component. No lines
   // removes the property.
   void Set(const std::string& Name, const std::vector<std::string>& Lines);
+  // Puts Line (a property of Name; unfolded, no line break) after the last property of Name,
+  // else where Set would put it; the others stay (one more EXDATE, say).
+  void Add(const std::string& Name, const std::string& Line);
   // Puts Line (unfolded, no line break) first, right after the BEGIN line.
   void Prepend(const std::string& Line);
   // Nested components of Name: whether there is one, removing all, adding one (its text,

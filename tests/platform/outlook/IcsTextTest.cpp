@@ -84,9 +84,14 @@ TEST(IcsTextTest, AChangeOfSomeLinesKeepsEveryOtherByte) {
     ev.Set("DESCRIPTION", {longText});
     std::string folded = "DESCRIPTION:" + std::string(62, 'x') + eol + " \xC3\xA4" + std::string(72, 'y') +
                          eol + " " + std::string(8, 'y') + eol;
+    // One more of a property goes after the last of them.
+    ev.Add("ATTENDEE", "ATTENDEE:mailto:c@example.com");
+    ev.Add("EXDATE", "EXDATE:20240304T090000");
     EXPECT_EQ(ev.Text(), lines({"BEGIN:VEVENT", "SUMMARY:New", "ATTENDEE;CN=\"A, B\":mailto:a@example.com",
-                                " continued"}) +
-                             folded + lines({"BEGIN:VALARM", "SUMMARY:Alarm", "END:VALARM", "END:VEVENT"}));
+                                " continued", "ATTENDEE:mailto:c@example.com"}) +
+                             folded +
+                             lines({"EXDATE:20240304T090000", "BEGIN:VALARM", "SUMMARY:Alarm", "END:VALARM",
+                                    "END:VEVENT"}));
   }
   for (const char* text : {"plain", "a;b,c\\d", "two\nlines", ""}) {
     SCOPED_TRACE(text);
