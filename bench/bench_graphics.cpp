@@ -4,7 +4,10 @@
 // of a few hundred words and numbers), or are made of words never seen (BM_DrawUnseenWords,
 // one text per iteration). The argument words=0 turns the word cache off: every text takes
 // its full layout, for comparison; raster=0 draws the cached words through Cairo instead of
-// straight into the raster.
+// straight into the raster. BM_NewTextsAgainstKnown paints both frames in each iteration, one
+// after the other, on the word cache's raster path; the known frame is painted once untimed
+// before, so that its texts are known again after the new ones of the iteration before.
+// Counters (thread CPU time): known_ms, new_ms and ratio (new / known).
 #include <benchmark/benchmark.h>
 
 #include <set>
@@ -14,6 +17,7 @@
 #include "graphics/Canvases.h"
 #include "graphics/WinGdi.h"
 #include "graphics/WordCache.h"
+#include "ThreadClock.h"
 
 using namespace vcl;
 
@@ -172,6 +176,33 @@ void BM_PaintFrameNewTexts(benchmark::State& State) {
   SetGlyphRasterEnabled(true);
 }
 
+// The frame of known texts and the frame of new texts in the same iteration.
+void BM_NewTextsAgainstKnown(benchmark::State& State) {
+  std::vector<TItem> items = MakeItems();
+  std::vector<std::string> titles = MakeTitles(items.size() * 60);
+  TRasterCanvas* c = NewFrameCanvas(State);
+  std::size_t offset = 0;
+  PaintFrame(c, items, nullptr, 0);
+  PaintFrame(c, items, &titles, offset);
+  double knownMs = 0, newMs = 0;
+  for (auto _ : State) {
+    offset += items.size();
+    PaintFrame(c, items, nullptr, 0);
+    const double t0 = benchclock::NowMs();
+    PaintFrame(c, items, nullptr, 0);
+    const double t1 = benchclock::NowMs();
+    PaintFrame(c, items, &titles, offset);
+    const double t2 = benchclock::NowMs();
+    knownMs += t1 - t0;
+    newMs += t2 - t1;
+  }
+  const double n = static_cast<double>(State.iterations());
+  State.counters["known_ms"] = knownMs / n;
+  State.counters["new_ms"] = newMs / n;
+  State.counters["ratio"] = knownMs > 0 ? newMs / knownMs : 0;
+  c->Free();
+}
+
 // One text of four words never drawn before, each a fresh letter sequence.
 void BM_DrawUnseenWords(benchmark::State& State) {
   TRasterCanvas* c = NewFrameCanvas(State);
@@ -205,4 +236,5 @@ BENCHMARK(BM_PaintFrame)->Apply(TextPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintTexts)->Apply(TextPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFrameNewTexts)->Apply(TextPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawUnseenWords)->Apply(TextPaths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewTextsAgainstKnown)->ArgNames({"words", "raster"})->Args({1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   poppler-utils fonts-dejavu-core fontconfig
   libical-dev libsdl2-dev libx11-dev libxfixes-dev xvfb xauth xdotool
+  # The reference reader the calendar corpus test compares the store with.
+  python3 python3-icalendar python3-recurring-ical-events
 )
 
 missing=()

@@ -42,3 +42,12 @@ if command -v xvfb-run >/dev/null 2>&1; then
 else
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 fi
+
+# The scalar raster kernels (what processors without SSE2 draw with): the graphics tests and the
+# week frame's reference picture, built with GV_SIMD off in a build of one package version.
+scalar=${build}-scalar
+cmake -S "$root" -B "$scalar" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGV_SANITIZE=ON -DGV_SIMD=OFF \
+  -DGV_PACKAGE_VERSIONS=101 -DGV_BUILD_EXAMPLES=OFF -DGV_BUILD_BENCH=OFF -DGV_BUILD_HELPER=OFF
+cmake --build "$scalar" --parallel "$jobs" --target test_platform_graphics test_package_weekframe
+"$scalar/tests/platform/graphics/test_platform_graphics"
+"$scalar/tests/package/weekframe/test_package_weekframe"

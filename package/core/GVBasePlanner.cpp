@@ -44,6 +44,10 @@ void TGVBasePlanner::Create(TComponent* AOwner) {
 }
 
 void TGVBasePlanner::Destroy() noexcept {
+  // The planners previewing this one's drag show their own items again; this one follows none.
+  ForEachPreviewer([](TGVBasePlanner* P) { P->EndDragPreview(); });
+  FPreviewers.Clear();
+  SetDragPlanner(nullptr);
   if (FSelectedItems) FSelectedItems->Clear();
   FreeAndNil(FLink);
   FreeAndNil(FColumns);
@@ -171,6 +175,8 @@ void TGVBasePlanner::SourceChanged() {
   if (FPendingEditItem && gone(FPendingEditItem)) FPendingEditItem = nullptr;
   // An edit of an item that left the source ends without touching the item.
   if (Editor() && Editor()->Visible() && (!EditedItem() || gone(EditedItem()))) DetachEditor();
+  // The planners previewing a drag of the selection read it again.
+  ForEachPreviewer([](TGVBasePlanner* P) { P->SourceChanged(); });
 }
 
 void TGVBasePlanner::ItemFreed(TGVPlanItem* Item) {
@@ -188,6 +194,9 @@ void TGVBasePlanner::ItemFreed(TGVPlanItem* Item) {
     auto update = UpdateGuard(List);
     for (TGVDisplayItem* d : shown) List->Remove(d);
   });
+  // A planner previewing a drag of this one's items may show the item too: it is freed for
+  // that planner as well, whatever source it shows.
+  ForEachPreviewer([Item](TGVBasePlanner* P) { P->ItemFreed(Item); });
   Invalidate();
 }
 

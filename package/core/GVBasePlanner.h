@@ -501,6 +501,24 @@ private:
   void ResizeTo(TGVPlanItem* Item, int ACol, int ARow);
   // Ends the drag preview: no drag planner, no offsets; re-reads the items when one showed.
   void EndDragPreview();
+  // The offsets of a drop of P's dragged items onto the cell (ACol, ARow): the cell's start
+  // minus P's drag start, and the same in whole days. Between cells of different lengths they
+  // are measured at the finer one: onto a whole-day cell from a shorter one Offset is the
+  // whole days; from a whole-day cell onto a shorter one it is the cell's start minus the
+  // pressed item's start.
+  void GetDropOffsets(TGVBasePlanner* P, int ACol, int ARow, vcl::TDateTime& Offset,
+                      vcl::TDateTime& DayOffset);
+  // Follows the drag of P's items (nullptr: none, or a planner being freed), listed with P as
+  // one of its previewers so that P tells this planner of what it lets go of.
+  void SetDragPlanner(TGVBasePlanner* P);
+  // Calls Action for every other planner previewing a drag of this one's items; a previewer
+  // reached again through a chain of previews is not called twice.
+  template <class F> void ForEachPreviewer(F Action) {
+    if (FTellingPreviewers) return;
+    FTellingPreviewers = true;
+    auto done = vcl::ScopeExit([this] { FTellingPreviewers = false; });
+    FPreviewers.ForEach(Action);
+  }
   // Closes the editor without touching its item (the item left the source).
   void DetachEditor();
   // Frees an item this planner created by typing and takes it out of the selection.
@@ -563,6 +581,10 @@ private:
   bool FDitherBackground = false;
   vcl::TColor FBackgroundColor = 0;
   vcl::TWeakRef<TGVBasePlanner> FDragPlanner;
+  // The planners whose FDragPlanner is this one; each takes itself off as it stops following
+  // the drag or is freed, and this planner ends their previews as it is freed.
+  vcl::TListenerList<TGVBasePlanner> FPreviewers;
+  bool FTellingPreviewers = false;
   vcl::TDateTime FDropOffset = 0;
   vcl::TDateTime FDropDayOffset = 0;
   std::string FDropResource;
@@ -587,6 +609,9 @@ private:
   bool FWholeDayDrop = false;
   int FRowHeight = 0;
   vcl::TDateTime FDragStartDate = 0;
+  // The end of the cell the drag started in, and the item pressed there.
+  vcl::TDateTime FDragStartEnd = 0;
+  vcl::TWeakRef<TGVPlanItem> FDragItem;
   TGVThemeStyle FThemeStyle = tsRebar;
 };
 

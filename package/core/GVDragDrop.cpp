@@ -6,6 +6,7 @@
 #include "GVInternal.h"
 #include "GVPlanners.h"
 #include "controls/Forms.h"
+#include "rtl/DateUtils.h"
 
 using namespace vcl;
 
@@ -18,11 +19,40 @@ bool OneResource(const TGVBasePlanner* P) {
   return true;
 }
 
+// Whether the cell from S to E spans at least a whole day (a month or year day, the all-day band).
+bool IsDayCell(TDateTime S, TDateTime E) { return E - S >= 1 - OneMillisecond; }
+
 }  // namespace
+
+void TGVBasePlanner::GetDropOffsets(TGVBasePlanner* P, int ACol, int ARow, TDateTime& Offset,
+                                    TDateTime& DayOffset) {
+  TDateTime s = 0, e = 0;
+  GetCellDates(ACol, ARow, s, e);
+  const TDateTime d = P->FDragStartDate;
+  Offset = s - d;
+  DayOffset = Trunc(s) - Trunc(d);
+  const bool toDay = IsDayCell(s, e), fromDay = IsDayCell(d, P->FDragStartEnd);
+  if (toDay && !fromDay) {
+    // The items keep their times of day on the day dropped on.
+    Offset = DayOffset;
+  } else if (fromDay && !toDay) {
+    // The pressed item starts at the cell dropped on; the others keep their distance to it.
+    if (const TGVPlanItem* pressed = P->FDragItem.Get()) Offset = s - pressed->StartTime();
+  }
+}
+
+void TGVBasePlanner::SetDragPlanner(TGVBasePlanner* P) {
+  TGVBasePlanner* old = FDragPlanner.Get();
+  FDragPlanner = P;
+  P = FDragPlanner.Get();
+  if (P == old) return;
+  if (old && old != this) old->FPreviewers.Remove(this);
+  if (P && P != this) P->FPreviewers.Add(this);
+}
 
 void TGVBasePlanner::EndDragPreview() {
   const bool showed = FPreviewing || FDropOffset != 0 || FDropDayOffset != 0 || !FDropResource.empty();
-  FDragPlanner = nullptr;
+  SetDragPlanner(nullptr);
   FPreviewing = false;
   FDropOffset = 0;
   FDropDayOffset = 0;
@@ -38,7 +68,7 @@ void TGVBasePlanner::DragOver(TObject* Source, int X, int Y, TDragState State, b
   FDropDayOffset = 0;
   FDropResource.clear();
   TGVBasePlanner* planner = dynamic_cast<TGVBasePlanner*>(Source);
-  FDragPlanner = planner;
+  SetDragPlanner(planner);
   planner = DragPlanner();  // nullptr for a planner that is being freed
   if (State == dsDragMove && planner) {
     Accept = false;
@@ -52,20 +82,14 @@ void TGVBasePlanner::DragOver(TObject* Source, int X, int Y, TDragState State, b
         if (Accept)
           if (const TGVPlannerResource* r = GetCellResource(col, row)) FDropResource = r->Name();
       }
-      if (Accept) {
-        TDateTime s = 0, e = 0;
-        GetCellDates(col, row, s, e);
-        const TDateTime d = planner->FDragStartDate;
-        FDropOffset = s - d;
-        FDropDayOffset = Trunc(s) - Trunc(d);
-      }
+      if (Accept) GetDropOffsets(planner, col, row, FDropOffset, FDropDayOffset);
     }
   }
   if (State == dsDragEnter && HandleAllocated()) SetTimer(Handle(), 2, 200);
   if (State == dsDragLeave) {
     if (HandleAllocated()) KillTimer(Handle(), 2);
     // The preview ends with the drag's stay here.
-    FDragPlanner = nullptr;
+    SetDragPlanner(nullptr);
   }
   FPreviewing = DragPlanner() != nullptr;
   if (OnDragOver) {
@@ -94,10 +118,8 @@ void TGVBasePlanner::DragDrop(TObject* Source, int X, int Y) {
   if (!IsCellValid(col, row)) return;
   std::string name;
   if (const TGVPlannerResource* r = GetCellResource(col, row)) name = r->Name();
-  TDateTime s = 0, e = 0;
-  GetCellDates(col, row, s, e);
-  const TDateTime d = planner->FDragStartDate;
-  const TDateTime offset = s - d, dayOffset = Trunc(s) - Trunc(d);
+  TDateTime offset = 0, dayOffset = 0;
+  GetDropOffsets(planner, col, row, offset, dayOffset);
   const bool grouped = FGroupBy != grNone && FResources->Count() > 0;
   bool copy = planner->FSource != FSource;
   // Within one source a drop copies only onto another resource of a planner that has them.

@@ -351,6 +351,8 @@ void TGVBasePlanner::MouseMove(TShiftState Shift, int X, int Y) {
           TDateTime s = 0, e = 0;
           GetCellDates(FAnchorCol, FAnchorRow, s, e);
           FDragStartDate = s;
+          FDragStartEnd = e;
+          FDragItem = hot;
           BeginDrag(false, -1);
         }
       }

@@ -3,6 +3,7 @@
 // up to date through each folder's item events.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,8 @@ public:
 
   // Reads the appointments that overlap the range into plan items; nothing while the source
   // is inactive. The source's update bracket is closed and the sink registered again on every
-  // path; a failure goes to the caller.
+  // path; a failure goes to the caller. A recurring series Outlook cannot expand leaves the
+  // others read; its error is raised after the read, the first time only.
   void ReadItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime);
   // The restriction a read passes to Outlook: the items that end after StartTime and start
   // before EndTime, both as DateTimeToStr gives them.
@@ -136,6 +138,8 @@ private:
   TGVOulookItemsEvents* FEvents = nullptr;
   // DefaultCalendar True read from a form file: the path is stored when the source connects.
   bool FStreamedDefault = false;
+  // The errors of series that could not be expanded, as reported (each once).
+  std::set<std::string> FReported;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -179,8 +183,10 @@ public:
 
 protected:
   void Loaded() override;
-  // Write or delete Item's appointment, then fire the event. An occurrence of a recurring
-  // appointment is refused (SOccurrenceError), since Outlook would change the whole series.
+  // Write or delete Item's appointment, then fire the event. One occurrence of a series is
+  // written or deleted on its own (Outlook makes an exception of the series); an item whose
+  // appointment is a whole series is refused (SOccurrenceError), since that would change
+  // every occurrence.
   void ItemDelete(TGVPlanItem* Item) override;
   void ItemSave(TGVPlanItem* Item) override;
   void DoRequestItems(vcl::TDateTime StartTime, vcl::TDateTime EndTime) override;
@@ -198,7 +204,7 @@ private:
   // The calendar a save writes Item to; raises SItemFolderError when none fits.
   TGVOutlookCalendar* CalendarFor(TGVOutlookItem* Item);
   // Writes Item to its appointment in Folder (a new one when it has none). Raises
-  // SOccurrenceError, writing nothing, when that appointment recurs.
+  // SOccurrenceError, writing nothing, when that appointment is a whole recurring series.
   void WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder);
   // Frees Sink now, or, while one of its events is being handled, disconnects it now and
   // frees it at the next call of FreeRetiredSinks outside that event.

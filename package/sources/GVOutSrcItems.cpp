@@ -47,16 +47,22 @@ std::string DuplicateKey(const TGVPlanItem* Item) {
   return key + " " + vcl::DateTimeToStr(Item->StartTime()) + " " + vcl::DateTimeToStr(Item->EndTime());
 }
 
-// True for the failure of finding an appointment that is no longer there.
-bool IsNotFound(const vcl::Exception& E) {
+// What Outlook answers for what it does not offer: here, a recurring series it cannot expand.
+constexpr vcl::HRESULT MAPI_E_NO_SUPPORT = vcl::MakeHResult(0x80040102);
+
+bool HasCode(const vcl::Exception& E, vcl::HRESULT Code) {
   auto* ole = dynamic_cast<const vcl::EOleSysError*>(&E);
-  return ole && ole->ErrorCode() == MAPI_E_NOT_FOUND;
+  return ole && ole->ErrorCode() == Code;
 }
 
-// Raises SOccurrenceError naming Item when Appointment recurs. Outlook gives the series for
-// the identifiers an occurrence shares with it, and writes or deletes only the whole series.
-void RefuseOccurrence(const TGVPlanItem* Item, _AppointmentItem* Appointment) {
-  if (DispGet(Appointment, "IsRecurring").AsBoolean())
+// True for the failure of finding an appointment that is no longer there.
+bool IsNotFound(const vcl::Exception& E) { return HasCode(E, MAPI_E_NOT_FOUND); }
+
+// Raises SOccurrenceError naming Item when Appointment is a whole recurring series: the plan
+// item stands for one occurrence, which Outlook gave no item of its own (a rule it cannot
+// expand), and writing or deleting the series would change every occurrence.
+void RefuseSeries(const TGVPlanItem* Item, _AppointmentItem* Appointment) {
+  if (DispGet(Appointment, "RecurrenceState").AsInteger() == olApptMaster)
     throw vcl::Exception(
         vcl::Format(SOccurrenceError, {Item->Title(), vcl::DateTimeToStr(Item->StartTime())}));
 }
@@ -107,13 +113,17 @@ void TGVOutlookCalendar::ReadItems(TDateTime StartTime, TDateTime EndTime) {
   DispCall(items.Get(), "Sort", {"[Start]", TOleVariant::Omitted()});
   const int count = DispGet(items.Get(), "Count").AsInteger();
   bool added = false;
+  std::string unexpanded;  // the first series Outlook could not expand, reported after the read
   for (int i = 1; i <= count; ++i) {
-    // The first fetch that fails or gives nothing ends the read.
+    // The first fetch that fails or gives nothing ends the read; a series that cannot be
+    // expanded is passed over.
     TComPtr<vcl::IDispatch> item;
     try {
       item = DispCall(items.Get(), "Item", {i}).AsDispatch();
-    } catch (const vcl::Exception&) {
-      break;
+    } catch (const vcl::Exception& e) {
+      if (!HasCode(e, MAPI_E_NO_SUPPORT)) break;
+      if (unexpanded.empty()) unexpanded = e.Message();
+      continue;
     }
     if (!item) break;
     TComPtr<_AppointmentItem> appointment = item.As<_AppointmentItem>();
@@ -125,6 +135,8 @@ void TGVOutlookCalendar::ReadItems(TDateTime StartTime, TDateTime EndTime) {
     added = true;
   }
   if (added) RemoveDuplicates();
+  // Once per series and calendar: each week read again would repeat it.
+  if (!unexpanded.empty() && FReported.insert(unexpanded).second) throw vcl::Exception(unexpanded);
 }
 
 void TGVOutlookCalendar::ReadItemDetails(TGVOutlookItem* Item, _AppointmentItem* Appointment) {
@@ -206,6 +218,12 @@ template <class A> void TGVOutlookCalendar::Firing(vcl::TObject* Sender, A Actio
 void TGVOutlookCalendar::ItemAdd(vcl::TObject* Sender, vcl::IDispatch* Item) {
   Firing(Sender, [&] {
     TComPtr<_AppointmentItem> appointment = Cast<_AppointmentItem>(Item);
+    // A recurring series shows as its occurrences in the ranges read, as a read finds them.
+    if (DispGet(appointment.Get(), "IsRecurring").AsBoolean()) {
+      DeleteItems();
+      RefreshAll();
+      return;
+    }
     vcl::TOwned<TGVOutlookItem> planItem(static_cast<TGVOutlookItem*>(FSource->Add()));
     ReadItemDetails(planItem.Get(), appointment.Get());
     static_cast<void>(planItem.Release());
@@ -226,9 +244,9 @@ void TGVOutlookCalendar::ItemChange(vcl::TObject* Sender, vcl::IDispatch* Item) 
       if (!match) match = item;
       ++matches;
     }
-    // The occurrences of a recurring series share their identifiers: which one changed is
-    // unknown, so the calendar reads its ranges again.
-    if (matches > 1) {
+    // A change of a recurring series (or of one of its occurrences) may move any of its
+    // occurrences: the calendar reads its ranges again.
+    if (matches > 1 || DispGet(appointment.Get(), "IsRecurring").AsBoolean()) {
       DeleteItems();
       RefreshAll();
       return;
@@ -290,7 +308,7 @@ TGVOutlookCalendar* TGVOutlookSource::CalendarFor(TGVOutlookItem* Item) {
 void TGVOutlookSource::WriteAppointment(TGVOutlookItem* Item, MAPIFolder* Folder) {
   TComPtr<_AppointmentItem> appointment = Item->GetAppointment();
   if (appointment) {
-    RefuseOccurrence(Item, appointment.Get());
+    RefuseSeries(Item, appointment.Get());
   } else {
     TComPtr<vcl::IDispatch> items = DispGet(Folder, "Items").AsDispatch();
     appointment = Cast<_AppointmentItem>(DispCall(items.Get(), "Add", {olAppointmentItem}).AsDispatch().Get());
@@ -332,7 +350,7 @@ void TGVOutlookSource::ItemDelete(TGVPlanItem* Item) {
     // keep the plan item.
     try {
       if (TComPtr<_AppointmentItem> appointment = item->GetAppointment()) {
-        RefuseOccurrence(item, appointment.Get());
+        RefuseSeries(item, appointment.Get());
         DispCall(appointment.Get(), "Delete");
       }
     } catch (const vcl::Exception& e) {

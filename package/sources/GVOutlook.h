@@ -48,6 +48,11 @@ constexpr int olFolderCalendar = 9;
 constexpr int olFolderDrafts = 16;
 constexpr int olAppointmentItem = 1;
 constexpr int olPrivate = 2;
+// _AppointmentItem.RecurrenceState (OlRecurrenceState).
+constexpr int olApptNotRecurring = 0;
+constexpr int olApptMaster = 1;
+constexpr int olApptOccurrence = 2;
+constexpr int olApptException = 3;
 
 // The DISPIDs of the ItemsEvents events.
 constexpr vcl::DISPID DISPID_ItemAdd = 0xF001;

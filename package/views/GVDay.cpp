@@ -245,8 +245,8 @@ void TGVDayPlanner::AddDisplayItem(TGVPlanItem* Item, const std::string& Resourc
 }
 
 void TGVDayPlanner::ReadItems() {
-  FMinItemEndRow = RowCount() + 1;
-  FMaxItemStartRow = -1;
+  // The rows follow the containers, also when the read fails.
+  auto rows = ScopeExit([this] { LayOutRows(); });
   {
     // Each container lays out once, when its bracket closes, also when the read fails.
     for (auto* lists : {&FItemLists, &FDayItemLists})
@@ -266,6 +266,11 @@ void TGVDayPlanner::ReadItems() {
                         AddDisplayItem(Item, Resource, Offset, rangeStart);
                       });
   }
+}
+
+void TGVDayPlanner::LayOutRows() {
+  FMinItemEndRow = RowCount() + 1;
+  FMaxItemStartRow = -1;
   for (auto& list : FItemLists)
     for (int i = 0; i < list->Count(); ++i) {
       const TGVDisplayItem* di = list->Items(i);
@@ -299,6 +304,11 @@ void TGVDayPlanner::SourceChanged() {
   TGVBasePlanner::SourceChanged();
   ReadItems();
   RequestItems(Trunc(FDate), Trunc(FDate) + FDayCount);
+}
+
+void TGVDayPlanner::ItemFreed(TGVPlanItem* Item) {
+  TGVBasePlanner::ItemFreed(Item);
+  LayOutRows();
 }
 
 void TGVDayPlanner::ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) {

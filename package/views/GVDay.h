@@ -51,6 +51,9 @@ public:
   // Refills every container from the source (and the drag preview); every container's
   // update bracket is closed on every path, and an error goes on to the caller.
   void ReadItems();
+  // From the containers: the band's rows (its most lanes, at least 1) and the first and last
+  // rows the items reach, for the bar's arrows; repaints the content.
+  void LayOutRows();
   bool IsDayCountStored() const { return FViewMode == vmDays; }
 
   // --- properties ---
@@ -84,6 +87,8 @@ protected:
   void PaintContent(const vcl::TRect& Rect) override;
   void SourceChanged() override;
   void ForEachItemList(const std::function<void(TGVDisplayItems*)>& Action) override;
+  // The item leaves the containers, and the rows are laid out again without it.
+  void ItemFreed(TGVPlanItem* Item) override;
   void ClockFormatChanged() override;
   void ResourcesChange() override;
   void ScalePrintFont(vcl::TCanvas* Canvas, const vcl::TRect& Rect) override;
@@ -96,6 +101,9 @@ protected:
                 int Page) override;
   void PrintContent(vcl::TCanvas* Canvas, vcl::TColor C1, vcl::TColor C2, vcl::TColor C3, vcl::TColor C4,
                     int Page) override;
+  // The bottom of the last row printed on Page: the content area's bottom, or above it on a
+  // page that holds the last rows.
+  int PrintRowsBottom(int Page) const;
   void DoInsertItem(TGVPlanItem* Item) override;
   void DoWeekStartChange() override;
 

@@ -75,9 +75,18 @@ void TGVDayPlanner::GetDisplayItemPrintRect(TGVDisplayItem* DisplayItem, int ACo
   }
 }
 
-void TGVDayPlanner::PrintBar(TCanvas* Canvas, TColor C1, TColor C2, TColor C3, TColor C4, int Page) {
-  TGVBasePlanner::PrintBar(Canvas, C1, C2, C3, C4, Page);
+int TGVDayPlanner::PrintRowsBottom(int Page) const {
+  const TRect& R = PrintContentRect();
+  const int bottom = R.Top + (RowCount() - PrintFirstRow(Page)) * PrintRowHeight();
+  return std::clamp(bottom, R.Top, R.Bottom);
+}
+
+void TGVDayPlanner::PrintBar(TCanvas* Canvas, TColor, TColor, TColor, TColor C4, int Page) {
   TCanvas* c = Canvas;
+  // The base's frame of the bar, down to the last row.
+  TRect frame = PrintBarRect();
+  frame.Bottom = PrintRowsBottom(Page);
+  c->Rectangle(frame);
   c->Brush()->SetStyle(bsClear);
   c->Font()->Assign(PrintFont());
   c->Pen()->SetStyle(psSolid);
@@ -95,7 +104,9 @@ void TGVDayPlanner::PrintContent(TCanvas* Canvas, TColor C1, TColor C2, TColor C
   c->Font()->Assign(PrintFont());
   c->Brush()->SetColor(White);
   c->Brush()->SetStyle(bsSolid);
-  const TRect& R = PrintContentRect();
+  // The grid ends with the last row on the last page.
+  TRect R = PrintContentRect();
+  R.Bottom = PrintRowsBottom(Page);
   const int prh = PrintRowHeight(), pcw = PrintColWidth(), pw = PrintPenWidth(), m = PrintMargin();
   const int f = PrintFirstRow(Page);
   const bool rtl = UseRightToLeftAlignment();

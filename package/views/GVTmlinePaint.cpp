@@ -89,10 +89,12 @@ TRect BandRect(int C, int K, int Count, const TColBounds& Bounds, const TRect& A
 }  // namespace
 
 // The time line (every Q-th column) and the date line (bold) of a header in Area, each band
-// narrowed by Shrink on both sides. With FitDates a date wider than its band is left out.
+// narrowed by Shrink on both sides. A date wider than its band is left out rather than cut at
+// the header's edge or run into the next date.
 static void DrawHeaderLines(TGVTimelinePlanner* View, TCanvas* Canvas, const TRect& Area, int Q,
-                            const TColBounds& Bounds, std::pair<int, int> TimeLine, std::pair<int, int> DateLine,
-                            int Shrink, bool FitDates, const std::function<std::string(int)>& Label,
+                            const TColBounds& Bounds, std::pair<int, int> TimeLine,
+                            std::pair<int, int> DateLine, int Shrink,
+                            const std::function<std::string(int)>& Label,
                             const std::function<int(int, std::string&)>& Band) {
   const int count = View->Columns()->Count();
   const bool rtl = View->UseRightToLeftAlignment();
@@ -107,17 +109,8 @@ static void DrawHeaderLines(TGVTimelinePlanner* View, TCanvas* Canvas, const TRe
     const int n = Band(e, text);
     TRect r = BandRect(e, n, count, Bounds, Area, rtl, DateLine.first, DateLine.second);
     InflateRect(r, -Shrink, 0);
-    UINT format = SingleLine;
-    bool shown = true;
-    if ((FitDates || e == 0) && Canvas->TextWidth(text) > r.Width()) {
-      // On screen the first band keeps the end of its text, next to the following date, in
-      // sight; on paper a date is printed whole or not at all.
-      if (FitDates)
-        shown = false;
-      else
-        format |= DT_RIGHT;
-    }
-    if (shown) DrawTextA(Canvas->Handle(), text, r, View->DrawTextBiDiModeFlags(format));
+    if (Canvas->TextWidth(text) <= r.Width())
+      DrawTextA(Canvas->Handle(), text, r, View->DrawTextBiDiModeFlags(SingleLine));
     e += n;
   }
 }
@@ -140,7 +133,7 @@ void TGVTimelinePlanner::PaintHeader(const TRect& Rect) {
   };
   DrawHeaderLines(
       this, c, Rect, q, bounds, {Rect.Bottom - (CharHeight() + 3), Rect.Bottom},
-      {Rect.Top + 3, Rect.Top + CharHeight() + 3}, 2, false, [this](int b) { return TimeLabel(b); },
+      {Rect.Top + 3, Rect.Top + CharHeight() + 3}, 2, [this](int b) { return TimeLabel(b); },
       [this](int e, std::string& t) { return DateBand(e, t); });
   TRect edge = Rect;
   DrawEdge(c->Handle(), edge, BDR_RAISEDINNER, BF_BOTTOM);
@@ -355,7 +348,7 @@ void TGVTimelinePlanner::PrintHeader(TCanvas* Canvas, TColor, TColor, TColor, TC
                : std::make_pair(hr.Left + i * w, hr.Left + (i + 1) * w);
   };
   DrawHeaderLines(
-      this, Canvas, hr, q, bounds, {hr.Bottom - (th + m), hr.Bottom}, {hr.Top + m, hr.Top + m + th}, m, true,
+      this, Canvas, hr, q, bounds, {hr.Bottom - (th + m), hr.Bottom}, {hr.Top + m, hr.Top + m + th}, m,
       [this](int b) { return TimeLabel(b); }, [this](int e, std::string& t) { return DateBand(e, t); });
   Canvas->Rectangle(hr);
 }

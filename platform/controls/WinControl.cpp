@@ -197,7 +197,11 @@ void TWinControl::CreateWnd() {
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) { WmCreateWindow(this, Params); }
 
 void TWinControl::CreateHandle() {
-  if (!FWindow) CreateWnd();
+  if (FWindow) return;
+  CreateWnd();
+  // A window made again (DestroyHandle, then HandleNeeded) shows as the one before did: a
+  // visible child of a showing parent is showing.
+  if (FParent && FParent->FShowing && FVisible) UpdateShowing();
 }
 
 void TWinControl::DestroyWnd() { WmDestroyWindow(this); }

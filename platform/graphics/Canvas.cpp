@@ -1,201 +1,18 @@
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "graphics/GlyphRaster.h"
 #include "graphics/Graphics.h"
+#include "graphics/Raster.h"
+#include "graphics/TextEngine.h"
 #include "graphics/WinGdi.h"
-#include "graphics/WordCache.h"
 
 namespace vcl {
 
-// ---------------------------------------------------------------------------------------------
-// Text engines
-
 namespace {
-
-TTextEngine& DefaultEngineRef() {
-  static TTextEngine engine = tePango;
-  return engine;
-}
-
-// Character height in pixels of a logical font (a positive height is the cell height).
-int CharPixels(const LOGFONTA& lf) {
-  if (lf.lfHeight < 0) return -lf.lfHeight;
-  if (lf.lfHeight > 0) return static_cast<int>(Round(lf.lfHeight * 11.0 / 13.0));
-  return 11;
-}
-
-TFontMetrics FixedMetrics(const LOGFONTA& lf) {
-  int px = CharPixels(lf);
-  TFontMetrics m;
-  m.Height = static_cast<int>(Round(13.0 * px / 11.0));
-  m.Descent = static_cast<int>(Round(3.0 * px / 11.0));
-  m.Ascent = m.Height - m.Descent;
-  m.InternalLeading = m.Height - px;
-  m.AveCharWidth = std::max(1, static_cast<int>(Round(6.0 * px / 11.0)));
-  m.MaxCharWidth = m.AveCharWidth;
-  return m;
-}
-
-std::string FontKey(const LOGFONTA& lf) {
-  std::string k(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-  k += '|' + std::to_string(CharPixels(lf)) + '|' + std::to_string(lf.lfWeight) + '|' +
-       std::to_string(lf.lfItalic) + std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut);
-  return k;
-}
-
-// The Pango side: one measuring context for every device (font sizes are absolute pixels, so
-// the measure does not depend on the surface), layouts cached by font and text; lines the word
-// cache can give are measured and drawn from shaped words instead.
-class TPangoText {
-public:
-  TPangoText() {
-    FContext = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(FContext, fo);
-    cairo_font_options_destroy(fo);
-    FWords = std::make_unique<TWordCache>(FContext);
-  }
-  ~TPangoText() {
-    FWords.reset();
-    Clear();
-    for (auto& [k, d] : FFonts) pango_font_description_free(d.Desc);
-    g_object_unref(FContext);
-    // Hand back the font map. Fontconfig's own caches stay: tearing them down at exit races
-    // with the font machinery's worker thread (the leak check is told to pass over them).
-    pango_cairo_font_map_set_default(nullptr);
-  }
-  TPangoText(const TPangoText&) = delete;
-  TPangoText& operator=(const TPangoText&) = delete;
-
-  struct TFontData {
-    PangoFontDescription* Desc = nullptr;
-    TFontMetrics Metrics;
-    std::unordered_map<std::string, PangoLayout*> Layouts;
-  };
-
-  TFontData& Font(HFONT F) {
-    if (F->EngineData) return *static_cast<TFontData*>(F->EngineData);
-    const LOGFONTA& lf = F->LogFont;
-    // A painter that assigns its font before every item makes a new handle each time, mostly
-    // of the font before: that one is found without building its key.
-    if (FLast && SameFont(FLastFont, lf)) {
-      F->EngineData = FLast;
-      return *FLast;
-    }
-    std::string key = FontKey(lf);
-    auto it = FFonts.find(key);
-    if (it == FFonts.end()) it = FFonts.emplace(key, MakeFont(lf)).first;
-    F->EngineData = &it->second;
-    FLast = &it->second;
-    FLastFont = lf;
-    return it->second;
-  }
-
-  PangoLayout* Layout(HFONT F, const std::string& Text) {
-    TFontData& f = Font(F);
-    auto it = f.Layouts.find(Text);
-    if (it != f.Layouts.end()) return it->second;
-    if (++FLayoutCount > 8192) Clear();
-    const LOGFONTA& lf = F->LogFont;
-    PangoLayout* layout = pango_layout_new(FContext);
-    pango_layout_set_font_description(layout, f.Desc);
-    if (lf.lfUnderline || lf.lfStrikeOut) {
-      PangoAttrList* attrs = pango_attr_list_new();
-      if (lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-      if (lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-      pango_layout_set_attributes(layout, attrs);
-      pango_attr_list_unref(attrs);
-    }
-    pango_layout_set_text(layout, Text.c_str(), static_cast<int>(Text.size()));
-    f.Layouts.emplace(Text, layout);
-    return layout;
-  }
-
-  int Width(HFONT F, const std::string& Text) {
-    if (Text.empty()) return 0;
-    if (WordsFit(F)) {
-      int w = FWords->Width(Font(F).Desc, Text);
-      if (w >= 0) return w;
-    }
-    PangoRectangle logical;
-    pango_layout_get_extents(Layout(F, Text), nullptr, &logical);
-    return PANGO_PIXELS(logical.width);
-  }
-
-  // Draws Text from shaped words (see TWordCache::Draw); false when it needs its layout.
-  bool DrawWords(cairo_t* cr, HFONT F, const std::string& Text, double X, double Baseline) {
-    return WordsFit(F) && F->LogFont.lfEscapement == 0 && FWords->Draw(cr, Font(F).Desc, Text, X, Baseline);
-  }
-  // Draws Text from shaped words straight into a raster (see TWordCache::DrawRaster); false
-  // when it needs Cairo.
-  bool DrawRasterWords(const TGlyphTarget& T, HFONT F, const std::string& Text, double X, double Baseline,
-                       TPoint Origin) {
-    return WordsFit(F) && GlyphRasterEnabled() && F->LogFont.lfEscapement == 0 &&
-           FWords->DrawRaster(T, Font(F).Desc, Text, X, Baseline, Origin.X, Origin.Y);
-  }
-  TWordCache& Words() { return *FWords; }
-
-private:
-  // Underlined and struck-out text keeps its layout.
-  static bool WordsFit(HFONT F) {
-    return WordCacheEnabled() && !F->LogFont.lfUnderline && !F->LogFont.lfStrikeOut;
-  }
-  TFontData MakeFont(const LOGFONTA& lf) {
-    TFontData d;
-    d.Desc = pango_font_description_new();
-    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    std::string family = face.empty() ? "Sans" : face + ",Sans";
-    pango_font_description_set_family(d.Desc, family.c_str());
-    pango_font_description_set_absolute_size(d.Desc, CharPixels(lf) * PANGO_SCALE);
-    pango_font_description_set_weight(d.Desc, lf.lfWeight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d.Desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    PangoFontMetrics* fm = pango_context_get_metrics(FContext, d.Desc, nullptr);
-    d.Metrics.Ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(fm));
-    d.Metrics.Descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(fm));
-    d.Metrics.Height = d.Metrics.Ascent + d.Metrics.Descent;
-    d.Metrics.InternalLeading = std::max(0, d.Metrics.Height - CharPixels(lf));
-    d.Metrics.AveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(fm)));
-    d.Metrics.MaxCharWidth = d.Metrics.AveCharWidth * 2;
-    pango_font_metrics_unref(fm);
-    return d;
-  }
-  void Clear() {
-    for (auto& [k, f] : FFonts) {
-      for (auto& [t, l] : f.Layouts) g_object_unref(l);
-      f.Layouts.clear();
-    }
-    FLayoutCount = 0;
-  }
-  // What FontKey reads of two fonts is the same.
-  static bool SameFont(const LOGFONTA& A, const LOGFONTA& B) {
-    return CharPixels(A) == CharPixels(B) && A.lfWeight == B.lfWeight && A.lfItalic == B.lfItalic &&
-           A.lfUnderline == B.lfUnderline && A.lfStrikeOut == B.lfStrikeOut &&
-           std::strncmp(A.lfFaceName, B.lfFaceName, LF_FACESIZE) == 0;
-  }
-  PangoContext* FContext = nullptr;
-  TFontData* FLast = nullptr;  // the font last looked up by key (the map's nodes stay put)
-  LOGFONTA FLastFont{};
-  std::unordered_map<std::string, TFontData> FFonts;
-  std::size_t FLayoutCount = 0;
-  std::unique_ptr<TWordCache> FWords;
-};
-
-TPangoText& Pango() {
-  static TPangoText pango;
-  return pango;
-}
 
 void SetSource(cairo_t* cr, COLORREF c) {
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
@@ -227,202 +44,17 @@ std::vector<int> DashPattern(int Style) {
   }
 }
 
-// The pixels of a context's target when drawing may write them straight: an RGB24 or ARGB32
-// image surface drawn on without a transformation (the raster canvases and bitmaps). Vector targets
-// (PDF, printing) and other formats give no pixels and keep drawing through Cairo.
-struct TRasterPixels {
-  cairo_surface_t* Surface = nullptr;
-  unsigned char* Data = nullptr;
-  int Stride = 0;
-  int Width = 0;
-  int Height = 0;
-  bool Alpha = false;  // ARGB32 (premultiplied); RGB24 keeps its top byte at 255
-  explicit operator bool() const { return Data != nullptr; }
-  uint32_t* Row(int Y) const { return reinterpret_cast<uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride); }
-};
-
-TRasterPixels RasterPixels(cairo_t* cr) {
-  TRasterPixels p;
-  cairo_surface_t* s = cairo_get_target(cr);
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return p;
-  const cairo_format_t format = cairo_image_surface_get_format(s);
-  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return p;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  double ox = 0, oy = 0;
-  cairo_surface_get_device_offset(s, &ox, &oy);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0 || ox != 0 || oy != 0) return p;
-  cairo_surface_flush(s);
-  p.Surface = s;
-  p.Data = cairo_image_surface_get_data(s);
-  p.Stride = cairo_image_surface_get_stride(s);
-  p.Width = cairo_image_surface_get_width(s);
-  p.Height = cairo_image_surface_get_height(s);
-  p.Alpha = format == CAIRO_FORMAT_ARGB32;
-  return p;
-}
+// The clip of C for the raster kernels: null when it has none.
+const std::vector<TRect>* ClipOf(const TCanvas& C) { return C.HasClip() ? &C.ClipRects() : nullptr; }
 
 // An opaque colour as Cairo stores it in either format.
 uint32_t RasterPixel(COLORREF C) {
   return 0xFF000000u | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | uint32_t(GetBValue(C));
 }
 
-// The N colours of a gradient from From towards To as raster pixels, one after the other:
-// channel c of colour i is c(From) + (c(To) - c(From)) * i / N, the division truncating toward
-// zero, worked out step by step: one division per channel, and no branch that depends on the
-// colours.
-class TGradientSteps {
-public:
-  TGradientSteps(COLORREF From, COLORREF To, int N) {
-    // Per channel: step * i == q * N + r, stepped by the quotient and remainder of step / N,
-    // the quotient kept with the channel's sign. The channels in the raster's byte order (blue,
-    // green, red), the fourth fixed at 255.
-    int base[4], sdq[4], dr[4], sign[4];
-    for (int c = 0; c < 3; ++c) {
-      const int shift = 16 - 8 * c;  // COLORREF keeps red in the low byte
-      const int a = static_cast<int>((From >> shift) & 0xFF), b = static_cast<int>((To >> shift) & 0xFF);
-      const int step = std::abs(b - a);
-      sign[c] = b < a ? -1 : 1;
-      base[c] = a;
-      sdq[c] = sign[c] * (step / N);
-      dr[c] = step % N;
-    }
-    base[3] = 255;
-    sdq[3] = dr[3] = sign[3] = 0;
-#if defined(__SSE2__)
-    FV = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
-    FR = _mm_setzero_si128();
-    FQ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sdq));
-    FDR = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dr));
-    FSign = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sign));
-    FNs = _mm_set1_epi32(N);
-    FBelow = _mm_set1_epi32(N - 1);
-#else
-    FN = N;
-    for (int c = 0; c < 4; ++c) {
-      FBase[c] = base[c];
-      FSdq[c] = sdq[c];
-      FDr[c] = dr[c];
-      FSign[c] = sign[c];
-    }
-#endif
-  }
-  // The next colour.
-  uint32_t Next() {
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(FV, FV), FV);
-    const uint32_t px = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-    FV = _mm_add_epi32(FV, FQ);
-    FR = _mm_add_epi32(FR, FDR);
-    const __m128i carry = _mm_cmpgt_epi32(FR, FBelow);  // r >= N
-    FV = _mm_add_epi32(FV, _mm_and_si128(carry, FSign));
-    FR = _mm_sub_epi32(FR, _mm_and_si128(carry, FNs));
-    return px;
-#else
-    uint32_t px = 0xFF000000u;
-    for (int c = 0; c < 3; ++c) {
-      px |= static_cast<uint32_t>(FBase[c] + FSq[c]) << (16 - 8 * c);
-      FSq[c] += FSdq[c];
-      FRem[c] += FDr[c];
-      const int carry = FRem[c] >= FN;
-      FSq[c] += carry * FSign[c];
-      FRem[c] -= carry * FN;
-    }
-    return px;
-#endif
-  }
-
-private:
-#if defined(__SSE2__)
-  __m128i FV, FR, FQ, FDR, FSign, FNs, FBelow;
-#else
-  int FN;
-  int FBase[4], FSdq[4], FDr[4], FSign[4], FSq[4] = {}, FRem[4] = {};
-#endif
-};
-
-// The N colours of a gradient from From towards To into Ramp (see TGradientSteps).
-void GradientRamp(COLORREF From, COLORREF To, int N, std::vector<uint32_t>& Ramp) {
-  Ramp.resize(static_cast<std::size_t>(N));
-  TGradientSteps steps(From, To, N);
-  for (uint32_t& px : Ramp) px = steps.Next();
-}
-
-// Calls Fn(Part) for each piece of the device rectangle D that the canvas's clip and the raster
-// let through (the clip's rectangles are disjoint, so no pixel comes twice), then tells Cairo
-// the pixels changed.
-template <class F> void ForEachVisible(const TCanvas& C, const TRasterPixels& P, const TRect& D, F Fn) {
-  TRect inRaster;
-  if (!IntersectRect(inRaster, D, TRect{0, 0, P.Width, P.Height})) return;
-  auto part = [&](const TRect& R) {
-    Fn(R);
-    cairo_surface_mark_dirty_rectangle(P.Surface, R.Left, R.Top, R.Width(), R.Height());
-  };
-  if (!C.HasClip()) {
-    part(inRaster);
-    return;
-  }
-  for (const TRect& c : C.ClipRects()) {
-    TRect r;
-    if (IntersectRect(r, inRaster, c)) part(r);
-  }
-}
-
-// Sets N pixels from P on to V. Short runs (a planner paints thousands of spans of one to a
-// few dozen pixels) take a few overlapping stores instead of a loop whose length changes from
-// one shape to the next.
-[[gnu::always_inline]] inline void FillPixels(uint32_t* P, int N, uint32_t V) {
-#if defined(__SSE2__)
-  if (N >= 4) {
-    if (N > 16) {
-      std::fill_n(P, N, V);
-      return;
-    }
-    const __m128i v = _mm_set1_epi32(static_cast<int>(V));
-    for (int i = 0; i + 4 <= N; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(P + i), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(P + N - 4), v);
-    return;
-  }
-#endif
-  if (N >= 2) {
-    const uint64_t v = (uint64_t(V) << 32) | V;
-    std::memcpy(P, &v, 8);
-    std::memcpy(P + N - 2, &v, 8);
-  } else if (N == 1) {
-    *P = V;
-  }
-}
-
-// Copies N pixels from S to P (apart from each other), short runs as FillPixels sets them.
-[[gnu::always_inline]] inline void CopyPixels(uint32_t* P, const uint32_t* S, int N) {
-#if defined(__SSE2__)
-  if (N >= 4) {
-    if (N > 16) {
-      std::copy_n(S, N, P);
-      return;
-    }
-    for (int i = 0; i + 4 <= N; i += 4)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(P + i),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(P + N - 4),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + N - 4)));
-    return;
-  }
-#endif
-  if (N >= 2) {
-    uint64_t a, b;
-    std::memcpy(&a, S, 8);
-    std::memcpy(&b, S + N - 2, 8);
-    std::memcpy(P, &a, 8);
-    std::memcpy(P + N - 2, &b, 8);
-  } else if (N == 1) {
-    *P = *S;
-  }
-}
-
 // A one-pixel frame just inside R in Pen and, with HasFill, its inside in Fill, when R is at
 // least 3 pixels each way and lies inside the raster with no clip: one trip down the rows.
-bool FrameOnePixel(const TCanvas& C, const TRasterPixels& P, const TRect& R, uint32_t Pen, bool HasFill,
+bool FrameOnePixel(const TCanvas& C, const TRasterTarget& P, const TRect& R, uint32_t Pen, bool HasFill,
                    uint32_t Fill) {
   if (C.HasClip() || R.Width() < 3 || R.Height() < 3 || R.Left < 0 || R.Top < 0 || R.Right > P.Width ||
       R.Bottom > P.Height)
@@ -445,14 +77,14 @@ bool FrameOnePixel(const TCanvas& C, const TRasterPixels& P, const TRect& R, uin
     }
   }
   FillPixels(p, w, Pen);
-  cairo_surface_mark_dirty_rectangle(P.Surface, R.Left, R.Top, R.Width(), R.Height());
+  P.Dirty(R);
   return true;
 }
 
 // Fills the device rectangle D with one pixel value, within the clip.
-void FillRaster(const TCanvas& C, const TRasterPixels& P, const TRect& D, uint32_t Pixel) {
+void FillRaster(const TCanvas& C, const TRasterTarget& P, const TRect& D, uint32_t Pixel) {
   const std::ptrdiff_t step = P.Stride / 4;
-  ForEachVisible(C, P, D, [&](const TRect& R) {
+  ForEachPart(P, D, ClipOf(C), [&](const TRect& R) {
     uint32_t* p = P.Row(R.Top) + R.Left;
     const int w = R.Width();
     if (w == 1) {
@@ -464,12 +96,6 @@ void FillRaster(const TCanvas& C, const TRasterPixels& P, const TRect& D, uint32
 }
 
 }  // namespace
-
-TWordCacheStats WordCacheStats() { return Pango().Words().Stats(); }
-void SetWordCacheLimit(std::size_t Bytes) { Pango().Words().SetLimit(Bytes); }
-
-TTextEngine DefaultTextEngine() { return DefaultEngineRef(); }
-void SetDefaultTextEngine(TTextEngine Value) { DefaultEngineRef() = Value; }
 
 std::string TCanvasRecord::ToString() const {
   std::string s = Op + "(";
@@ -787,7 +413,7 @@ void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
   if (!Brush || Brush->Style == gbsNull || IsRectEmpty(R)) return;
   const bool solid =
       Brush->Style == gbsSolid || !Brush->Pattern || Brush->Pattern->Width == 0 || Brush->Pattern->Height == 0;
-  if (TRasterPixels px = RasterPixels(cr)) {
+  if (TRasterTarget px = RasterOf(cr)) {
     if (solid) {
       FillRaster(*this, px, R, RasterPixel(Brush->Color));
       return;
@@ -798,7 +424,7 @@ void TCanvas::FillDeviceRect(cairo_t* cr, const TRect& R, HBRUSH Brush) {
     auto wrap = [](int V, int N) { return ((V % N) + N) % N; };
     // Each tile row laid out once across the part, then copied to the rows it falls on.
     static thread_local std::vector<uint32_t> rows;
-    ForEachVisible(*this, px, R, [&](const TRect& Part) {
+    ForEachPart(px, R, ClipOf(*this), [&](const TRect& Part) {
       const int w = Part.Width();
       rows.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(p.Height));
       for (int ty = 0; ty < p.Height; ++ty) {
@@ -889,7 +515,7 @@ void TCanvas::DrawPenLine(cairo_t* cr, TPoint A, TPoint B, bool LastPixel) {
     int y1 = dx == 0 ? A.Y + sy * (steps - 1) : A.Y;
     if (dx == 0 && dy == 0) x1 = x0, y1 = y0;
     const TRect line{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
-    if (TRasterPixels px = RasterPixels(cr)) {
+    if (TRasterTarget px = RasterOf(cr)) {
       FillRaster(*this, px, line, RasterPixel(pen->Color));
       return;
     }
@@ -1033,7 +659,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   TRect inner{outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w};
   if (w == 1 && (pen->Style == PS_SOLID || pen->Style == PS_INSIDEFRAME) &&
       (!FSelBrush || FSelBrush->Style == gbsNull || FSelBrush->Style == gbsSolid)) {
-    if (TRasterPixels px = RasterPixels(cr)) {
+    if (TRasterTarget px = RasterOf(cr)) {
       const bool fill = FSelBrush && FSelBrush->Style == gbsSolid;
       if (FrameOnePixel(*this, px, outer, RasterPixel(pen->Color), fill,
                         fill ? RasterPixel(FSelBrush->Color) : 0)) {
@@ -1050,7 +676,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     DrawPenLine(cr, b, c, false);
     DrawPenLine(cr, c, d, false);
     DrawPenLine(cr, d, a, false);
-  } else if (TRasterPixels px = RasterPixels(cr); px && !IsRectEmpty(outer)) {
+  } else if (TRasterTarget px = RasterOf(cr); px && !IsRectEmpty(outer)) {
     // The ring between the outer and the inner rectangle, as four bands.
     const uint32_t pixel = RasterPixel(pen->Color);
     if (IsRectEmpty(inner)) {
@@ -1097,11 +723,11 @@ TFontMetrics TCanvas::FontMetrics() {
   return Pango().Font(FSelFont).Metrics;
 }
 
-int TCanvas::MeasureText(const std::string& Text) {
+int TCanvas::MeasureText(const std::string& Text, bool Candidate) {
   RequiredState({csFontValid});
   const LOGFONTA& lf = FSelFont->LogFont;
   if (FTextEngine == teFixed) return FixedMetrics(lf).AveCharWidth * static_cast<int>(Utf8Length(Text));
-  return Pango().Width(FSelFont, Text);
+  return Pango().Width(FSelFont, Text, Candidate);
 }
 
 int TCanvas::TextWidth(const std::string& Text) { return MeasureText(Text); }
@@ -1126,9 +752,9 @@ int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, con
   TPoint ref = ToDevice(TPoint{X, Y});
   // Transparent lines from the word cache on a raster: the glyphs straight into its pixels,
   // within the clip and Clip.
-  TRasterPixels px;
+  TRasterTarget px;
   if (FTextEngine != teFixed && !Text.empty() && !(Opaque && w > 0) &&
-      cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && (px = RasterPixels(cr))) {
+      cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && (px = RasterOf(cr))) {
     static thread_local std::vector<TRect> visible;
     visible.clear();
     TRect limit{0, 0, px.Width, px.Height};
@@ -1141,8 +767,7 @@ int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, con
       }
     }
     if (visible.empty()) return w;  // Cairo would change no pixel either
-    const TGlyphTarget target{
-        px.Surface, px.Data, px.Stride, px.Width, px.Height, visible, RasterPixel(FTextColor)};
+    const TGlyphTarget target{px, visible, RasterPixel(FTextColor)};
     if (Pango().DrawRasterWords(target, FSelFont, Text, dx, dy + m.Ascent, ref)) return w;
   }
   cairo_save(cr);
@@ -1175,12 +800,7 @@ int TCanvas::DrawTextLine(int X, int Y, const std::string& Text, UINT Align, con
     }
   } else if (!Text.empty()) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-    if (!Pango().DrawWords(cr, FSelFont, Text, dx, dy + m.Ascent)) {
-      PangoLayout* layout = Pango().Layout(FSelFont, Text);
-      double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-      cairo_move_to(cr, dx, dy + m.Ascent - baseline);
-      pango_cairo_show_layout(cr, layout);
-    }
+    Pango().Draw(cr, FSelFont, Text, dx, dy + m.Ascent);
   }
   cairo_restore(cr);
   return w;
@@ -1212,10 +832,6 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
 // --- images ----------------------------------------------------------------------------------
 
 namespace {
-
-// Nearest sampling of a source stretched to at most this many pixels along an axis stays on
-// the source's pixels.
-constexpr int ExactStretch = 256;
 
 // A source stretched along one axis only whose rows (stretched taller) or columns (stretched
 // wider) within Src are all alike draws the same pixels as those rows or columns repeated to
@@ -1259,85 +875,6 @@ cairo_surface_t* Unstretched(cairo_surface_t* Source, const TRect& Src, int DW, 
                                              DW * 4);
 }
 
-// Blends a premultiplied ARGB32 source over the raster of cr as Cairo does (source over,
-// nearest sampling) when that can be done pixel by pixel: the source is drawn at its size, or
-// stretched only along an axis along which its pixels within Src are all alike, and no colour
-// exceeds its alpha. Returns false (nothing drawn) otherwise, and for targets that are not
-// rasters.
-bool BlendStraight(const TCanvas& C, cairo_t* cr, const TRect& D, cairo_surface_t* Source, const TRect& Src) {
-  if (cairo_surface_get_type(Source) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(Source) != CAIRO_FORMAT_ARGB32)
-    return false;
-  if (Src.Left < 0 || Src.Top < 0 || Src.Right > cairo_image_surface_get_width(Source) ||
-      Src.Bottom > cairo_image_surface_get_height(Source))
-    return false;
-  const bool wider = D.Width() != Src.Width(), taller = D.Height() != Src.Height();
-  if ((wider || taller) && static_cast<long>(Src.Width()) * Src.Height() > ExactStretch * ExactStretch) return false;
-  TRasterPixels px = RasterPixels(cr);
-  if (!px) return false;
-  cairo_surface_flush(Source);
-  const unsigned char* data = cairo_image_surface_get_data(Source);
-  const int stride = cairo_image_surface_get_stride(Source);
-  auto sourceRow = [&](int Y) {
-    return reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + Y) * stride) +
-           Src.Left;
-  };
-  // Every pixel premultiplied (no colour above its alpha), and alike along the stretched axis;
-  // checked without a branch per pixel, as a shadow's small tiles come by the thousand.
-  bool bad = false;
-  const uint32_t* first = sourceRow(0);
-  for (int y = 0; y < Src.Height(); ++y) {
-    const uint32_t* row = sourceRow(y);
-    for (int x = 0; x < Src.Width(); ++x) {
-      const uint32_t p = row[x], a = p >> 24;
-      bad |= (wider & (p != row[0])) | (taller & (p != first[x]));
-      bad |= ((p & 0xFF) > a) | (((p >> 8) & 0xFF) > a) | (((p >> 16) & 0xFF) > a);
-    }
-  }
-  if (bad) return false;
-  // s + d * (255 - a) / 255 in each channel, rounded as pixman does it, two channels at a time
-  // (no channel carries into the next). A premultiplied source never goes past 255, so nothing
-  // saturates; an RGB24 target keeps its top byte at 255.
-  const uint32_t top = px.Alpha ? 0 : 0xFF000000u;
-  auto over = [top](uint32_t S, uint32_t Dst) { return (S + MulChannels(Dst, 255 - (S >> 24))) | top; };
-  ForEachVisible(C, px, D, [&](const TRect& Part) {
-    const int w = Part.Width();
-#if defined(__SSE2__)
-    // Four pixels at a time in 16-bit lanes; the saturating add is pixman's.
-    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255);
-    const __m128i topBytes = _mm_set1_epi32(static_cast<int>(top));
-    auto mul = [&](__m128i D16, __m128i S16) {
-      __m128i a =
-          _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-      return MulLanes(D16, _mm_sub_epi16(all, a));
-    };
-#endif
-    for (int y = Part.Top; y < Part.Bottom; ++y) {
-      uint32_t* row = px.Row(y) + Part.Left;
-      const uint32_t* src =
-          reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(Src.Top + (taller ? 0 : y - D.Top)) * stride) +
-          Src.Left;
-      // Stretched wider, the row's one source pixel serves every pixel of it.
-      const std::ptrdiff_t next = wider ? 0 : 1;
-      if (!wider) src += Part.Left - D.Left;
-      int x = 0;
-#if defined(__SSE2__)
-      const __m128i one = _mm_set1_epi32(static_cast<int>(src[0]));
-      for (; x + 4 <= w; x += 4) {
-        const __m128i sv = wider ? one : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        const __m128i lo = mul(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero));
-        const __m128i hi = mul(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero));
-        const __m128i out = _mm_or_si128(_mm_adds_epu8(_mm_packus_epi16(lo, hi), sv), topBytes);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
-      }
-#endif
-      for (; x < w; ++x) row[x] = over(src[next * x], row[x]);
-    }
-  });
-  return true;
-}
-
 }  // namespace
 
 void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRect& SourceRect, TImageMode Mode,
@@ -1347,7 +884,7 @@ void TCanvas::DrawSurface(const TRect& Dest, cairo_surface_t* Source, const TRec
   cairo_t* cr = Prepare();
   if (!cr) return;
   TRect d = ToDevice(Dest);
-  if (Mode == imAlpha && ConstAlpha >= 255 && BlendStraight(*this, cr, d, Source, SourceRect)) return;
+  if (Mode == imAlpha && ConstAlpha >= 255 && BlendStraight(RasterOf(cr), d, ClipOf(*this), Source, SourceRect)) return;
   TRect src = SourceRect;
   cairo_surface_t* flat = nullptr;
   // Only on raster targets: a vector target keeps the image as it was given.
@@ -1443,12 +980,12 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
   cairo_t* cr = Prepare();
   if (!cr) return;
   static thread_local std::vector<uint32_t> ramp;
-  if (TRasterPixels px = RasterPixels(cr)) {
+  if (TRasterTarget px = RasterOf(cr)) {
     // Straight into the raster: a column (or row) of the gradient is one colour. Top to bottom,
     // each row's colour is stepped to as the rows are filled.
     const TRect d = ToDevice(R);
     if (!Horizontal) {
-      ForEachVisible(*this, px, d, [&](const TRect& Part) {
+      ForEachPart(px, d, ClipOf(*this), [&](const TRect& Part) {
         TGradientSteps steps(From, To, n);
         for (int y = d.Top; y < Part.Top; ++y) steps.Next();
         for (int y = Part.Top; y < Part.Bottom; ++y)
@@ -1457,7 +994,7 @@ void TCanvas::GradientRect(const TRect& R, COLORREF From, COLORREF To, bool Hori
       return;
     }
     GradientRamp(From, To, n, ramp);
-    ForEachVisible(*this, px, d, [&](const TRect& Part) {
+    ForEachPart(px, d, ClipOf(*this), [&](const TRect& Part) {
       for (int y = Part.Top; y < Part.Bottom; ++y)
         CopyPixels(px.Row(y) + Part.Left, ramp.data() + (Part.Left - d.Left), Part.Width());
     });

@@ -6,9 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "rtl/Lifetime.h"
 
@@ -22,43 +19,6 @@ constexpr double MaxMaskScale = 128;
 // The whole pixels a 24.8 fixed-point value lies between.
 int FixedFloor(std::int32_t F) { return F >> 8; }
 int FixedCeil(std::int32_t F) { return -((-F) >> 8); }
-
-// Blends N pixels of Row towards the opaque colour by the coverages of Mask, as pixman's over
-// with a solid source and an A8 mask: each channel s * m + d * (255 - m), both products
-// rounded; the top byte too, for either format. Spare more coverages (zeros) may be read and
-// their pixels rewritten unchanged, so that whole groups of four are blended at once.
-void BlendRow(std::uint32_t* Row, const std::uint8_t* Mask, int N, int Spare, std::uint32_t Pixel) {
-  int x = 0;
-#if defined(__SSE2__)
-  const int groups = std::min(N + Spare, (N + 3) & ~3);
-  const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255);
-  const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(Pixel)), zero);
-  for (; x + 4 <= groups; x += 4) {
-    std::uint32_t m4;
-    std::memcpy(&m4, Mask + x, 4);
-    if (m4 == 0) continue;
-    if (m4 == 0xFFFFFFFFu) {
-      std::fill_n(Row + x, 4, Pixel);
-      continue;
-    }
-    // The four coverages spread over their pixels' channels.
-    __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(m4)), zero);
-    m = _mm_unpacklo_epi16(m, m);
-    const __m128i mlo = _mm_unpacklo_epi32(m, m), mhi = _mm_unpackhi_epi32(m, m);
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + x));
-    const __m128i lo =
-        _mm_add_epi16(MulLanes(src, mlo), MulLanes(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(all, mlo)));
-    const __m128i hi =
-        _mm_add_epi16(MulLanes(src, mhi), MulLanes(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(all, mhi)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + x), _mm_packus_epi16(lo, hi));
-  }
-#endif
-  for (; x < N; ++x) {
-    const std::uint32_t m = Mask[x];
-    if (m == 255) Row[x] = Pixel;
-    else if (m) Row[x] = MulChannels(Pixel, m) + MulChannels(Row[x], 255 - m);
-  }
-}
 
 // A glyph placed at its whole-pixel origin.
 struct TPlaced {
@@ -205,9 +165,7 @@ void CompositeGlyphs(const TGlyphTarget& T, double MaxScale, std::span<const TRa
   // Nothing is drawn outside the ink boxes' extents and the clip's.
   TRect area;
   if (!IntersectRect(area, {FixedFloor(bx1), FixedFloor(by1), FixedCeil(bx2), FixedCeil(by2)}, ext)) return;
-  auto row = [&T](int Y) {
-    return reinterpret_cast<std::uint32_t*>(T.Data + static_cast<std::ptrdiff_t>(Y) * T.Stride);
-  };
+  auto row = [&T](int Y) { return T.Raster.Row(Y); };
   auto cover = [](const TPlaced& P) {
     const TGlyphMask& m = *P.Mask;
     return TRect{P.X + m.Left, P.Y + m.Top, P.X + m.Left + m.Width, P.Y + m.Top + m.Height};
@@ -228,7 +186,7 @@ void CompositeGlyphs(const TGlyphTarget& T, double MaxScale, std::span<const TRa
                    m.Coverage.data() + static_cast<std::ptrdiff_t>(y - p.Y - m.Top) * m.Stride + mx,
                    r.Width(), spare, T.Pixel);
       }
-      cairo_surface_mark_dirty_rectangle(T.Surface, part.Left, part.Top, part.Width(), part.Height());
+      T.Raster.Dirty(part);
     }
     return;
   }
@@ -254,7 +212,7 @@ void CompositeGlyphs(const TGlyphTarget& T, double MaxScale, std::span<const TRa
       BlendRow(row(y) + part.Left,
                sum.data() + static_cast<std::ptrdiff_t>(y - area.Top) * aw + (part.Left - area.Left),
                part.Width(), 0, T.Pixel);
-    cairo_surface_mark_dirty_rectangle(T.Surface, part.Left, part.Top, part.Width(), part.Height());
+    T.Raster.Dirty(part);
   }
 }
 

@@ -12,33 +12,14 @@
 #include <span>
 #include <unordered_map>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "graphics/Raster.h"
 #include "graphics/Types.h"
 
 typedef struct _cairo_scaled_font cairo_scaled_font_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace vcl {
-
-// Each channel of P times K / 255, rounded as pixman rounds it.
-inline std::uint32_t MulChannels(std::uint32_t P, std::uint32_t K) {
-  std::uint32_t rb = (P & 0x00FF00FFu) * K + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  std::uint32_t ag = ((P >> 8) & 0x00FF00FFu) * K + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-#if defined(__SSE2__)
-// The same in 16-bit lanes: A times B / 255 in each, rounded as pixman rounds it.
-inline __m128i MulLanes(__m128i A, __m128i B) {
-  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(A, B), _mm_set1_epi16(0x80));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-#endif
 
 // The coverage of one glyph.
 struct TGlyphMask {
@@ -67,6 +48,7 @@ public:
   // as this object.
   const TGlyphMask& Mask(unsigned Glyph);
   std::size_t Bytes() const { return FBytes; }
+  std::size_t Count() const { return FMasks.size(); }
 
 private:
   void Take(unsigned Glyph, TGlyphMask& M);
@@ -78,10 +60,7 @@ private:
 
 // A raster to draw on and the part of it drawing may change.
 struct TGlyphTarget {
-  cairo_surface_t* Surface = nullptr;  // told which pixels changed
-  unsigned char* Data = nullptr;       // flushed
-  int Stride = 0;
-  int Width = 0, Height = 0;
+  TRasterTarget Raster;
   std::span<const TRect> Visible;  // disjoint device rectangles within the raster
   std::uint32_t Pixel = 0;         // the colour, opaque, as the raster stores it
 };

@@ -527,7 +527,10 @@ public:
   int DrawTextLine(int X, int Y, const std::string& Text, UINT Align, const TRect* Clip, bool Opaque,
                    int KnownWidth = -1);
   TFontMetrics FontMetrics();
-  int MeasureText(const std::string& Text);
+  // Width of Text on one line with the selected font. Candidate false: a line that is about
+  // to be drawn (the text engine keeps what it measured); true: a line that may never be drawn
+  // (a candidate of word wrapping), which the engine measures without keeping it.
+  int MeasureText(const std::string& Text, bool Candidate = false);
   // Draws Source's pixels (SourceRect) into Dest, scaled. Alpha: use the source's
   // premultiplied alpha with ConstAlpha (0-255); otherwise opaque. MaskColor: source pixels of
   // this colour are left out (clNone: none).

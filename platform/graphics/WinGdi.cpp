@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "graphics/TextEngine.h"
 #include "graphics/WordCache.h"
 
 namespace vcl {
@@ -49,7 +50,7 @@ void WrapParagraph(TCanvas* C, const std::string& P, int MaxWidth, std::vector<s
     if (!any) {
       line = spaces + word;
       any = true;
-    } else if (C->MeasureText(line + spaces + word) <= MaxWidth || word.empty()) {
+    } else if (word.empty() || C->MeasureText(line + spaces + word, true) <= MaxWidth) {
       line += spaces + word;
     } else {
       Lines.push_back(line);
@@ -60,16 +61,10 @@ void WrapParagraph(TCanvas* C, const std::string& P, int MaxWidth, std::vector<s
   Lines.push_back(line);
 }
 
-// The lines DrawText breaks a text into, with their widths.
-struct TTextLines {
-  std::vector<std::string> Lines;
-  std::vector<int> Widths;
-};
-
 // Breaks S (prefix marks already taken out) into lines as Format says, Width wide, and
 // measures them with DC's font.
-TTextLines BreakLines(HDC DC, const std::string& S, int Width, UINT Format) {
-  TTextLines t;
+TKeptLines BreakLines(HDC DC, const std::string& S, int Width, UINT Format) {
+  TKeptLines t;
   std::vector<std::string>& lines = t.Lines;
   if (!S.empty()) {
     if (Format & DT_SINGLELINE) {
@@ -96,14 +91,25 @@ TTextLines BreakLines(HDC DC, const std::string& S, int Width, UINT Format) {
   return t;
 }
 
-// The lines of a text on DC, kept from call to call: a title painted in every frame is broken
-// and measured once. Keyed by everything the breaking reads (the text engine, the font, the
-// width, the format and the text); forgotten all at once when it grows large.
-const TTextLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) {
-  static std::unordered_map<std::string, TTextLines> kept;
+// The lines of a text on DC, kept from call to call with the word cache: a title painted in
+// every frame is broken and measured once. Keyed by everything the breaking reads (the text
+// engine, the font, the width, the format and the text). A text that is one line as it stands
+// is not kept: its line is measured as the text engine keeps it. The reference holds until the
+// next call.
+const TKeptLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) {
+  const UINT breaking = Format & (DT_SINGLELINE | DT_WORDBREAK);
+  if (breaking != DT_WORDBREAK && S.find_first_of("\r\n") == std::string::npos) {
+    static TKeptLines one;  // reused: a line allocates nothing once its text fits
+    one.Lines.resize(S.empty() ? 0 : 1);
+    one.Widths.resize(one.Lines.size());
+    if (!S.empty()) {
+      one.Lines[0].assign(S);
+      one.Widths[0] = DC->MeasureText(S);
+    }
+    return one;
+  }
   static std::string key;  // reused: a hit allocates nothing
   const LOGFONTA& lf = DC->SelectedFont()->LogFont;
-  const UINT breaking = Format & (DT_SINGLELINE | DT_WORDBREAK);
   key.clear();
   key += static_cast<char>(DC->TextEngine());
   key += WordCacheEnabled() ? '1' : '0';
@@ -117,11 +123,9 @@ const TTextLines& LinesOf(HDC DC, const std::string& S, int Width, UINT Format) 
   const int width = breaking & DT_WORDBREAK ? Width : 0;
   key.append(reinterpret_cast<const char*>(&width), sizeof width);
   key += S;
-  auto it = kept.find(key);
-  if (it != kept.end()) return it->second;
-  if (kept.size() >= 16384) kept.clear();
-  TTextLines lines = BreakLines(DC, S, Width, Format);
-  return kept.emplace(key, std::move(lines)).first->second;
+  TWordCache& cache = Pango().Words();
+  if (const TKeptLines* kept = cache.Kept(key)) return *kept;
+  return cache.Keep(key, BreakLines(DC, S, Width, Format));
 }
 
 // The screen: measures at 96 dpi, paints nothing.
@@ -154,7 +158,7 @@ int DrawTextA(HDC DC, const std::string& Text, RECT& Rect, UINT Format) {
   if (record) rec = {"DrawText", {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}, Text, Format, "", "", DC->FontState(), DC->BkState()};
   TCanvas::TRecordScope scope(DC);
   int result = 0;
-  const TTextLines& text = LinesOf(DC, s, Rect.Width(), Format);
+  const TKeptLines& text = LinesOf(DC, s, Rect.Width(), Format);
   const std::vector<std::string>& lines = text.Lines;
   TFontMetrics m = DC->FontMetrics();
   int lh = m.Height;

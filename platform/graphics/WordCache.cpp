@@ -75,6 +75,9 @@ struct TWordCache::TImpl {
     // glyph before one.
     std::unordered_set<PangoGlyph> NeutralFirst, NeutralLast;
     std::unique_ptr<TGlyphMasks> Masks;  // made when first drawn on a raster
+    std::size_t MaskBytes = 0;           // of Masks, counted in the cache's bytes
+    std::size_t MaskCount = 0;           // of Masks, counted in the masks taken
+    std::size_t Drawn = 0;               // when Masks last drew (the cache's tick)
   };
   struct TFontSlot {
     TTemplate Scripts[ssCount];
@@ -110,7 +113,7 @@ struct TWordCache::TImpl {
     std::size_t First, Count;
     int X;   // Pango units from the line's start
   };
-  // The last line assembled: DrawText measures a line, then draws it.
+  // An assembled line (Ok false when it needs the full layout).
   struct TLine {
     const PangoFontDescription* Font = nullptr;
     std::string Text;
@@ -120,33 +123,31 @@ struct TWordCache::TImpl {
     int Width = 0;
     int Baseline = 0;
     // Each glyph's mask (null for empty glyphs), once drawn on a raster; Raster is 0 until
-    // then, -1 when a glyph cannot be composited.
+    // then, -1 when a glyph cannot be composited. The masks hold while MaskEpoch is the
+    // cache's: dropping any font's masks moves it on.
     int Raster = 0;
+    std::size_t MaskEpoch = 0;
     std::vector<const TGlyphMask*> Masks;
     TRect Ink;  // holds every glyph's pixels, from the line's origin rounded down
+    std::size_t Bytes = 0;
   };
-  // Assembled lines by font and text, looked up by a view of the text.
-  struct TLineKey {
-    const PangoFontDescription* Font;
-    std::string Text;
-  };
+  // Assembled lines by font and a view of the text the line holds.
   struct TLineRef {
     const PangoFontDescription* Font;
     std::string_view Text;
+    bool operator==(const TLineRef&) const = default;
   };
   struct TLineHash {
-    using is_transparent = void;
     std::size_t operator()(const TLineRef& K) const {
       return std::hash<std::string_view>()(K.Text) ^
              (reinterpret_cast<std::uintptr_t>(K.Font) * 0x9E3779B97F4A7C15ull);
     }
-    std::size_t operator()(const TLineKey& K) const { return (*this)(TLineRef{K.Font, K.Text}); }
   };
-  struct TLineEqual {
-    using is_transparent = void;
-    template <class A, class B> bool operator()(const A& L, const B& R) const {
-      return L.Font == R.Font && std::string_view(L.Text) == std::string_view(R.Text);
-    }
+  // The lines DrawText broke a text into, by the key its caller makes.
+  struct TKept {
+    std::string Key;
+    TKeptLines Lines;
+    std::size_t Bytes = 0;
   };
 
   explicit TImpl(PangoContext* Context)
@@ -163,9 +164,13 @@ struct TWordCache::TImpl {
     FIndex.clear();
     FLru.clear();
     FLines.clear();
-    FLineBytes = 0;
+    FLineAge.clear();
+    FLast = nullptr;
+    FSpare = TLine();
+    FKept.clear();
+    FKeptAge.clear();
     FBytes = 0;
-    FLine = TLine();
+    FMaskBytes = 0;
     for (auto& [desc, slot] : FFonts)
       for (TTemplate& t : slot->Scripts) {
         if (t.Analysis.font) g_object_unref(t.Analysis.font);
@@ -280,10 +285,20 @@ struct TWordCache::TImpl {
     return entry;
   }
 
-  // Drops least recently used entries until the bytes fit the limit; the newest stays.
-  void Trim() {
-    GV_ASSERT(FIndex.size() == FLru.size());
-    if (FBytes > FLimit) DropLines();
+  // Drops what was used least recently until the bytes fit the limit: assembled lines and kept
+  // texts by age, then the glyph masks of the font drawn least recently, then words; the
+  // newest line, kept text and word stay. Masks go only where none is being composited.
+  void Trim(bool MasksMayGo = false) {
+    GV_ASSERT(FIndex.size() == FLru.size() && FLines.size() == FLineAge.size() && FKept.size() == FKeptAge.size());
+    while (FBytes > FLimit && FLineAge.size() > 1) DropOldestLine();
+    while (FBytes > FLimit && FKeptAge.size() > 1) {
+      const TKept& k = FKeptAge.back();
+      FKept.erase(std::string_view(k.Key));
+      FBytes -= k.Bytes;
+      FKeptAge.pop_back();
+    }
+    while (MasksMayGo && FBytes > FLimit && DropOldestMasks()) {
+    }
     while (FBytes > FLimit && FLru.size() > 1) {
       TEntry& last = FLru.back();
       FIndex.erase(TKey{last.Script, last.Text});
@@ -293,35 +308,116 @@ struct TWordCache::TImpl {
   }
 
   // The glyph runs of Text in Font, or null when the line needs the full layout. Assembled
-  // lines are kept (a title is drawn in every frame) and counted in the bytes; past the limit
-  // they are all dropped before any word is.
+  // lines are kept (a title is drawn in every frame) by age and counted in the bytes, so a
+  // line that comes or goes costs one entry of the table. The pointer holds until the next
+  // line is looked up.
   TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
-    if (FLine.Font == Font && FLine.Text == Text) return FLine.Ok ? &FLine : nullptr;
-    if (auto it = FLines.find(TLineRef{Font, Text}); it != FLines.end())
-      return it->second.Ok ? &it->second : nullptr;
-    FLine.Font = Font;
-    FLine.Text = Text;
-    FLine.Raster = 0;
-    FLine.Masks.clear();
-    FLine.Ok = Assemble();
-    const std::size_t bytes = sizeof(TLine) + 64 + 2 * FLine.Text.capacity() +
-                              FLine.Glyphs.size() * sizeof(PangoGlyphInfo) + FLine.Runs.size() * sizeof(TRun);
-    if (bytes <= FLimit) {
-      FLines.emplace(TLineKey{Font, Text}, FLine);
-      FLineBytes += bytes;
-      FBytes += bytes;
-      Trim();
+    if (TLine* kept = KeptLine(Font, Text)) return kept->Ok ? kept : nullptr;
+    TLine& b = AssembleSpare(Font, Text);
+    // At the limit the oldest line makes room: its entry and buffers serve the new line.
+    auto node = FLines.end();
+    if (FLineAge.size() > 1 && FBytes + LineBytes(b) > FLimit) {
+      TLine& old = FLineAge.back();
+      node = FLines.find(TLineRef{old.Font, old.Text});
+      FBytes -= old.Bytes;
+      if (FLast == &old) FLast = nullptr;
+      FLineAge.splice(FLineAge.begin(), FLineAge, std::prev(FLineAge.end()));
+    } else {
+      FLineAge.emplace_front();
     }
-    return FLine.Ok ? &FLine : nullptr;
+    TLine& l = FLineAge.front();
+    std::swap(l, b);
+    l.Bytes = LineBytes(l);
+    if (node != FLines.end()) {
+      auto entry = FLines.extract(node);
+      entry.key() = TLineRef{Font, l.Text};
+      FLines.insert(std::move(entry));
+    } else {
+      FLines.emplace(TLineRef{Font, l.Text}, FLineAge.begin());
+    }
+    FBytes += l.Bytes;
+    FLast = &l;
+    Trim();
+    return l.Ok ? &l : nullptr;
   }
-  void DropLines() {
-    FBytes -= FLineBytes;
-    FLineBytes = 0;
-    FLines.clear();
+  // The kept line of Text in Font, made most recently used, or null.
+  TLine* KeptLine(const PangoFontDescription* Font, const std::string& Text) {
+    if (FLast && FLast->Font == Font && FLast->Text == Text) return FLast;
+    auto it = FLines.find(TLineRef{Font, Text});
+    if (it == FLines.end()) return nullptr;
+    FLineAge.splice(FLineAge.begin(), FLineAge, it->second);
+    FLast = &*it->second;
+    return FLast;
+  }
+  // Text in Font assembled into the spare line, whose buffers are those of a line dropped
+  // before; it holds until the next line is assembled.
+  TLine& AssembleSpare(const PangoFontDescription* Font, const std::string& Text) {
+    TLine& b = FSpare;
+    b.Font = Font;
+    b.Text.assign(Text);
+    b.Raster = 0;
+    b.MaskEpoch = 0;
+    b.Masks.clear();
+    b.Ok = Assemble(b);
+    return b;
+  }
+  // The width of a line that may never be drawn, in Pango units, or -1: assembled without
+  // keeping it when it is not kept yet.
+  int Measure(const PangoFontDescription* Font, const std::string& Text) {
+    const TLine* l = KeptLine(Font, Text);
+    if (!l) l = &AssembleSpare(Font, Text);
+    return l->Ok ? l->Width : -1;
+  }
+  static std::size_t LineBytes(const TLine& L) {
+    return sizeof(TLine) + 96 + L.Text.capacity() + L.Glyphs.capacity() * sizeof(PangoGlyphInfo) +
+           L.Runs.capacity() * sizeof(TRun) + L.Masks.capacity() * sizeof(const TGlyphMask*);
+  }
+  void DropOldestLine() {
+    TLine& l = FLineAge.back();
+    if (FLast == &l) FLast = nullptr;
+    FLines.erase(TLineRef{l.Font, l.Text});
+    FBytes -= l.Bytes;
+    FLineAge.pop_back();
+  }
+  // Drops the masks of the font that drew least recently; false when no font holds masks.
+  bool DropOldestMasks() {
+    TTemplate* oldest = nullptr;
+    for (auto& [desc, slot] : FFonts)
+      for (TTemplate& t : slot->Scripts)
+        if (t.Masks && (!oldest || t.Drawn < oldest->Drawn)) oldest = &t;
+    if (!oldest) return false;
+    FBytes -= oldest->MaskBytes;
+    FMaskBytes -= oldest->MaskBytes;
+    oldest->MaskBytes = 0;
+    oldest->MaskCount = 0;
+    oldest->Masks.reset();
+    ++FMaskEpoch;
+    return true;
   }
 
-  bool Assemble() {
-    const std::string& text = FLine.Text;
+  // The lines kept under Key, or null; the pointer holds until the next text is kept.
+  const TKeptLines* Kept(std::string_view Key) {
+    auto it = FKept.find(Key);
+    if (it == FKept.end()) return nullptr;
+    FKeptAge.splice(FKeptAge.begin(), FKeptAge, it->second);
+    return &it->second->Lines;
+  }
+  const TKeptLines& Keep(std::string_view Key, TKeptLines Lines) {
+    GV_ASSERT(!FKept.contains(Key));
+    TKept k{std::string(Key), std::move(Lines)};
+    k.Bytes = sizeof(TKept) + 96 + k.Key.capacity() + k.Lines.Widths.capacity() * sizeof(int) +
+              k.Lines.Lines.capacity() * sizeof(std::string);
+    for (const std::string& l : k.Lines.Lines) k.Bytes += l.capacity() > 15 ? l.capacity() + 1 : 0;
+    FKeptAge.push_front(std::move(k));
+    TKept& kept = FKeptAge.front();
+    FKept.emplace(std::string_view(kept.Key), FKeptAge.begin());
+    FBytes += kept.Bytes;
+    Trim();
+    return kept.Lines;
+  }
+
+  bool Assemble(TLine& Line) {
+    const std::string& text = Line.Text;
     if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return false;
     // Words and runs of spaces, each word of one script (or Common only).
     FTokens.clear();
@@ -364,13 +460,13 @@ struct TWordCache::TImpl {
         current = t.Slot;
       }
     }
-    FLine.Glyphs.clear();
-    FLine.Runs.clear();
-    FLine.Width = 0;
-    FLine.Baseline = 0;
+    Line.Glyphs.clear();
+    Line.Runs.clear();
+    Line.Width = 0;
+    Line.Baseline = 0;
     for (std::size_t i = 0; i < FTokens.size(); ++i) {
       const TToken& t = FTokens[i];
-      TTemplate& tpl = Template(FLine.Font, t.Slot);
+      TTemplate& tpl = Template(Line.Font, t.Slot);
       if (!tpl.Usable) return false;
       const TEntry& e = Find(tpl, std::string_view(text).substr(t.Start, t.Length), t.Space);
       if (!e.Usable) return false;
@@ -379,13 +475,13 @@ struct TWordCache::TImpl {
         bool spaceAfter = i + 1 < FTokens.size() && FTokens[i + 1].Space && FTokens[i + 1].Slot == t.Slot;
         if ((e.JoinsLeft && spaceBefore) || (e.JoinsRight && spaceAfter)) return false;
       }
-      if (FLine.Runs.empty() || FLine.Runs.back().Script != &tpl) {
-        FLine.Runs.push_back({&tpl, FLine.Glyphs.size(), 0, FLine.Width});
-        FLine.Baseline = std::max(FLine.Baseline, tpl.Baseline);
+      if (Line.Runs.empty() || Line.Runs.back().Script != &tpl) {
+        Line.Runs.push_back({&tpl, Line.Glyphs.size(), 0, Line.Width});
+        Line.Baseline = std::max(Line.Baseline, tpl.Baseline);
       }
-      FLine.Glyphs.insert(FLine.Glyphs.end(), e.Glyphs.begin(), e.Glyphs.end());
-      FLine.Runs.back().Count += e.Glyphs.size();
-      FLine.Width += e.Width;
+      Line.Glyphs.insert(Line.Glyphs.end(), e.Glyphs.begin(), e.Glyphs.end());
+      Line.Runs.back().Count += e.Glyphs.size();
+      Line.Width += e.Width;
     }
     return true;
   }
@@ -466,7 +562,14 @@ struct TWordCache::TImpl {
   // in the same arithmetic, the current point kept in Cairo's fixed point, then each run
   // composited as its glyph call would be.
   bool DrawRaster(const TGlyphTarget& T, TLine& L, double X, double Baseline, int OX, int OY) {
-    if (L.Raster == 0) L.Raster = TakeMasks(L) ? 1 : -1;
+    if (L.MaskEpoch != FMaskEpoch) L.Raster = 0;
+    if (L.Raster == 0) {
+      L.Raster = TakeMasks(L) ? 1 : -1;
+      L.MaskEpoch = FMaskEpoch;
+      CountMasks(L);
+      FBytes += LineBytes(L) - L.Bytes;
+      L.Bytes = LineBytes(L);
+    }
     if (L.Raster < 0) return false;
     ++FFastLines;
     ++FRasterLines;
@@ -482,8 +585,24 @@ struct TWordCache::TImpl {
         FRasterGlyphs.push_back({L.Masks[I], X + tx, Y + ty});
       });
       CompositeGlyphs(T, run.Script->Masks->MaxScale(), FRasterGlyphs);
+      run.Script->Drawn = ++FTick;
     }
+    Trim(true);
     return true;
+  }
+
+  // Counts the masks L's fonts took in the bytes.
+  void CountMasks(const TLine& L) {
+    for (const TRun& run : L.Runs) {
+      TTemplate& t = *run.Script;
+      if (!t.Masks) continue;
+      const std::size_t bytes = sizeof(TGlyphMasks) + t.Masks->Bytes();
+      FBytes += bytes - t.MaskBytes;
+      FMaskBytes += bytes - t.MaskBytes;
+      t.MaskBytes = bytes;
+      FMasksTaken += t.Masks->Count() - t.MaskCount;
+      t.MaskCount = t.Masks->Count();
+    }
   }
 
   PangoContext* FContext;
@@ -493,16 +612,23 @@ struct TWordCache::TImpl {
   std::list<TEntry> FLru;   // most recently used first
   std::unordered_map<TKey, std::list<TEntry>::iterator, TKeyHash> FIndex;
   std::size_t FBytes = 0;
-  std::size_t FLimit = 4u << 20;
+  std::size_t FLimit = 32u << 20;
   std::size_t FShaped = 0;
   std::size_t FFastLines = 0;
   std::vector<TToken> FTokens;
   std::vector<cairo_glyph_t> FCairoGlyphs;
   std::vector<TRasterGlyph> FRasterGlyphs;
   std::size_t FRasterLines = 0;
-  TLine FLine;
-  std::unordered_map<TLineKey, TLine, TLineHash, TLineEqual> FLines;
-  std::size_t FLineBytes = 0;
+  std::list<TLine> FLineAge;  // most recently used first
+  std::unordered_map<TLineRef, std::list<TLine>::iterator, TLineHash> FLines;
+  TLine* FLast = nullptr;  // the line looked up last: DrawText measures a line, then draws it
+  TLine FSpare;            // where a new line is assembled
+  std::list<TKept> FKeptAge;  // most recently used first
+  std::unordered_map<std::string_view, std::list<TKept>::iterator> FKept;
+  std::size_t FMaskBytes = 0;
+  std::size_t FMaskEpoch = 0;
+  std::size_t FMasksTaken = 0;
+  std::size_t FTick = 0;
 };
 
 TWordCache::TWordCache(PangoContext* Context) : FImpl(std::make_unique<TImpl>(Context)) {}
@@ -512,6 +638,11 @@ TWordCache::~TWordCache() = default;
 int TWordCache::Width(const PangoFontDescription* Font, const std::string& Text) {
   const TImpl::TLine* l = FImpl->Line(Font, Text);
   return l ? PANGO_PIXELS(l->Width) : -1;
+}
+
+int TWordCache::Measure(const PangoFontDescription* Font, const std::string& Text) {
+  const int w = FImpl->Measure(Font, Text);
+  return w >= 0 ? PANGO_PIXELS(w) : -1;
 }
 
 bool TWordCache::Draw(cairo_t* Cr, const PangoFontDescription* Font, const std::string& Text, double X,
@@ -537,15 +668,23 @@ TWordCacheStats TWordCache::Stats() const {
   s.Shaped = FImpl->FShaped;
   s.FastLines = FImpl->FFastLines;
   s.RasterLines = FImpl->FRasterLines;
+  s.MaskBytes = FImpl->FMaskBytes;
+  s.MasksTaken = FImpl->FMasksTaken;
   return s;
 }
 
 void TWordCache::SetLimit(std::size_t Bytes) {
   FImpl->FLimit = Bytes;
-  FImpl->Trim();
+  FImpl->Trim(true);
 }
 
 void TWordCache::Clear() { FImpl->Clear(); }
+
+const TKeptLines* TWordCache::Kept(std::string_view Key) { return FImpl->Kept(Key); }
+
+const TKeptLines& TWordCache::Keep(std::string_view Key, TKeptLines Lines) {
+  return FImpl->Keep(Key, std::move(Lines));
+}
 
 namespace {
 bool& EnabledRef() {

@@ -9,12 +9,22 @@
 // space, words mixing scripts, brackets in a line mixing scripts, unknown glyphs, invalid
 // UTF-8) are refused and take the full layout.
 //
-// Memory is bounded: past the byte limit the least recently used words are dropped.
+// The cache also keeps the lines DrawText breaks a text into (see Kept), and the glyph masks
+// taken for drawing straight into rasters.
+//
+// Memory is bounded: the words, assembled lines, kept texts and glyph masks are counted in
+// the bytes, and past the byte limit the least recently used lines and texts are dropped,
+// then the masks of the font drawn least recently, then the least recently used words. Not
+// counted and kept for the life of the process: each font's shaping templates (one per
+// script, with Pango's font and fontset, a few hundred bytes each) and Pango's own fonts. The
+// full layouts of the lines the cache refuses are the text engine's, bounded by their number.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
@@ -29,6 +39,14 @@ struct TWordCacheStats {
   std::size_t Shaped = 0;     // words and space runs shaped since the start
   std::size_t FastLines = 0;  // lines drawn from the cache since the start
   std::size_t RasterLines = 0;  // of those, composited straight into raster pixels
+  std::size_t MaskBytes = 0;    // of Bytes, the glyph masks'
+  std::size_t MasksTaken = 0;   // glyph masks taken since the start
+};
+
+// The lines a text breaks into, with their widths in pixels.
+struct TKeptLines {
+  std::vector<std::string> Lines;
+  std::vector<int> Widths;
 };
 
 struct TGlyphTarget;
@@ -44,6 +62,9 @@ public:
   // Width in pixels of Text laid out on one line in Font, or -1 when the line needs the full
   // layout.
   int Width(const PangoFontDescription* Font, const std::string& Text);
+  // The same for a line that may never be drawn: a line not kept yet is measured without
+  // keeping it.
+  int Measure(const PangoFontDescription* Font, const std::string& Text);
   // Draws Text in Font with Cr's current source where a full layout whose top-left is at
   // (X, Baseline - its baseline) would draw it. Returns false, drawing nothing, when the line
   // needs the full layout (and on surfaces that keep the text with the glyphs, like PDF).
@@ -55,6 +76,12 @@ public:
   bool DrawRaster(const TGlyphTarget& Target, const PangoFontDescription* Font, const std::string& Text,
                   double X, double Baseline, int OriginX, int OriginY);
 
+  // The lines kept under Key (made by the caller from everything the breaking reads), or
+  // null; Keep keeps them (Key must not be kept yet). The reference holds until the next call
+  // of either.
+  const TKeptLines* Kept(std::string_view Key);
+  const TKeptLines& Keep(std::string_view Key, TKeptLines Lines);
+
   TWordCacheStats Stats() const;
   // Sets the byte limit, dropping least recently used words down to it.
   void SetLimit(std::size_t Bytes);
@@ -65,9 +92,12 @@ private:
   std::unique_ptr<TImpl> FImpl;
 };
 
-// The cache of the Pango text engine (see Canvas.cpp).
+// The cache of the Pango text engine (see TextEngine.cpp).
 TWordCacheStats WordCacheStats();
 void SetWordCacheLimit(std::size_t Bytes);
+// Empties every text cache of the process: the word cache (words, lines, kept texts, glyph
+// masks, shaping templates) and the Pango engine's layouts, as a new process has them.
+void ClearTextCaches();
 // Off: every line takes the full layout, as before the cache (for comparing the two).
 void SetWordCacheEnabled(bool Value);
 bool WordCacheEnabled();

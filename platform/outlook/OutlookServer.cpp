@@ -6,7 +6,9 @@
 // EOleException with that code.
 #include "outlook/OutlookServer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -17,6 +19,7 @@
 #include "outlook/OutlookCodes.h"
 #include "outlook/OutlookFilter.h"
 #include "outlook/OutlookStore.h"
+#include "outlook/Recurrence.h"
 #include "rtl/Lifetime.h"
 
 namespace gvoutlook {
@@ -330,24 +333,62 @@ private:
 
 // ---- appointments -------------------------------------------------------------------------
 
-std::string ItemEntryID(TFolder* F, const std::string& Uid) {
-  return Uid.empty() ? "" : F->EntryID + HexOf(Uid);
+// The EntryID of an appointment: the folder's, the UID in hex and, for one occurrence of a
+// series, "." and its original start (local time, to the second); "" before the first save.
+std::string ItemEntryID(TFolder* F, const TAppointmentData& A) {
+  if (A.Uid.empty()) return "";
+  std::string id = F->EntryID + HexOf(A.Uid);
+  if (A.Occurrence) {
+    Word y, mo, d, h, n, sec, ms;
+    DecodeDateTime(A.RecurrenceId + OneSecond / 2, y, mo, d, h, n, sec, ms);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, ".%04u%02u%02uT%02u%02u%02u", y, mo, d, h, n, sec);
+    id += buf;
+  }
+  return id;
+}
+
+// An EntryID's UID and occurrence (RecurrenceId 0 for none) after the folder's part; false
+// when it is no EntryID of an appointment.
+bool ParseItemID(const std::string& Id, std::string& Uid, TDateTime& RecurrenceId) {
+  std::size_t dot = Id.find('.');
+  RecurrenceId = 0;
+  if (!FromHex(Id.substr(0, dot), Uid) || Uid.empty()) return false;
+  if (dot == std::string::npos) return true;
+  const std::string t = Id.substr(dot + 1);
+  int y, mo, d, h, n, sec;
+  char tail;
+  if (t.size() != 15 ||
+      std::sscanf(t.c_str(), "%4d%2d%2dT%2d%2d%2d%c", &y, &mo, &d, &h, &n, &sec, &tail) != 6)
+    return false;
+  TDateTime date, time;
+  if (!TryEncodeDate(static_cast<Word>(y), static_cast<Word>(mo), static_cast<Word>(d), date) ||
+      !TryEncodeTime(static_cast<Word>(h), static_cast<Word>(n), static_cast<Word>(sec), 0, time))
+    return false;
+  RecurrenceId = date + time;
+  return true;
 }
 
 class TAppointmentObj : public TSessionObject {
 public:
-  // Data.Uid empty: a new appointment, stored by its first Save. Occurrence: one occurrence
-  // of a series (it shares the series' EntryID and cannot be saved or deleted on its own).
-  TAppointmentObj(TNameSpaceObj* NS, TFolder* F, TAppointmentData Data, bool Occurrence)
-      : TSessionObject(NS, _AppointmentItem::Id),
-        FFolder(F),
-        FData(std::move(Data)),
-        FOccurrence(Occurrence) {
-    SessionMember("EntryID", [this](const TArgs&) { return TOleVariant(ItemEntryID(FFolder, FData.Uid)); });
+  // Data.Uid empty: a new appointment, stored by its first Save. Data.Occurrence: one
+  // occurrence of a series, with an EntryID of its own; its Save writes an override of the
+  // series, its Delete leaves it out of the series.
+  TAppointmentObj(TNameSpaceObj* NS, TFolder* F, TAppointmentData Data)
+      : TSessionObject(NS, _AppointmentItem::Id), FFolder(F), FData(std::move(Data)) {
+    SessionMember("EntryID", [this](const TArgs&) { return TOleVariant(ItemEntryID(FFolder, FData)); });
     SessionMember("Parent", [this](const TArgs&) { return FolderVariant(NameSpace(), FFolder); });
     // True for a series and for each of its occurrences.
     SessionMember("IsRecurring",
-                  [this](const TArgs&) { return TOleVariant(FOccurrence || !FData.RRule.empty()); });
+                  [this](const TArgs&) { return TOleVariant(FData.Occurrence || Recurs(FData)); });
+    // Outlook's OlRecurrenceState: single, a series, an occurrence, or one an override
+    // moved or changed.
+    SessionMember("RecurrenceState", [this](const TArgs&) {
+      if (!FData.Occurrence) return TOleVariant(Recurs(FData) ? olApptMaster : olApptNotRecurring);
+      bool changed = std::any_of(FData.Overrides.begin(), FData.Overrides.end(),
+                                 [&](const TOverride& O) { return O.RecurrenceId == FData.RecurrenceId; });
+      return TOleVariant(changed ? olApptException : olApptOccurrence);
+    });
     SessionMember(
         "Subject", [this](const TArgs&) { return TOleVariant(FData.Subject); },
         [this](const TArgs& A) {
@@ -402,31 +443,32 @@ private:
         });
   }
   void Save() {
-    if (FOccurrence)
-      Fail(OL_E_NOSUPPORT, "An occurrence of a recurring appointment cannot be saved on its own");
     if (FDeleted) Fail(OL_E_NOTFOUND, "The appointment was deleted");
     if (FData.End < FData.Start) Fail(E_INVALIDARG, "The end of the appointment lies before its start");
+    if (FData.Occurrence) {
+      Store().SaveOccurrence(FFolder, FData);
+      TAppointmentData stored;
+      if (Store().FindOccurrence(FFolder, FData.Uid, FData.RecurrenceId, stored)) FData = std::move(stored);
+      return;
+    }
     std::string uid = Store().SaveItem(FFolder, FData);
     // The object shows what was stored (an all-day appointment is kept in whole days).
     if (const TAppointmentData* stored = Store().FindItem(FFolder, uid)) FData = *stored;
   }
   void Delete() {
-    if (FOccurrence)
-      Fail(OL_E_NOSUPPORT, "An occurrence of a recurring appointment cannot be deleted on its own");
     if (FDeleted || FData.Uid.empty()) Fail(OL_E_NOTFOUND, "The appointment was not found");
-    Store().DeleteItem(FFolder, FData.Uid);
+    if (FData.Occurrence) Store().DeleteOccurrence(FFolder, FData);
+    else Store().DeleteItem(FFolder, FData.Uid);
     FDeleted = true;
   }
 
   TFolder* FFolder;
   TAppointmentData FData;
-  bool FOccurrence;
   bool FDeleted = false;
 };
 
-TComPtr<IDispatch> NewAppointment(TNameSpaceObj* NS, TFolder* F, const TAppointmentData& Data,
-                                  bool Occurrence) {
-  return TComPtr<IDispatch>(new TAppointmentObj(NS, F, Data, Occurrence));
+TComPtr<IDispatch> NewAppointment(TNameSpaceObj* NS, TFolder* F, const TAppointmentData& Data) {
+  return TComPtr<IDispatch>(new TAppointmentObj(NS, F, Data));
 }
 
 // ---- item collections ---------------------------------------------------------------------
@@ -447,7 +489,8 @@ public:
       const std::vector<TListed>& list = List();
       if (i < 1 || i > static_cast<int>(list.size())) Fail(OL_E_BADINDEX, "Array index out of bounds");
       const TListed& l = list[static_cast<std::size_t>(i - 1)];
-      return DispatchVariant(NewAppointment(NameSpace(), FFolder, l.Data, l.Occurrence).Get());
+      if (!l.Error.empty()) Fail(OL_E_NOSUPPORT, l.Error);
+      return DispatchVariant(NewAppointment(NameSpace(), FFolder, l.Data).Get());
     });
     SessionMember("Sort", [this](const TArgs& A) {
       CheckArgs(A, 1, 2);
@@ -496,7 +539,7 @@ public:
       d.Start = std::ceil(Now() * 48.0 - 1e-9) / 48.0;
       d.End = d.Start + 30 * OneMinute;
       d.ReminderSet = true;
-      return DispatchVariant(NewAppointment(NameSpace(), FFolder, d, false).Get());
+      return DispatchVariant(NewAppointment(NameSpace(), FFolder, d).Get());
     });
   }
   ~TItemsObj() override { FNS->State().RemoveListener(this); }
@@ -528,11 +571,12 @@ protected:
 private:
   struct TListed {
     TAppointmentData Data;
-    bool Occurrence;
+    std::string Error;  // a series that cannot be expanded: fetching it raises this
   };
   // The collection's items as it stands now: filtered, recurring series expanded within the
   // filter's window when IncludeRecurrences is set (a series shows once, unexpanded, when the
-  // filter leaves the window open), sorted. Read again whenever the folder changed.
+  // filter leaves the window open), sorted. A series that cannot be expanded takes a place
+  // after the others, whose fetch raises its error. Read again whenever the folder changed.
   const std::vector<TListed>& List() {
     const std::vector<TAppointmentData>& items = Store().Items(FFolder);
     if (FCached && FVersion == FFolder->Version) return FList;
@@ -540,13 +584,27 @@ private:
     bool filtered = !FFilter.Conditions.empty();
     TDateTime low = 0, high = 0;
     bool window = filtered && FFilter.Window(low, high);
-    for (const TAppointmentData& a : items) {
-      if (FIncludeRecurrences && !a.RRule.empty() && window) {
-        for (TAppointmentData& occ : TStoreSet::Expand(a, low, high))
-          if (FFilter.Matches(occ.Start, occ.End)) list.push_back({std::move(occ), true});
+    std::vector<TListed> failed;
+    auto take = [&](const TAppointmentData& a) {
+      if (FIncludeRecurrences && Recurs(a) && window) {
+        std::vector<TAppointmentData> occurrences;
+        try {
+          occurrences = Store().Expand(FFolder, a, low, high);
+        } catch (const EOleSysError& E) {
+          if (E.ErrorCode() != OL_E_NOSUPPORT) throw;
+          failed.push_back({a, E.Message()});
+        }
+        for (TAppointmentData& occ : occurrences)
+          if (FFilter.Matches(occ.Start, occ.End)) list.push_back({std::move(occ), {}});
       } else if (!filtered || FFilter.Matches(a.Start, a.End)) {
-        list.push_back({a, false});
+        list.push_back({a, {}});
       }
+    };
+    // A window looks only at the appointments near it.
+    if (window) {
+      for (const TAppointmentData* a : Store().ItemsNear(FFolder, low, high, FIncludeRecurrences)) take(*a);
+    } else {
+      for (const TAppointmentData& a : items) take(a);
     }
     if (FSortKey) {
       auto key = [this](const TListed& l) { return FSortKey == 1 ? l.Data.Start : l.Data.End; };
@@ -554,6 +612,7 @@ private:
         return FDescending ? key(b) < key(a) : key(a) < key(b);
       });
     }
+    list.insert(list.end(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
     FList = std::move(list);
     FVersion = FFolder->Version;
     FCached = true;
@@ -655,8 +714,9 @@ TOleVariant TNameSpaceObj::Logon(const TArgs& A) {
   return TOleVariant();
 }
 
-// GetItemFromID(EntryID, StoreID): the appointment (a whole series, for a recurring one);
-// the store may be omitted. Fails with OL_E_NOTFOUND when there is none.
+// GetItemFromID(EntryID, StoreID): the appointment (the series for a series' EntryID, the
+// occurrence for an occurrence's); the store may be omitted. Fails with OL_E_NOTFOUND when
+// there is none.
 TOleVariant TNameSpaceObj::GetItemFromID(const TArgs& A) {
   CheckLoggedOn();
   CheckArgs(A, 1, 2);
@@ -667,12 +727,17 @@ TOleVariant TNameSpaceObj::GetItemFromID(const TArgs& A) {
     if (!storeId.empty() && s->StoreID != storeId) continue;
     for (auto& f : s->Folders) {
       std::string uid;
+      TDateTime occurrence;
       if (!f->Calendar || entry.size() <= f->EntryID.size() ||
           entry.compare(0, f->EntryID.size(), f->EntryID) != 0 ||
-          !FromHex(entry.substr(f->EntryID.size()), uid))
+          !ParseItemID(entry.substr(f->EntryID.size()), uid, occurrence))
         continue;
+      TAppointmentData found;
+      if (occurrence != 0 && FState->Store.FindOccurrence(f.get(), uid, occurrence, found))
+        return DispatchVariant(NewAppointment(this, f.get(), found).Get());
+      if (occurrence != 0) continue;
       if (const TAppointmentData* a = FState->Store.FindItem(f.get(), uid))
-        return DispatchVariant(NewAppointment(this, f.get(), *a, false).Get());
+        return DispatchVariant(NewAppointment(this, f.get(), *a).Get());
     }
   }
   Fail(OL_E_NOTFOUND, "The item was not found");
@@ -726,7 +791,7 @@ void TServerState::Deliver() {
     // Held while its sinks run: one of them may let the last other reference go.
     TComPtr<TItemsObj> target(e.Target);
     TComPtr<IDispatch> item;
-    if (e.HasItem) item = NewAppointment(target->NameSpace(), e.Folder, e.Item, false);
+    if (e.HasItem) item = NewAppointment(target->NameSpace(), e.Folder, e.Item);
     target->Fire(e.DispId, item.Get());
   }
 }

@@ -26,6 +26,9 @@
 #include "com/ComObj.h"
 #include "outlook/IcsText.h"
 #include "outlook/OutlookCodes.h"
+#include "outlook/Recurrence.h"
+#include "outlook/StoreFiles.h"
+#include "outlook/TimeIndex.h"
 #include "rtl/FileIO.h"
 #include "rtl/Lifetime.h"
 
@@ -97,109 +100,6 @@ std::vector<std::string> Split(const std::string& S, char Sep) {
     start = p + 1;
   }
 }
-
-// A calendar file as one read found it: its text and what stat said of it.
-struct TDiskFile {
-  bool Exists = false;
-  std::string Text;
-  struct stat Stat {};
-};
-
-// True when two reads found the same file: the same inode, size, modification time and text.
-bool SameFile(const TDiskFile& A, const TDiskFile& B) {
-  if (A.Exists != B.Exists) return false;
-  if (!A.Exists) return true;
-  return A.Stat.st_dev == B.Stat.st_dev && A.Stat.st_ino == B.Stat.st_ino &&
-         A.Stat.st_size == B.Stat.st_size && A.Stat.st_mtim.tv_sec == B.Stat.st_mtim.tv_sec &&
-         A.Stat.st_mtim.tv_nsec == B.Stat.st_mtim.tv_nsec && A.Text == B.Text;
-}
-
-// Reads the file at Path (through a link) into Out. A file that does not exist is read as
-// none (true, Out.Exists false); any other failure returns false with the reason in Why.
-bool ReadDiskFile(const std::string& Path, TDiskFile& Out, std::string& Why) {
-  Out = TDiskFile();
-  int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    Why = std::strerror(errno);
-    return false;
-  }
-  auto closeFd = ScopeExit([&] { close(fd); });
-  if (fstat(fd, &Out.Stat) != 0) {
-    Why = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(Out.Stat.st_mode)) {
-    Why = "it is not a regular file";
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Why = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    Out.Text.append(buf, static_cast<std::size_t>(n));
-  }
-  Out.Exists = true;
-  return true;
-}
-
-// Flushes a folder's entries (a rename in it) to disk; a failure leaves them to the system.
-void SyncFolder(const std::string& Dir) {
-  int fd = open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// The advisory lock (flock, exclusive) a save holds on a calendar file while it reads,
-// changes and replaces it; other programs that take it too never lose a save to the server,
-// nor it to them. A missing file is created empty (an empty calendar) to be locked.
-class TFileLock {
-public:
-  // Locks the file at Path (through a link); raises OL_E_CORRUPTDATA naming it when it cannot
-  // be opened or locked.
-  explicit TFileLock(const std::string& Path) {
-    // A constructor that raises runs no destructor: the file is closed here.
-    auto failed = [&] {
-      const int error = errno;
-      if (FD >= 0) close(FD);
-      FD = -1;
-      Fail(OL_E_CORRUPTDATA, "Cannot lock the calendar file \"" + Path + "\": " + std::strerror(error));
-    };
-    for (int attempt = 0;; ++attempt) {
-      FD = open(Path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-      if (FD < 0) failed();
-      int r;
-      while ((r = flock(FD, LOCK_EX)) != 0 && errno == EINTR) {
-      }
-      if (r != 0) failed();
-      // A writer that held the lock may have renamed a new file over the path: the lock
-      // counts only on the file the path names now.
-      struct stat held, now;
-      if (fstat(FD, &held) != 0 || stat(Path.c_str(), &now) != 0) failed();
-      if (held.st_dev == now.st_dev && held.st_ino == now.st_ino) return;
-      close(FD);
-      FD = -1;
-      if (attempt == 100) {
-        errno = EBUSY;
-        failed();
-      }
-    }
-  }
-  ~TFileLock() {
-    if (FD >= 0) close(FD);  // and the lock with it
-  }
-  TFileLock(const TFileLock&) = delete;
-  TFileLock& operator=(const TFileLock&) = delete;
-
-private:
-  int FD = -1;
-};
 
 // ---- manifests ----------------------------------------------------------------------------
 
@@ -338,7 +238,10 @@ icalcomponent* NewCalendar() {
   return cal;
 }
 
-// A date-time to a floating iCalendar time, to the second; a date for all-day values.
+}  // namespace
+
+// The time conversions (declared in Recurrence.h).
+
 icaltimetype ToIcal(TDateTime Value, bool IsDate) {
   Word y, mo, d, h, n, s, z;
   DecodeDateTime(std::round(Value * 86400.0) / 86400.0, y, mo, d, h, n, s, z);
@@ -435,6 +338,8 @@ icaltimetype InZone(TDateTime Local, icaltimezone* Zone) {
   return icaltime_from_timet_with_zone(LocalInstant(Local, LONG_MIN), 0, Zone);
 }
 
+namespace {
+
 // How a DTSTART property gives its time: "", "UTC" or its TZID (see TAppointmentData).
 std::string ZoneNameOf(icalproperty* Prop, icaltimetype T) {
   if (T.is_date) return "";
@@ -456,6 +361,26 @@ icalproperty* FindX(icalcomponent* Ev, const char* Name) {
 
 bool IsOverride(icalcomponent* Ev) {
   return icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
+// The RDATEs and EXDATEs of a VEVENT into A (a PERIOD's start; a date EXDATE leaves out a day).
+void ReadDates(icalcomponent* Ev, TAppointmentData& A) {
+  for (icalproperty* r = icalcomponent_get_first_property(Ev, ICAL_RDATE_PROPERTY); r;
+       r = icalcomponent_get_next_property(Ev, ICAL_RDATE_PROPERTY)) {
+    icaldatetimeperiodtype d = icalproperty_get_rdate(r);
+    icaltimetype t = icaltime_is_null_time(d.time) ? d.period.start : d.time;
+    if (icalparameter* tzid = icalproperty_get_first_parameter(r, ICAL_TZID_PARAMETER); tzid && !t.is_date)
+      if (const char* name = icalparameter_get_tzid(tzid))
+        if (icaltimezone* zone = ZoneOf(name, icalcomponent_get_parent(Ev))) t.zone = zone;
+    TDateTime v;
+    if (FromIcal(t, v)) A.RDates.push_back(v);
+  }
+  for (icalproperty* x = icalcomponent_get_first_property(Ev, ICAL_EXDATE_PROPERTY); x;
+       x = icalcomponent_get_next_property(Ev, ICAL_EXDATE_PROPERTY)) {
+    icaltimetype t = icalproperty_get_datetime_with_component(x, Ev);
+    TDateTime v;
+    if (FromIcal(t, v)) (t.is_date && !A.AllDayEvent ? A.ExDays : A.ExDates).push_back(v);
+  }
 }
 
 // One VEVENT as appointment fields; false with the reason when it cannot be read. An event
@@ -505,21 +430,21 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
     A.Sensitivity = cls == "PRIVATE" ? 2 : cls == "CONFIDENTIAL" ? 3 : cls == "X-PERSONAL" ? 1 : 0;
   }
   A.ReminderSet = icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT) != nullptr;
-  if (icalproperty* r = icalcomponent_get_first_property(Ev, ICAL_RRULE_PROPERTY)) {
+  for (icalproperty* r = icalcomponent_get_first_property(Ev, ICAL_RRULE_PROPERTY); r;
+       r = icalcomponent_get_next_property(Ev, ICAL_RRULE_PROPERTY)) {
     const char* v = icalproperty_get_value_as_string(r);
-    A.RRule = v ? v : "";
+    if (!v || !*v) continue;
+    (A.RRule.empty() ? A.RRule : A.MoreRRules.emplace_back()) = v;
   }
-  for (icalproperty* x = icalcomponent_get_first_property(Ev, ICAL_EXDATE_PROPERTY); x;
-       x = icalcomponent_get_next_property(Ev, ICAL_EXDATE_PROPERTY)) {
-    TDateTime v;
-    if (FromIcal(icalproperty_get_datetime_with_component(x, Ev), v)) A.ExDates.push_back(v);
-  }
+  ReadDates(Ev, A);
   return true;
 }
 
 // An override VEVENT (with RECURRENCE-ID) into the override list of its series; false when
 // it cannot be read (it is then left out, as before overrides were read).
-bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides) {
+// Index: the places in Overrides by recurrence id.
+bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides,
+                  std::map<TDateTime, std::size_t>& Index) {
   TOverride o;
   icalproperty* rid = icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY);
   if (!FromIcal(icalproperty_get_datetime_with_component(rid, Ev), o.RecurrenceId)) return false;
@@ -536,8 +461,13 @@ bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides) {
     o.Sensitivity = a.Sensitivity;
     o.ReminderSet = a.ReminderSet;
   }
-  // A later override of the same occurrence stands.
-  std::erase_if(Overrides, [&](const TOverride& x) { return x.RecurrenceId == o.RecurrenceId; });
+  // A later override of the same occurrence stands, last in the list.
+  if (auto at = Index.find(o.RecurrenceId); at != Index.end()) {
+    Overrides.erase(Overrides.begin() + static_cast<std::ptrdiff_t>(at->second));
+    Index.clear();  // seldom: rebuilt
+    for (std::size_t i = 0; i < Overrides.size(); ++i) Index[Overrides[i].RecurrenceId] = i;
+  }
+  Index[o.RecurrenceId] = Overrides.size();
   Overrides.push_back(o);
   return true;
 }
@@ -796,7 +726,8 @@ void ReadEventText(std::string_view Text, icalcomponent* Zones, TEventRead& Ev) 
   bool titled = FindIcsProperty(Text, "SUMMARY", summary);
   if (IsOverride(c.C)) {
     std::vector<TOverride> one;
-    if (!Ev.HasUid || !ReadOverride(c.C, one)) return;
+    std::map<TDateTime, std::size_t> places;
+    if (!Ev.HasUid || !ReadOverride(c.C, one, places)) return;
     Ev.Override = std::make_unique<TOverride>(one.back());
     if (titled) Ev.Override->Subject = UnescapeIcsText(summary.Value);
     Ev.IsOverride = true;
@@ -825,6 +756,8 @@ public:
   bool Loaded = false;
   TDiskFile Disk;     // the file as last read or written
   std::string Error;  // non-empty while the file on disk cannot be read
+  TCountedEnds CountedEnds;  // what expansions of its series counted (see Expand)
+  TTimeIndex Index;          // Items by time (see ItemsNear)
 
   // Reads the file. True when its content differs from what was known and could be read
   // (Items then hold the new content, Old what they held before); false when it is unchanged
@@ -851,6 +784,7 @@ public:
     Resolve(read, false);
     Old = std::move(Items);
     Commit(std::move(read), std::move(disk));
+    CountedEnds.Clear();  // kept for the series the file holds now
     return true;
   }
 
@@ -866,6 +800,7 @@ public:
     std::string target = Target();
     TFileLock lock(target);
     for (int attempt = 0; attempt < 20; ++attempt) {
+      lock.Take();  // a file another program made meanwhile is locked too
       Reread();
       TCalendarChange change = Edit(*this);
       std::string text = SpliceIcs(Disk.Text, change.Edits);
@@ -939,7 +874,8 @@ private:
       R.Items.back().Overrides.clear();
     }
     // Overrides of a series' occurrences, in file order: a later one of the same occurrence
-    // stands. One without its series is left out.
+    // stands. Those whose series the file lacks show on their own: gathered by UID into an
+    // item of no rule that shows them.
     if (!overridden) return;
     std::unordered_map<std::string_view, std::size_t> series;
     for (const TEventRead& e : R.Events)
@@ -948,7 +884,13 @@ private:
     for (const TEventRead& e : R.Events) {
       if (!e.Readable || !e.IsOverride) continue;
       auto s = series.find(e.Uid);
-      if (s != series.end()) overrides[s->second].push_back(e.Override.get());
+      if (s == series.end()) {
+        s = series.emplace(e.Uid, R.Items.size()).first;
+        R.Items.emplace_back().Uid = e.Uid;
+        R.Items.back().SeriesMissing = true;
+        overrides.emplace_back();
+      }
+      overrides[s->second].push_back(e.Override.get());
     }
     for (std::size_t i = 0; i < overrides.size(); ++i) {
       if (overrides[i].empty()) continue;
@@ -958,6 +900,23 @@ private:
         if (taken.insert((*o)->RecurrenceId).second) list.push_back(**o);
       std::reverse(list.begin(), list.end());
     }
+    for (TAppointmentData& a : R.Items) {
+      if (!a.SeriesMissing) continue;
+      auto shown = std::find_if(a.Overrides.begin(), a.Overrides.end(), [](const TOverride& o) { return !o.Cancelled; });
+      if (shown == a.Overrides.end()) continue;
+      a.Subject = shown->Subject;
+      a.Start = shown->Start;
+      a.End = shown->End;
+      a.AllDayEvent = shown->AllDayEvent;
+      a.BusyStatus = shown->BusyStatus;
+      a.Sensitivity = shown->Sensitivity;
+      a.ReminderSet = shown->ReminderSet;
+    }
+    // Nothing to show of a missing series whose overrides all cancel.
+    std::erase_if(R.Items, [](const TAppointmentData& a) {
+      return a.SeriesMissing && std::all_of(a.Overrides.begin(), a.Overrides.end(),
+                                            [](const TOverride& o) { return o.Cancelled; });
+    });
   }
 
   void Commit(TCalendarRead&& R, TDiskFile&& D) {
@@ -1063,6 +1022,7 @@ private:
       icalcomponent_add_component(Out.Zones.C, std::exchange(z.C, nullptr));
     }
     Out.ZonesKey = IcsHash(zonesText);
+    if (!ZonesExpandable(Out.Zones.C, Why)) return false;
     // An event whose bytes are those of one the last read found (in the same zones) is taken
     // from it. The last read's events are followed in order, a window ahead: a save changes a
     // few events, another program seldom more; past the window an event is read anew.
@@ -1254,6 +1214,17 @@ const std::vector<TAppointmentData>& TStoreSet::Items(TFolder* Folder) {
   return Folder->Calendar->Items;
 }
 
+std::vector<const TAppointmentData*> TStoreSet::ItemsNear(TFolder* Folder, TDateTime Low, TDateTime High,
+                                                          bool Series) {
+  const std::vector<TAppointmentData>& items = Items(Folder);
+  std::vector<const TAppointmentData*> near;
+  if (!Folder->Calendar) return near;
+  TTimeIndex& index = Folder->Calendar->Index;
+  if (!index.Holds(Folder->Version)) index.Build(items, Folder->Version);
+  for (std::size_t i : index.InWindow(Low, High, Series)) near.push_back(&items[i]);
+  return near;
+}
+
 const TAppointmentData* TStoreSet::FindItem(TFolder* Folder, const std::string& Uid) {
   for (const TAppointmentData& a : Items(Folder))
     if (a.Uid == Uid) return &a;
@@ -1318,165 +1289,139 @@ void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
 
 namespace {
 
-// The occurrences an expansion may step through; a COUNT rule that needs more to reach its
-// window is an error rather than a silently short result.
-constexpr int MaxSteps = 200000;
-
-// The time between two occurrences of a rule that steps by a fixed time (seconds to weeks,
-// no BY parts), in seconds; 0 for every other rule.
-long long FixedStep(const icalrecurrencetype& R, bool IsDate) {
-  for (const short* by : {R.by_second, R.by_minute, R.by_hour, R.by_day, R.by_month_day, R.by_year_day,
-                          R.by_week_no, R.by_month, R.by_set_pos})
-    if (by[0] != ICAL_RECURRENCE_ARRAY_MAX) return 0;
-  long long unit = R.freq == ICAL_WEEKLY_RECURRENCE     ? 7 * 86400
-                   : R.freq == ICAL_DAILY_RECURRENCE    ? 86400
-                   : IsDate                             ? 0
-                   : R.freq == ICAL_HOURLY_RECURRENCE   ? 3600
-                   : R.freq == ICAL_MINUTELY_RECURRENCE ? 60
-                   : R.freq == ICAL_SECONDLY_RECURRENCE ? 1
-                                                        : 0;
-  return unit * std::max<short>(R.interval, 1);
+// The original start of an occurrence as its series writes its times: a date for an all-day
+// series, else the wall time of the series' zone (TZID set to the name to write with it),
+// UTC, or floating.
+icaltimetype SeriesForm(TDateTime Local, const TAppointmentData& Series, icalcomponent* Cal,
+                        std::string& Tzid) {
+  Tzid.clear();
+  if (Series.AllDayEvent) return ToIcal(Local, true);
+  icaltimetype t = InZone(Local, ZoneOf(Series.TimeZone, Cal));
+  if (!Series.TimeZone.empty() && Series.TimeZone != "UTC") {
+    t.zone = nullptr;
+    Tzid = Series.TimeZone;
+  }
+  return t;
 }
 
-// A wall time (no zone) as a date-time, for arithmetic on wall times.
-TDateTime WallValue(icaltimetype T) {
-  T.zone = nullptr;
-  TDateTime v = 0;
-  FromIcal(T, v);
-  return v;
+// A RECURRENCE-ID or EXDATE line (Name) of an occurrence's original start in its series' form.
+std::string SeriesLine(const char* Name, TDateTime Local, const TAppointmentData& Series, icalcomponent* Zones) {
+  std::string tzid;
+  icaltimetype t = SeriesForm(Local, Series, Zones, tzid);
+  std::string head = std::string(Name) + (t.is_date ? ";VALUE=DATE" : "") + (tzid.empty() ? "" : ";TZID=" + TzidParam(tzid));
+  return head + ":" + IcalValue(t, !t.is_date && icaltime_is_utc(t));
 }
 
-// The last occurrences of COUNT rules that are no fixed steps, as far as an expansion counted
-// them, by rule and first occurrence: later expansions of the rule jump to their window. A
-// null time marks a rule too long to count, which later expansions no longer try.
-std::map<std::string, icaltimetype>& CountedEnds() {
-  static std::map<std::string, icaltimetype> ends;
-  return ends;
+// The overrides in File of the occurrence of Series that first started at RecurrenceId, in
+// file order (the last one stands).
+std::vector<const TEventRead*> OverridesOf(const TCalendarFile& File, const TAppointmentData& Series,
+                                           TDateTime RecurrenceId) {
+  std::vector<const TEventRead*> found;
+  for (const TEventRead& e : File.Read.Events) {
+    if (!e.Readable || !e.IsOverride || e.Uid != Series.Uid) continue;
+    TDateTime at = e.Override->RecurrenceId;
+    if (Series.AllDayEvent ? DateOf(at) == DateOf(RecurrenceId) : std::fabs(at - RecurrenceId) < OneSecond / 2)
+      found.push_back(&e);
+  }
+  return found;
 }
 
 }  // namespace
 
-std::vector<TAppointmentData> TStoreSet::Expand(const TAppointmentData& Series, TDateTime Low,
-                                                TDateTime High) {
+bool TStoreSet::FindOccurrence(TFolder* Folder, const std::string& Uid, TDateTime RecurrenceId,
+                               TAppointmentData& Out) {
+  const TAppointmentData* series = FindItem(Folder, Uid);
+  if (!series || !Recurs(*series)) return false;
+  // Where an override moved it, else where the series puts it.
+  auto same = [&](TDateTime A) {
+    return series->AllDayEvent ? DateOf(A) == DateOf(RecurrenceId)
+                               : std::fabs(A - RecurrenceId) < OneSecond / 2;
+  };
+  for (const TOverride& o : series->Overrides)
+    if (same(o.RecurrenceId)) {
+      if (o.Cancelled) return false;
+      std::vector<TAppointmentData> moved = Expand(Folder, *series, o.Start, o.Start);
+      for (TAppointmentData& a : moved)
+        if (a.Occurrence && same(a.RecurrenceId)) {
+          Out = std::move(a);
+          return true;
+        }
+      return false;
+    }
+  for (TAppointmentData& a : Expand(Folder, *series, RecurrenceId, RecurrenceId))
+    if (a.Occurrence && same(a.RecurrenceId)) {
+      Out = std::move(a);
+      return true;
+    }
+  return false;
+}
+
+void TStoreSet::SaveOccurrence(TFolder* Folder, const TAppointmentData& Data) {
+  GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
+  if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
+  Update(Folder, [&](const TCalendarFile& File) {
+    const TEventRead* series = File.FindSeries(Data.Uid);
+    if (!series) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    const TAppointmentData& s = File.Items[static_cast<std::size_t>(series->Item)];
+    std::vector<const TEventRead*> overrides = OverridesOf(File, s, Data.RecurrenceId);
+    TAppointmentData own = Data;
+    own.TimeZone = s.TimeZone;
+    TCalendarChange change;
+    change.Uid = Data.Uid;
+    if (!overrides.empty()) {
+      // The override that stands takes the fields that changed.
+      const TEventRead* o = overrides.back();
+      const TOverride& was = *o->Override;
+      TAppointmentData old = own;
+      old.Subject = was.Subject;
+      old.Start = was.Start;
+      old.End = was.End;
+      old.AllDayEvent = was.AllDayEvent;
+      old.BusyStatus = was.BusyStatus;
+      old.Sensitivity = was.Sensitivity;
+      old.ReminderSet = was.ReminderSet;
+      TIcsComponentText ev(std::string_view(File.Disk.Text).substr(o->Begin, o->End - o->Begin));
+      WriteEvent(ev, own, &old, File.Read.Zones.C);
+      change.Edits.push_back({o->Begin, o->End, ev.Text()});
+      return change;
+    }
+    // A new override, right after its series.
+    std::string_view seriesText = std::string_view(File.Disk.Text).substr(series->Begin, series->End - series->Begin);
+    const std::string eol = IcsLineBreak(seriesText);
+    TIcsComponentText ev("BEGIN:VEVENT" + eol + "UID:" + EscapeIcsText(Data.Uid) + eol +
+                         SeriesLine("RECURRENCE-ID", Data.RecurrenceId, s, File.Read.Zones.C) + eol + "END:VEVENT" + eol);
+    WriteEvent(ev, own, nullptr, File.Read.Zones.C);
+    change.Edits.push_back({series->End, series->End, ev.Text()});
+    return change;
+  });
+  Fire(Folder, TChangeKind::Changed, Data.Uid);
+}
+
+void TStoreSet::DeleteOccurrence(TFolder* Folder, const TAppointmentData& Data) {
+  GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
+  if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
+  Update(Folder, [&](const TCalendarFile& File) {
+    const TEventRead* series = File.FindSeries(Data.Uid);
+    if (!series) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    const TAppointmentData& s = File.Items[static_cast<std::size_t>(series->Item)];
+    // An EXDATE more in the series; the occurrence's overrides go.
+    TIcsComponentText ev(std::string_view(File.Disk.Text).substr(series->Begin, series->End - series->Begin));
+    ev.Add("EXDATE", SeriesLine("EXDATE", Data.RecurrenceId, s, File.Read.Zones.C));
+    TCalendarChange change;
+    change.Uid = Data.Uid;
+    change.Edits.push_back({series->Begin, series->End, ev.Text()});
+    for (const TEventRead* o : OverridesOf(File, s, Data.RecurrenceId)) change.Edits.push_back({o->Begin, o->End, ""});
+    return change;
+  });
+  Fire(Folder, TChangeKind::Changed, Data.Uid);
+}
+
+std::vector<TAppointmentData> TStoreSet::Expand(TFolder* Folder, const TAppointmentData& Series,
+                                                TDateTime Low, TDateTime High) {
   InitLibical();
-  std::vector<TAppointmentData> out;
-  icalrecurrencetype rule = icalrecurrencetype_from_string(Series.RRule.c_str());
-  if (Series.RRule.empty() || rule.freq == ICAL_NO_RECURRENCE) {
-    out.push_back(Series);
-    return out;
-  }
-  // The rule recurs in the wall time of the series' zone (a floating series: local time).
-  icaltimezone* zone = Series.AllDayEvent ? nullptr : ZoneOf(Series.TimeZone, nullptr);
-  auto wall = [&](TDateTime Local) {
-    icaltimetype t = Series.AllDayEvent ? ToIcal(Local, true) : InZone(Local, zone);
-    t.zone = nullptr;
-    return t;
-  };
-  TDateTime length = Series.End - Series.Start;
-  TDateTime from = DateOf(Low - length) - 1;  // a day early: zones and all-day ends
-  icaltimetype first = wall(Series.Start);
-  std::string key = Series.RRule + "|" + icaltime_as_ical_string(first);
-  bool none = false;      // the rule has ended before the window
-  bool counting = false;  // a COUNT rule counted from its first occurrence
-  bool learning = false;  // counting on past the window to learn where the rule ends
-  bool jumped = false;
-  if (long long step = FixedStep(rule, Series.AllDayEvent)) {
-    // Fixed steps: jump to the window by arithmetic; a COUNT becomes its last occurrence.
-    long long skip = 0;
-    if (from > Series.Start) skip = std::llround((WallValue(wall(from)) - WallValue(first)) * 86400.0) / step;
-    auto after = [&](long long Steps) {
-      icaltimetype t = first;
-      long long secs = Steps * step;
-      icaltime_adjust(&t, static_cast<int>(secs / 86400), 0, 0, static_cast<int>(secs % 86400));
-      return t;
-    };
-    constexpr long double Span = 10000.0L * 366 * 86400;  // longer than the calendar
-    if (rule.count > 0) {
-      if (skip >= rule.count) none = true;
-      long double last = static_cast<long double>(rule.count - 1) * static_cast<long double>(step);
-      rule.until = last < Span ? after(rule.count - 1) : icaltime_null_time();
-      rule.count = 0;
-    }
-    if (static_cast<long double>(skip) * static_cast<long double>(step) >= Span) none = true;
-    if (!none) first = after(skip);
-    jumped = true;
-  } else if (rule.count > 0) {
-    auto& ends = CountedEnds();
-    auto known = ends.find(key);
-    if (known != ends.end() && !icaltime_is_null_time(known->second)) {
-      rule.count = 0;
-      rule.until = known->second;
-    } else {
-      counting = true;
-      learning = known == ends.end();
-    }
-  }
-  auto same = [&](TDateTime A, TDateTime B) {
-    return Series.AllDayEvent ? DateOf(A) == DateOf(B) : std::fabs(A - B) < OneSecond / 2;
-  };
-  if (!none) {
-    icalrecur_iterator* it = icalrecur_iterator_new(rule, first);
-    if (!it) {
-      out.push_back(Series);
-      return out;
-    }
-    auto freeIt = ScopeExit([&] { icalrecur_iterator_free(it); });
-    if (!jumped && !counting && from > Series.Start) icalrecur_iterator_set_start(it, wall(from));
-    int steps = 0;
-    bool past = false;  // past the window (a learning rule goes on to its end)
-    icaltimetype last = icaltime_null_time();
-    for (icaltimetype t = icalrecur_iterator_next(it);; t = icalrecur_iterator_next(it)) {
-      if (icaltime_is_null_time(t)) {
-        if (learning && !icaltime_is_null_time(last)) CountedEnds()[key] = last;
-        break;
-      }
-      last = t;
-      if (++steps > MaxSteps) {
-        if (learning) CountedEnds()[key] = icaltime_null_time();
-        if (past) break;
-        Fail(OL_E_NOSUPPORT, "The recurring appointment \"" + Series.Subject + "\" (" + Series.Uid +
-                                 ") has more occurrences before the dates asked for than can be counted");
-      }
-      if (past) continue;
-      t.zone = zone;
-      TDateTime start;
-      if (!FromIcal(t, start)) break;
-      if (start > High) {
-        past = true;
-        if (!learning) break;
-        continue;
-      }
-      if (start + length < Low) continue;
-      auto at = [&](TDateTime X) { return same(X, start); };
-      if (std::any_of(Series.ExDates.begin(), Series.ExDates.end(), at)) continue;
-      if (std::any_of(Series.Overrides.begin(), Series.Overrides.end(),
-                      [&](const TOverride& O) { return at(O.RecurrenceId); }))
-        continue;  // shown where its override puts it, below
-      if (static_cast<int>(out.size()) >= MaxOccurrences) {
-        past = true;
-        if (!learning) break;
-        continue;
-      }
-      TAppointmentData occ = Series;
-      occ.Start = start;
-      occ.End = start + length;
-      out.push_back(std::move(occ));
-    }
-  }
-  for (const TOverride& o : Series.Overrides) {
-    if (o.Cancelled || o.Start > High || o.End < Low || static_cast<int>(out.size()) >= MaxOccurrences)
-      continue;
-    TAppointmentData occ = Series;
-    occ.Subject = o.Subject;
-    occ.Start = o.Start;
-    occ.End = o.End;
-    occ.AllDayEvent = o.AllDayEvent;
-    occ.BusyStatus = o.BusyStatus;
-    occ.Sensitivity = o.Sensitivity;
-    occ.ReminderSet = o.ReminderSet;
-    out.push_back(std::move(occ));
-  }
-  return out;
+  TCalendarFile* cal = Folder->Calendar.get();
+  GV_ASSERT(cal && cal->Loaded);
+  return ExpandSeries(Series, ZoneOf(Series.TimeZone, cal->Read.Zones.C), Low, High, cal->CountedEnds);
 }
 
 void TStoreSet::Poll() {
@@ -1510,10 +1455,35 @@ void TStoreSet::Poll() {
   for (auto& s : FStores)
     for (auto& f : s->Folders) {
       if (!f->Calendar || !f->Calendar->Loaded) continue;
+      // A link is followed to its file's folder; a link pointed elsewhere is read again.
+      bool relinked = WatchLinkTarget(f.get());
+      auto target = std::find_if(FLinkTargets.begin(), FLinkTargets.end(),
+                                 [&](const auto& L) { return L.first == f.get(); });
       // Without a change watch every file is compared; a full look follows a lost event too.
-      if (FWatch < 0 || rescan || dirty.count(s->Dir + "/" + f->Calendar->FileName))
+      if (FWatch < 0 || rescan || relinked || dirty.count(s->Dir + "/" + f->Calendar->FileName) ||
+          (target != FLinkTargets.end() && dirty.count(target->second)))
         ReadCalendar(f.get(), true);
     }
+}
+
+bool TStoreSet::WatchLinkTarget(TFolder* Folder) {
+  std::error_code ec;
+  std::string target;
+  const std::string path = Folder->CalendarPath();
+  if (fs::is_symlink(path, ec)) {
+    fs::path t = fs::canonical(path, ec);
+    if (!ec) target = t.string();
+  }
+  auto known = std::find_if(FLinkTargets.begin(), FLinkTargets.end(),
+                            [&](const auto& L) { return L.first == Folder; });
+  if (known == FLinkTargets.end()) {
+    if (target.empty()) return false;
+    known = FLinkTargets.insert(FLinkTargets.end(), {Folder, ""});
+  }
+  if (known->second == target) return false;
+  known->second = target;
+  if (!target.empty()) Watch(fs::path(target).parent_path().string());
+  return true;
 }
 
 // ---- store files ----------------------------------------------------------------------------

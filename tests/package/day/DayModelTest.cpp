@@ -234,6 +234,29 @@ TEST_F(DayTest, ItemsReadIntoTheirDaysAndBands) {
   EXPECT_EQ(v->SubHeaderRows(), 1);
 }
 
+// Items freed inside a source's bracket leave the band's rows and the rows the bar's arrows
+// point to at once, laid out with the containers, before the bracket's change.
+TEST_F(DayTest, FreedItemsLeaveTheRowsAtOnce) {
+  TDayView* v = View();
+  v->SetDayCount(2);
+  TGVPlanItem* late = AddH("late", 40, 41);
+  AddH("morning", 9, 10);
+  TGVPlanItem* band = Add("band 1", 0, 1, true);
+  Add("band 2", 0, 2, true);
+  ASSERT_EQ(v->SubHeaderRows(), 2);
+  ASSERT_EQ(v->MaxItemStartRow(), 2 * 16);
+  const int bandHeight = v->SubHeaderRect().Height();
+  Source->BeginUpdate();
+  band->Free();
+  late->Free();
+  EXPECT_EQ(v->SubHeaderRows(), 1);
+  EXPECT_LT(v->SubHeaderRect().Height(), bandHeight);
+  EXPECT_EQ(v->MaxItemStartRow(), 2 * 9);
+  EXPECT_EQ(v->MinItemEndRow(), 2 * 10 - 1);
+  Source->EndUpdate();
+  EXPECT_EQ(v->SubHeaderRows(), 1);
+}
+
 // A re-read inside the source's update bracket sees every change made in it: the walk that
 // starts late in the list never skips an item that has come to reach the shown days.
 TEST_F(DayTest, AReadInsideASourceBracketSeesItsChanges) {

@@ -1,5 +1,8 @@
 // The day planner painted and printed: ruler texts in both clock formats, header formats by
 // width, items on the grid, the busy strip and pages on paper, fitting and its errors.
+#include <algorithm>
+#include <cstdio>
+
 #include "DayFixture.h"
 
 namespace gvtest {
@@ -197,6 +200,45 @@ TEST_F(DayPaintTest, BusyStripOnPaperAndPages) {
   rec->ClearLog();
   v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, 1, false, false);
   EXPECT_FALSE(Lines(rec, "\"Holiday\"").empty());
+}
+
+// The last page ends with the last row: no cell, line or fill of the grid or the bar below it.
+TEST_F(DayPaintTest, TheLastPageEndsWithTheLastRow) {
+  TDayView* v = View(400, 300);
+  TRecordingCanvas* rec = Recorder(2000, 3000, 300);
+  v->InitPrintSettings(rec, TRect{0, 0, 2000, 100000}, false);
+  const int prh = v->PrintRowHeight(), top = v->PrintContentRect().Top;
+  // 20 rows a page: page 3 holds rows 40 to 47.
+  const TRect page{0, 0, 2000, top + 20 * prh + prh - 1};
+  std::vector<int> rows;
+  v->OnDrawCell = [&rows](TObject*, TCanvas*, int, int ARow, const TRect&, bool, bool&) {
+    rows.push_back(ARow);
+  };
+  rec->ClearLog();
+  v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, 3, false, false);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(*std::min_element(rows.begin(), rows.end()), 40);
+  EXPECT_EQ(*std::max_element(rows.begin(), rows.end()), 47);
+  const int last = top + 8 * prh, footer = v->PrintFooterRect().Top;
+  for (const std::string& l : rec->Log()) {
+    int a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(l.c_str(), "FillRect(%d,%d,%d,%d)", &a, &b, &c, &d) == 4 ||
+        std::sscanf(l.c_str(), "Rectangle(%d,%d,%d,%d)", &a, &b, &c, &d) == 4) {
+      if (b < footer) {
+        EXPECT_LE(d, last) << l;
+      }
+    } else if (std::sscanf(l.c_str(), "LineTo(%d,%d)", &a, &b) == 2 ||
+               std::sscanf(l.c_str(), "MoveTo(%d,%d)", &a, &b) == 2) {
+      EXPECT_LE(b, last) << l;
+    }
+  }
+  // A full page still runs to the bottom of its content area.
+  rec->ClearLog();
+  v->Print(rec, page, clWhite, clSilver, clBlack, clBlack, 2, false, false);
+  EXPECT_FALSE(Lines(rec, "Rectangle(" + std::to_string(v->PrintContentRect().Left) + "," +
+                              std::to_string(top) + "," + std::to_string(v->PrintContentRect().Right) + "," +
+                              std::to_string(v->PrintContentRect().Bottom) + ")")
+                   .empty());
 }
 
 TEST_F(DayPaintTest, FittingAndPagesTooSmall) {

@@ -1,6 +1,11 @@
 // Dragging items between planners: the preview offsets, move or copy on drop, drag scrolling,
 // freeing planners mid-drag, and item hints.
+#include <algorithm>
+#include <cmath>
+
 #include "GVDay.h"
+#include "GVMonth.h"
+#include "GVTmline.h"
 #include "InteractionFixture.h"
 #include "controls/Forms.h"
 #include "controls/StdCtrls.h"
@@ -405,6 +410,193 @@ TEST_F(DragDropTest, FreeingAPlannerMidDrag) {
   MoveTo(v2, 3, 5);
   Drop(v2, 3, 5);
   EXPECT_DOUBLE_EQ(a->StartTime(), At(0, 3));
+}
+
+// Drops between whole-day cells and shorter ones, in real views over one source: onto a day
+// the dragged items keep their times of day; from a day onto a shorter cell the pressed item
+// starts at the cell and the others keep their distance to it; the preview shows the same.
+TEST_F(DragDropTest, DropsBetweenDayCellsAndShorterCells) {
+  // A view whose selection and drag fields the test reaches.
+  class TDayView : public TGVDayPlanner {
+  public:
+    using TGVDayPlanner::DropOffset;
+    void Select(TGVPlanItem* Item) { SelectedItemList()->Add(Item); }
+  };
+  class TMonthView : public TGVMonthPlanner {
+  public:
+    using TGVMonthPlanner::DropOffset;
+    void Select(TGVPlanItem* Item) { SelectedItemList()->Add(Item); }
+  };
+  class TTimelineView : public TGVTimelinePlanner {
+  public:
+    using TGVTimelinePlanner::DropOffset;
+    void Select(TGVPlanItem* Item) { SelectedItemList()->Add(Item); }
+  };
+  const TDateTime monday = EncodeDate(2024, 3, 4), friday = monday + 4, wednesday = monday + 9;
+  auto* day = New<TDayView>(Form);
+  day->SetDate(monday);
+  day->SetDayCount(5);
+  auto* month = New<TMonthView>(Form);
+  month->SetDate(monday);
+  auto* timeline = New<TTimelineView>(Form);
+  timeline->SetStartTime(friday + 8 * OneHour);
+  auto select = [&](TGVBasePlanner* V, TGVPlanItem* Item) {
+    if (auto* d = dynamic_cast<TDayView*>(V)) d->Select(Item);
+    if (auto* m = dynamic_cast<TMonthView*>(V)) m->Select(Item);
+    if (auto* t = dynamic_cast<TTimelineView*>(V)) t->Select(Item);
+  };
+  auto dropOffset = [&](TGVBasePlanner* V) -> TDateTime {
+    if (auto* d = dynamic_cast<TDayView*>(V)) return d->DropOffset();
+    if (auto* m = dynamic_cast<TMonthView*>(V)) return m->DropOffset();
+    return static_cast<TTimelineView*>(V)->DropOffset();
+  };
+  for (TGVBasePlanner* v : std::initializer_list<TGVBasePlanner*>{day, month, timeline}) {
+    v->SetBounds(0, 0, 690, 500);
+    v->SetParent(Form);
+    v->SetSource(Source);
+    v->SetVisible(false);
+  }
+  Form->Show();
+  // A point of V over the cell that starts at S and lasts Length, or of Item's content part.
+  auto cellPoint = [](TGVBasePlanner* V, TDateTime S, TDateTime Length) {
+    for (int y = 1; y < V->ClientHeight(); y += 3)
+      for (int x = 1; x < V->ClientWidth(); x += 3) {
+        int col = -1, row = -2;
+        V->GetCellAtPos(x, y, col, row);
+        TDateTime s = 0, e = 0;
+        if (V->IsCellValid(col, row)) V->GetCellDates(col, row, s, e);
+        if (std::abs(s - S) < OneMillisecond && std::abs(e - s - Length) < OneMillisecond)
+          return TPoint{x, y};
+      }
+    ADD_FAILURE() << "no cell at " << DateTimeToStr(S);
+    return TPoint{0, 0};
+  };
+  auto itemPoint = [](TGVBasePlanner* V, TGVPlanItem* Item) {
+    for (int y = 1; y < V->ClientHeight(); y += 2)
+      for (int x = 1; x < V->ClientWidth(); x += 2)
+        if (V->FindItemAtPos(x, y) == Item && V->ItemHitTest(Item, TPoint{x, y}) == ihContent)
+          return TPoint{x, y};
+    ADD_FAILURE() << "no point of " << Item->Title();
+    return TPoint{0, 0};
+  };
+  struct Case {
+    const char* Name;
+    TGVBasePlanner* From;
+    TGVBasePlanner* To;
+    TDateTime CellStart, CellLength;  // of the cell dropped on
+    TDateTime Start;                  // where the pressed item lands (it lasts 2 hours)
+  } cases[] = {
+      {"day planner onto a month day", day, month, wednesday, 1, wednesday + 14 * OneHour},
+      {"timeline onto a month day", timeline, month, wednesday, 1, wednesday + 14 * OneHour},
+      {"time grid onto the all-day band", day, day, monday + 1, 1, monday + 1 + 14 * OneHour},
+      {"month day onto a day planner's cell", month, day, monday + 2 + 14.5 * OneHour, 0.5 * OneHour,
+       monday + 2 + 14.5 * OneHour},
+      {"month day onto a timeline cell", month, timeline, friday + 10 * OneHour, 0.5 * OneHour,
+       friday + 10 * OneHour},
+      {"between month days", month, month, wednesday, 1, wednesday + 14 * OneHour},
+      {"between day planner cells", day, day, monday + 2 + 9 * OneHour, 0.5 * OneHour,
+       monday + 2 + 9 * OneHour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGVPlanItem* a = Source->AddItem("", "Planning", friday + 14 * OneHour, friday + 16 * OneHour, false,
+                                     false, clNone, bsBusy);
+    TGVPlanItem* b = Source->AddItem("", "Review", friday + 17 * OneHour, friday + 18 * OneHour, false, false,
+                                     clNone, bsBusy);
+    c.From->SetVisible(true);
+    Host->ProcessMessages();
+    select(c.From, b);
+    const TPoint p = itemPoint(c.From, a);
+    Host->MouseDown(c.From, p.X, p.Y, mbLeft, {ssShift});
+    Host->MouseMove(c.From, p.X + 6, p.Y + 6);
+    ASSERT_TRUE(c.From->Dragging());
+    ASSERT_EQ(c.From->SelectedCount(), 2);
+    c.From->SetVisible(c.From == c.To);
+    c.To->SetVisible(true);
+    Host->ProcessMessages();
+    const TPoint q = cellPoint(c.To, c.CellStart, c.CellLength);
+    Host->MouseMove(c.To, q.X, q.Y);
+    EXPECT_NEAR(dropOffset(c.To), c.Start - a->StartTime(), OneMillisecond);
+    Host->MouseUp(c.To, q.X, q.Y);
+    EXPECT_NEAR(a->StartTime(), c.Start, OneMillisecond);
+    EXPECT_NEAR(a->EndTime(), c.Start + 2 * OneHour, OneMillisecond);
+    EXPECT_NEAR(b->StartTime(), c.Start + 3 * OneHour, OneMillisecond);
+    EXPECT_NEAR(b->EndTime(), c.Start + 4 * OneHour, OneMillisecond);
+    c.From->SetVisible(false);
+    c.To->SetVisible(false);
+    Source->Clear();
+  }
+}
+
+// A day planner previewing a drag of another source's items lets go of a dragged item as soon
+// as that item is freed, whatever else happened to the drag planner first; its next paint
+// draws its own items only.
+TEST_F(DragDropTest, APreviewLetsGoOfADraggedItemItsSourceFrees) {
+  struct Case {
+    const char* Name;
+    std::function<void(TGVDayPlanner* From, TGVPlannerSource* S1, TGVPlanItem* A)> Free;
+  } cases[] = {
+      {"the item freed", [](TGVDayPlanner*, TGVPlannerSource*, TGVPlanItem* A) { A->Free(); }},
+      {"its source cleared", [](TGVDayPlanner*, TGVPlannerSource* S1, TGVPlanItem*) { S1->Clear(); }},
+      {"its source freed", [](TGVDayPlanner*, TGVPlannerSource* S1, TGVPlanItem*) { S1->Free(); }},
+      {"the drag planner freed first",
+       [](TGVDayPlanner* From, TGVPlannerSource*, TGVPlanItem* A) {
+         From->Free();
+         A->Free();
+       }},
+      {"the drag planner moved to another source first",
+       [](TGVDayPlanner* From, TGVPlannerSource*, TGVPlanItem* A) {
+         From->SetSource(nullptr);
+         A->Free();
+       }},
+  };
+  const TDateTime monday = EncodeDate(2024, 3, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* s1 = New<TGVPlannerSource>(Form);
+    auto* s2 = New<TGVPlannerSource>(Form);
+    TWeakRef<TGVPlannerSource> s1Ref = s1;
+    auto* from = New<TGVDayPlanner>(Form);
+    auto* to = New<TGVDayPlanner>(Form);
+    TWeakRef<TGVDayPlanner> fromRef = from;
+    int left = 0;
+    for (auto [v, s] : {std::pair{from, s1}, std::pair{to, s2}}) {
+      v->SetBounds(left, 0, 320, 400);
+      v->SetParent(Form);
+      v->SetSource(s);
+      v->SetDate(monday);
+      left += 340;
+    }
+    std::vector<std::string> drawn;
+    to->OnDrawItem = [&drawn](TObject*, TGVPlanItem* Item, TCanvas*, const TRect&, bool, bool, bool, bool,
+                              const TRect&, bool&) { drawn.push_back(Item->Title()); };
+    Form->Show();
+    Host->ProcessMessages();
+    const TDateTime start = monday + (from->TopRow() + 2) * OneHour / 2;
+    TGVPlanItem* a = s1->AddItem("", "a", start, start + OneHour, false, false, clNone, bsBusy);
+    s2->AddItem("", "b", start + OneHour, start + 2 * OneHour, false, false, clNone, bsBusy);
+    Host->ProcessMessages();
+    TRect r;
+    bool before = false, after = false;
+    from->GetItemRect(a, 0, 0, r, before, after);
+    Host->MouseDown(from, r.Left + 10, r.Top + 5);
+    Host->MouseMove(from, r.Left + 18, r.Top + 13);
+    ASSERT_TRUE(from->Dragging());
+    Host->MouseMove(to, r.Left + 10, r.Top + 5);
+    drawn.clear();
+    to->Repaint();
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_EQ(drawn, (std::vector<std::string>{"a", "b"}));
+    c.Free(from, s1, a);
+    drawn.clear();
+    to->Repaint();
+    EXPECT_EQ(drawn, std::vector<std::string>{"b"});
+    Host->MouseUp(to, r.Left + 10, r.Top + 5);
+    to->Free();
+    if (TGVDayPlanner* f = fromRef.Get()) f->Free();
+    if (TGVPlannerSource* s = s1Ref.Get()) s->Free();
+    s2->Free();
+  }
 }
 
 TEST_F(DragDropTest, ItemHints) {

@@ -1,5 +1,6 @@
 // Outlook's item events reaching a linked planner's source: from a second client of the same
 // store, and from another program editing a calendar's file.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,12 +154,17 @@ TEST_F(OutlookEventsTest, RecurringSeriesChangesEveryOccurrence) {
   Source->SetActive(true);
   Source->RequestItems(Day(0), Day(0, 3));
   ASSERT_EQ(Titles(), (std::vector<std::string>{"Standup", "Standup", "Standup"}));
+  // Each occurrence has an EntryID of its own: the series' and its original start.
+  std::set<std::string> ids;
   const std::string entryID = static_cast<TGVOutlookItem*>(Source->Items(0))->EntryID();
   EXPECT_FALSE(entryID.empty());
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(static_cast<TGVOutlookItem*>(Source->Items(i))->EntryID(), entryID);
+    const std::string id = static_cast<TGVOutlookItem*>(Source->Items(i))->EntryID();
+    EXPECT_EQ(id.substr(0, id.find('.')), entryID.substr(0, entryID.find('.')));
+    ids.insert(id);
     EXPECT_NEAR(Source->Items(i)->StartTime(), Day(9, i), 1e-6);
   }
+  EXPECT_EQ(ids.size(), 3u);
 
   EditFile(file, [](std::string Text) {
     const std::size_t at = Text.find("SUMMARY:Standup");
@@ -168,4 +174,24 @@ TEST_F(OutlookEventsTest, RecurringSeriesChangesEveryOccurrence) {
   Deliver();
   ASSERT_EQ(Titles(), (std::vector<std::string>{"Daily sync", "Daily sync", "Daily sync"}));
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(Source->Items(i)->StartTime(), Day(9, i), 1e-6);
+}
+
+// A recurring series another program adds shows with every occurrence in the ranges read, and
+// with none outside them: here the two days read of its five.
+TEST_F(OutlookEventsTest, ARecurringSeriesAddedByAnotherProgramShowsEveryOccurrence) {
+  Source->SetActive(true);
+  Source->RequestItems(Day(0), Day(0, 1));
+  Source->RequestItems(Day(0, 2), Day(0, 3));
+  const std::string file = gvoutlook::CalendarFile(StoreDir, Calendar);
+  EditFile(file, [](const std::string& Text) {
+    return WithEvent(Text,
+                     "BEGIN:VEVENT\r\nUID:series-review\r\nSUMMARY:Review\r\n"
+                     "DTSTART:20240302T140000\r\nDTEND:20240302T150000\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                     "END:VEVENT\r\n");
+  });
+  HeadlessHost()->Advance(1000);
+  Deliver();
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"Review", "Review"}));
+  EXPECT_NEAR(Source->Items(0)->StartTime(), Day(14, 0), 1e-6);
+  EXPECT_NEAR(Source->Items(1)->StartTime(), Day(14, 2), 1e-6);
 }

@@ -1,4 +1,5 @@
 // Saving plan items as appointments and deleting them.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -212,12 +213,11 @@ const char* const Weekly =
 
 }  // namespace
 
-// Outlook can write only the whole series of an occurrence: saving or deleting one occurrence
-// is refused with an error naming it, the item stays as it was and the file is not touched.
-TEST_F(OutlookSaveTest, OccurrenceIsNeitherSavedNorDeletedAlone) {
+// One occurrence is saved or deleted on its own: a save makes an override of the series, a
+// delete an EXDATE; the other occurrences stay, and a new read shows the same.
+TEST_F(OutlookSaveTest, OccurrenceIsSavedAndDeletedAlone) {
   const std::string file = gvoutlook::CalendarFile(StoreDir, Calendar);
   gvtest::EditFile(file, [](const std::string& Text) { return gvtest::WithEvent(Text, Weekly); });
-  const std::string before = FileText(file);
   AddCalendar(Calendar);
   Source->SetActive(true);
   Source->RequestItems(Day(0), Day(0, 28));
@@ -226,10 +226,11 @@ TEST_F(OutlookSaveTest, OccurrenceIsNeitherSavedNorDeletedAlone) {
     const char* Name;
     int Day;  // of the occurrence, after 4 March
     bool Delete;
+    const char* Written;  // what the file gains
   } cases[] = {
-      {"rename 11 March", 7, false},
-      {"move 4 March, the series' own start", 0, false},
-      {"delete 25 March", 21, true},
+      {"rename 11 March", 7, false, "RECURRENCE-ID:20240311T090000"},
+      {"move 4 March, the series' own start", 0, false, "RECURRENCE-ID:20240304T090000"},
+      {"delete 25 March", 21, true, "EXDATE:20240325T090000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -237,28 +238,67 @@ TEST_F(OutlookSaveTest, OccurrenceIsNeitherSavedNorDeletedAlone) {
     for (int i = 0; i < Source->Count(); ++i)
       if (std::abs(Source->Items(i)->StartTime() - Day(9, c.Day)) < 1e-6) item = Source->Items(i);
     ASSERT_NE(item, nullptr);
-    std::string named = "\"Weekly\"";
-    try {
-      if (c.Delete) {
-        Source->DeleteItem(item);
-      } else {
-        item->SetTitle("Renamed");
-        item->SetStartTime(item->StartTime() + 1.0 / 24);
-        named = "\"Renamed\"";
-        item->Save();
-      }
-      ADD_FAILURE() << "an occurrence was written alone";
-    } catch (const Exception& e) {
-      EXPECT_NE(e.Message().find(named), std::string::npos) << e.Message();
-      const std::string at = DateTimeToStr(Day(c.Delete ? 9 : 10, c.Day));
-      EXPECT_NE(e.Message().find(at), std::string::npos) << e.Message();
+    if (c.Delete) {
+      Source->DeleteItem(item);
+    } else {
+      item->SetTitle("Renamed");
+      item->SetStartTime(item->StartTime() + 1.0 / 24);
+      item->SetEndTime(item->EndTime() + 1.0 / 24);
+      item->Save();
+      EXPECT_EQ(item->Title(), "Renamed");
     }
-    EXPECT_EQ(Source->Count(), 3);
-    EXPECT_EQ(item->Title(), "Weekly");
-    EXPECT_NEAR(item->StartTime(), Day(9, c.Day), 1e-6);
-    EXPECT_EQ(FileText(file), before);
+    EXPECT_NE(FileText(file).find(std::string("\n") + c.Written + "\r\n"), std::string::npos)
+        << FileText(file);
   }
+  auto shown = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < Source->Count(); ++i)
+      r.push_back(Source->Items(i)->Title() + " " + DateTimeToStr(Source->Items(i)->StartTime()));
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  std::vector<std::string> expected = {"Renamed " + DateTimeToStr(Day(10, 0)),
+                                       "Renamed " + DateTimeToStr(Day(10, 7))};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown(), expected);
   Source->SetActive(false);
   Source->SetActive(true);
-  EXPECT_EQ(Titles(), (std::vector<std::string>{"Weekly", "Weekly", "Weekly"}));
+  EXPECT_EQ(shown(), expected);
+}
+
+// Where Outlook gives the whole series for an occurrence (a rule it cannot expand), or the
+// calendar cannot be written, the occurrence is refused and the file is not touched.
+TEST_F(OutlookSaveTest, OccurrenceIsRefusedWhereNoOverrideCanBeWritten) {
+  const std::string file = gvoutlook::CalendarFile(StoreDir, Calendar);
+  gvtest::EditFile(file, [](const std::string& Text) {
+    return gvtest::WithEvent(Text,
+                             std::string(Weekly) +
+                                 "BEGIN:VEVENT\r\nUID:odd-rule\r\nSUMMARY:Odd\r\nDTSTART:20240305T090000\r\n"
+                                 "DTEND:20240305T100000\r\nRRULE:FREQ=MONTHLY;BYWEEKNO=2\r\nEND:VEVENT\r\n");
+  });
+  AddCalendar(Calendar);
+  Source->SetActive(true);
+  Source->RequestItems(Day(0), Day(0, 28));
+  TGVPlanItem* odd = nullptr;
+  TGVPlanItem* weekly = nullptr;
+  for (int i = 0; i < Source->Count(); ++i)
+    (Source->Items(i)->Title() == "Odd" ? odd : weekly) = Source->Items(i);
+  ASSERT_TRUE(odd && weekly);
+  const std::string before = FileText(file);
+  odd->SetTitle("Renamed");
+  try {
+    odd->Save();
+    ADD_FAILURE() << "a whole series was written for one occurrence";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("\"Renamed\""), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(odd->Title(), "Odd");
+  EXPECT_THROW(Source->DeleteItem(odd), Exception);
+  EXPECT_EQ(FileText(file), before);
+  // A calendar that can no longer be read takes no override.
+  gvtest::EditFile(file, [](const std::string&) { return std::string("not a calendar"); });
+  weekly->SetTitle("Renamed");
+  EXPECT_THROW(weekly->Save(), Exception);
+  EXPECT_EQ(weekly->Title(), "Weekly");
+  EXPECT_EQ(FileText(file), "not a calendar");
 }

@@ -121,8 +121,8 @@ TEST_F(TimelineTest, HeaderShowsHourLabelsAndTheDates) {
   EXPECT_FALSE(Has(t, "09:30"));
 }
 
-// Only the first date band keeps the end of a text wider than itself in sight.
-TEST_F(TimelineTest, FirstDateBandIsRightAlignedWhenItsTextIsWider) {
+// A first date band narrower than its text leaves its date out; the next date shows whole.
+TEST_F(TimelineTest, FirstDateBandNarrowerThanItsTextLeavesItOut) {
   TTimelineView* v = View();
   v->SetColTimeSpan(ct1Minute);
   v->SetColCount(60);
@@ -132,15 +132,52 @@ TEST_F(TimelineTest, FirstDateBandIsRightAlignedWhenItsTextIsWider) {
   const std::string first = FormatDateTime("dddddd", At(23)), second = FormatDateTime("dddddd", At(0, 1));
   int seen = 0;
   for (const TCanvasRecord& r : c->Find("DrawText")) {
-    if (r.Text == first) {
-      ++seen;
-      EXPECT_NE(r.Flags & DT_RIGHT, 0u);
-    } else if (r.Text == second) {
+    EXPECT_NE(r.Text, first);
+    if (r.Text == second) {
       ++seen;
       EXPECT_EQ(r.Flags & DT_RIGHT, 0u);
     }
   }
-  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(seen, 1);
+}
+
+// On screen, scrolled anywhere, each date stands whole inside the visible header and its own
+// band, so apart from its neighbours, or is left out.
+TEST_F(TimelineTest, ScreenDatesFitTheHeaderAndTheirBandsOrAreLeftOut) {
+  struct Case {
+    TGVColumnTimeSpan Span;
+    int Cols;
+    TDateTime Start;
+  } cases[] = {
+      {ctHour, 48, At(13)},   {ct30Minutes, 48, At(21)},           {ct30Minutes, 48, At(3)},
+      {ctDay, 48, At(0, 25)}, {ct1Minute, 60, At(23 + 50.0 / 60)}, {ct1Minute, 60, At(23 + 59.0 / 60)}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(FormatDateTime("dddddd hh:nn", k.Start));
+    TTimelineView* v = View(700, 300);
+    v->SetColTimeSpan(k.Span);
+    v->SetColCount(k.Cols);
+    v->SetStartTime(k.Start);
+    TRecordingCanvas* c = Recorder();
+    v->PaintOn(c);
+    c->Font()->Assign(v->Font());
+    c->Font()->SetStyle(TFontStyles{fsBold});
+    const TRect header = v->HeaderRect();
+    int shown = 0;
+    for (int e = 0; e < k.Cols;) {
+      std::string date;
+      e += v->DateBand(e, date);
+      for (const TCanvasRecord& r : c->Find("DrawText")) {
+        if (r.Text != date) continue;
+        ++shown;
+        EXPECT_EQ(r.Flags & DT_RIGHT, 0u) << date;
+        EXPECT_GE(r.Args[0], header.Left) << date;
+        EXPECT_LE(r.Args[2], header.Right) << date;
+        EXPECT_LE(c->TextWidth(date), r.Args[2] - r.Args[0]) << date;
+      }
+    }
+    EXPECT_GE(shown, 1);
+    v->Free();
+  }
 }
 
 // Columns narrower than a pixel are labelled each, without dividing by their width.

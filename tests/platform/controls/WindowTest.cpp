@@ -141,6 +141,49 @@ TEST_F(ControlsTest, RecreateWndAppliesNewParametersAndKeepsTheRest) {
   EXPECT_EQ(GetWindowLong(f, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
 }
 
+// Destroying the handle and asking for it again (the way changed creation parameters are
+// applied) gives back a window that shows as it did, its own children's included.
+TEST_F(ControlsTest, AHandleMadeAgainShowsAsTheOneBefore) {
+  class TRemade : public TFramed {
+  public:
+    using TFramed::DestroyHandle;
+  };
+  struct Case {
+    const char* Name;
+    bool Visible, FormShown, Shows;
+  } cases[] = {
+      {"visible on a shown form", true, true, true},
+      {"hidden on a shown form", false, true, false},
+      {"visible on a hidden form", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* f = New<TRemade>(Form);
+    f->SetBounds(10, 10, 100, 80);
+    f->SetVisible(c.Visible);
+    f->SetParent(Form);
+    auto* inner = New<TFramed>(f);
+    inner->SetBounds(5, 5, 30, 30);
+    inner->SetParent(f);
+    if (c.FormShown) ShowForm();
+    f->HandleNeeded();
+    ASSERT_EQ(IsWindowVisible(f), c.Shows);
+    ASSERT_EQ(IsWindowVisible(inner), c.Shows);
+    f->Style = 0;
+    f->DestroyHandle();
+    f->HandleNeeded();
+    EXPECT_EQ(f->Created, 2);
+    EXPECT_EQ(IsWindowVisible(f), c.Shows);
+    EXPECT_EQ(IsWindowVisible(inner), c.Shows);
+    if (c.Shows) {
+      Host->ProcessMessages();
+      EXPECT_EQ(Host->Pixel(f, 50, 50), RGB(255, 0, 0));
+    }
+    f->Free();
+    Form->Hide();
+  }
+}
+
 TEST_F(ControlsTest, ScrollBarsFollowTheWin32RulesAndResizeTheClient) {
   auto* f = New<TFramed>(Form);
   f->SetName("F");

@@ -436,3 +436,66 @@ TEST_F(RasterTest, AlphaBlendOntoA32BitBitmapMatchesCairo) {
       ASSERT_EQ(got, want) << x << "," << y;
     }
 }
+
+// A tile stretched along one axis far past its size: Cairo's nearest sampling leaves the far
+// end of a long stretch unblended, and the blend gives Cairo's pixels at every length.
+TEST(AlphaBlendStretched, LongStretchesMatchCairo) {
+  struct TCase {
+    int TW, TH, W, H;
+  };
+  for (TCase k : {TCase{7, 1, 7, 3001}, TCase{1, 7, 3001, 7}, TCase{7, 1, 7, 256}, TCase{1, 7, 256, 7},
+                  TCase{3, 2, 3, 900}}) {
+    SCOPED_TRACE(std::to_string(k.TW) + "x" + std::to_string(k.TH) + " to " + std::to_string(k.W) + "x" +
+                 std::to_string(k.H));
+    TOwned<TBitmap> dst(New<TBitmap>()), tile(New<TBitmap>());
+    dst->SetPixelFormat(pf32bit);
+    dst->SetAlphaFormat(afPremultiplied);
+    dst->SetSize(k.W, k.H);
+    tile->SetPixelFormat(pf32bit);
+    tile->SetAlphaFormat(afPremultiplied);
+    tile->SetSize(k.TW, k.TH);
+    cairo_surface_t* ref = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k.W, k.H);
+    cairo_surface_t* refTile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k.TW, k.TH);
+    auto free = ScopeExit([&] {
+      cairo_surface_destroy(ref);
+      cairo_surface_destroy(refTile);
+    });
+    auto at = [](cairo_surface_t* S, int X, int Y) {
+      return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S) + Y * cairo_image_surface_get_stride(S)) + X;
+    };
+    // An opaque grey below; the tile's pixels alike along the stretched axis.
+    for (int y = 0; y < k.H; ++y)
+      for (int x = 0; x < k.W; ++x) {
+        const uint32_t p = 0xFF808080u;
+        std::memcpy(dst->ScanLine(y) + x * 4, &p, 4);
+        *at(ref, x, y) = p;
+      }
+    for (int y = 0; y < k.TH; ++y)
+      for (int x = 0; x < k.TW; ++x) {
+        const uint32_t a = 30u + 30u * static_cast<uint32_t>(k.W > k.TW ? y : x), p = (a << 24) | (a / 2);
+        std::memcpy(tile->ScanLine(y) + x * 4, &p, 4);
+        *at(refTile, x, y) = p;
+      }
+    cairo_surface_mark_dirty(ref);
+    cairo_surface_mark_dirty(refTile);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(GdiAlphaBlend(dst->Canvas()->Handle(), 0, 0, k.W, k.H, tile->Canvas()->Handle(), 0, 0, k.TW, k.TH, bf));
+    cairo_t* cr = cairo_create(ref);
+    cairo_rectangle(cr, 0, 0, k.W, k.H);
+    cairo_clip(cr);
+    cairo_scale(cr, double(k.W) / k.TW, double(k.H) / k.TH);
+    cairo_set_source_surface(cr, refTile, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(ref);
+    long differ = 0;
+    for (int y = 0; y < k.H; ++y)
+      for (int x = 0; x < k.W; ++x) {
+        uint32_t got = 0;
+        std::memcpy(&got, dst->ScanLine(y) + x * 4, 4);
+        differ += got != *at(ref, x, y);
+      }
+    EXPECT_EQ(differ, 0);
+  }
+}

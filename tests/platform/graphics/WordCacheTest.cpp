@@ -25,6 +25,7 @@ protected:
   }
   void TearDown() override {
     SetWordCacheEnabled(true);
+    SetGlyphRasterEnabled(true);
     SetWordCacheLimit(FLimit);
     TGVTest::TearDown();
   }
@@ -182,3 +183,106 @@ TEST_F(WordCacheTest, StaysWithinItsLimitDroppingTheLeastRecentlyUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts of a few dozen words, each new: their lines, not their words, fill the cache.
+std::string NewText(int I) {
+  static const char* const words[] = {"Review", "Planning", "Weekly", "Sprint", "Budget", "Design", "Retro",
+                                      "Demo", "Lunch", "Audit", "Launch", "Visit", "Board", "Client",
+                                      "Vendor", "Team", "Call", "Yoga", "Exam", "Trip"};
+  return std::string(words[I % 20]) + " " + words[I / 20 % 20] + " " + words[I / 400 % 20];
+}
+
+}  // namespace
+
+// Past its limit the cache drops its least recently used lines, only as many as it must: the
+// bytes stay near the limit from one new line to the next.
+TEST_F(WordCacheTest, PastItsLimitDropsOnlyTheOldestLines) {
+  const std::size_t limit = 64 * 1024;
+  SetWordCacheLimit(0);
+  SetWordCacheLimit(limit);
+  bool full = false;
+  for (int i = 0; i < 3000; ++i) {
+    Fast->TextOut(0, 20, NewText(i));
+    const std::size_t bytes = WordCacheStats().Bytes;
+    ASSERT_LE(bytes, limit) << i;
+    if (full) {
+      ASSERT_GE(bytes, limit - 2048) << i;
+    }
+    full = full || bytes > limit - 1024;
+  }
+  EXPECT_TRUE(full);
+  // The lines drawn last are still there, and draw the layout's pixels.
+  const std::size_t shaped = WordCacheStats().Shaped;
+  Paint(Full, NewText(2999), false);
+  Paint(Fast, NewText(2999), true);
+  EXPECT_EQ(Difference(), "");
+  EXPECT_EQ(WordCacheStats().Shaped, shaped);
+}
+
+// The lines DrawText breaks a text into are kept with the cache and counted in its bytes,
+// within its limit, for either text engine.
+TEST_F(WordCacheTest, DrawTextsKeptLinesAreCountedWithinTheLimit) {
+  const std::size_t limit = 32 * 1024;
+  for (TTextEngine engine : {teFixed, tePango}) {
+    SetWordCacheLimit(0);
+    SetWordCacheLimit(limit);
+    Fast->SetTextEngine(engine);
+    const std::size_t before = WordCacheStats().Bytes;
+    TRect r{0, 0, 300, 40};
+    DrawTextA(Fast->Handle(), "Kept " + NewText(1), r, DT_WORDBREAK);
+    EXPECT_GT(WordCacheStats().Bytes, before) << engine;
+    for (int i = 0; i < 2000; ++i) {
+      r = {0, 0, 60, 40};
+      DrawTextA(Fast->Handle(), NewText(i), r, DT_WORDBREAK);
+      ASSERT_LE(WordCacheStats().Bytes, limit) << engine << " " << i;
+    }
+  }
+}
+
+// The glyph masks taken for drawing on rasters are counted in the cache's bytes, and past the
+// limit the masks of the font drawn least recently go first; lines drawn again after their
+// masks went draw the same pixels.
+TEST_F(WordCacheTest, GlyphMasksAreCountedAndTheLeastRecentlyDrawnFontsGo) {
+  const std::string text = "Quarterly budget review 10:30";
+  SetWordCacheLimit(0);   // nothing kept from before
+  SetWordCacheLimit(FLimit);
+  Fast->Brush()->SetStyle(bsClear);  // transparent text goes straight into the raster
+  SetGlyphRasterEnabled(false);
+  Fast->TextOut(0, 0, text);
+  const std::size_t cairo = WordCacheStats().Bytes;
+  SetGlyphRasterEnabled(true);
+  Fast->TextOut(0, 0, text);
+  EXPECT_GT(WordCacheStats().Bytes, cairo);
+
+  SetWordCacheLimit(0);
+  SetWordCacheLimit(24 * 1024);
+  for (int round = 0; round < 3; ++round)
+    for (int height : {-11, -13, -15, -17, -19, -21}) {
+      Fast->Font()->SetHeight(height);
+      Fast->TextOut(0, 0, text);
+      ASSERT_LE(WordCacheStats().Bytes, 24u * 1024u) << height;
+      ASSERT_GT(WordCacheStats().MaskBytes, 0u) << height;
+    }
+  // The font drawn last keeps its masks; the one drawn longest ago takes them anew.
+  std::size_t taken = WordCacheStats().MasksTaken;
+  Fast->TextOut(0, 30, text);
+  EXPECT_EQ(WordCacheStats().MasksTaken, taken);
+  Fast->Font()->SetHeight(-11);
+  Fast->TextOut(0, 0, text);
+  EXPECT_GT(WordCacheStats().MasksTaken, taken);
+  Full->Font()->SetHeight(-11);
+  Fast->Font()->SetHeight(-11);
+  SetGlyphRasterEnabled(false);
+  Paint(Full, text, true);
+  SetGlyphRasterEnabled(true);
+  Paint(Fast, text, true);
+  EXPECT_EQ(Difference(), "");
+  // Emptied, the caches hold nothing, and draw the same pixels again.
+  ClearTextCaches();
+  EXPECT_EQ(WordCacheStats().Bytes, 0u);
+  EXPECT_EQ(WordCacheStats().Words, 0u);
+  Paint(Fast, text, true);
+  EXPECT_EQ(Difference(), "");
+}

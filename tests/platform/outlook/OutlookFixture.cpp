@@ -58,6 +58,16 @@ std::vector<std::string> OutlookTest::Subjects(IDispatch* Items) {
   return r;
 }
 
+TComPtr<IDispatch> InWindow(IDispatch* Items, TDateTime From, TDateTime To) {
+  DispPut(Items, "IncludeRecurrences", true);
+  TComPtr<IDispatch> r =
+      DispCall(Items, "Restrict",
+               {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\""})
+          .AsDispatch();
+  DispCall(r.Get(), "Sort", {"[Start]"});
+  return r;
+}
+
 HRESULT OutlookTest::CodeOf(const std::function<void()>& Action, std::string* Message) {
   try {
     Action();
@@ -79,6 +89,11 @@ TGVOulookItemsEvents* OutlookTest::Listen(IDispatch* Items, std::vector<std::str
   sink->OnItemRemove = [&Log](TObject*) { Log.push_back("remove"); };
   sink->Connect(Items);
   return sink;
+}
+
+void OutlookTest::Poll() {
+  HeadlessHost()->Advance(gvoutlook::OutlookPollInterval + 1);
+  HostProcessMessages();
 }
 
 std::string OutlookTest::ReadFile(const std::string& Path) {

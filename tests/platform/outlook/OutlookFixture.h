@@ -14,6 +14,10 @@
 
 namespace gvtest {
 
+// Items restricted to those that end after From and start before To, occurrences of series
+// included, sorted by start.
+vcl::TComPtr<vcl::IDispatch> InWindow(vcl::IDispatch* Items, vcl::TDateTime From, vcl::TDateTime To);
+
 class OutlookTest : public TGVTest {
 protected:
   void SetUp() override;
@@ -40,6 +44,13 @@ protected:
 
   // A sink on a collection that logs "add <subject>", "change <subject>" and "remove".
   TGVOulookItemsEvents* Listen(vcl::IDispatch* Items, std::vector<std::string>& Log);
+
+  // A local date and time.
+  static vcl::TDateTime At(vcl::Word Y, vcl::Word M, vcl::Word D, vcl::Word H = 0, vcl::Word N = 0) {
+    return vcl::EncodeDateTime(Y, M, D, H, N, 0, 0);
+  }
+  // Lets the server's change watch see what another program did to the files.
+  static void Poll();
 
   static std::string ReadFile(const std::string& Path);
   static void WriteFile(const std::string& Path, const std::string& Text);

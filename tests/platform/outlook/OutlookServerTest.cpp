@@ -15,8 +15,6 @@ using namespace gvoutlook;
 namespace gvtest {
 namespace {
 
-TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0) { return EncodeDateTime(Y, M, D, H, N, 0, 0); }
-
 TEST_F(OutlookTest, LogonChecksProfileAndPasswordAndGuardsTheNamespace) {
   TComPtr<IDispatch> app = CreateOleObject(CLASS_OutlookApplication);
   EXPECT_TRUE(app.As<_Application>());
@@ -279,7 +277,7 @@ const char* const RecurringCalendar =
     "DTSTART;VALUE=DATE:20240226\r\nDTEND;VALUE=DATE:20240227\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
-TEST_F(OutlookTest, RecurringSeriesExpandWithinTheWindowAndShareTheirEntryID) {
+TEST_F(OutlookTest, RecurringSeriesExpandWithinTheWindowWithEntryIDsOfTheirOwn) {
   WriteFile(CalendarFile(Dir, Store + "\\Calendar"), RecurringCalendar);
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> items = Items(Calendar(ns.Get()).Get());
@@ -302,13 +300,16 @@ TEST_F(OutlookTest, RecurringSeriesExpandWithinTheWindowAndShareTheirEntryID) {
                                               "Standup 3/5/2024 9:30:00 AM", "Standup 3/7/2024 9:30:00 AM",
                                               "Standup 3/8/2024 9:30:00 AM", "Standup 3/9/2024 9:30:00 AM",
                                               "Standup 3/10/2024 9:30:00 AM"}));
-  ASSERT_EQ(ids.size(), 1u);
-  // The shared EntryID finds the series, which an occurrence cannot be saved in place of.
+  ASSERT_EQ(ids.size(), 6u);
+  // Each EntryID finds its occurrence; the series' own finds the series.
+  const TOleVariant storeID = DispGet(Calendar(ns.Get()).Get(), "StoreID");
+  TComPtr<IDispatch> occurrence = Obj(ns.Get(), "GetItemFromID", {*ids.begin(), storeID});
+  EXPECT_EQ(DispGet(occurrence.Get(), "Start").AsDate(), At(2024, 3, 4, 9, 30));
+  DispPut(items.Get(), "IncludeRecurrences", false);
   TComPtr<IDispatch> series =
-      Obj(ns.Get(), "GetItemFromID", {*ids.begin(), DispGet(Calendar(ns.Get()).Get(), "StoreID")});
+      Obj(ns.Get(), "GetItemFromID", {DispGet(Obj(items.Get(), "Item", {1}).Get(), "EntryID"), storeID});
   EXPECT_EQ(DispGet(series.Get(), "Start").AsDate(), At(2024, 1, 1, 9, 30));
-  EXPECT_EQ(CodeOf([&] { DispCall(Obj(week.Get(), "Item", {2}).Get(), "Save"); }), OL_E_NOSUPPORT);
-  EXPECT_EQ(CodeOf([&] { DispCall(Obj(week.Get(), "Item", {2}).Get(), "Delete"); }), OL_E_NOSUPPORT);
+  DispPut(items.Get(), "IncludeRecurrences", true);
   // Past the COUNT nothing more; without IncludeRecurrences each series shows once if it matches.
   EXPECT_EQ(
       Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/12/2024\" and [Start] < \"3/13/2024\""}).Get()),

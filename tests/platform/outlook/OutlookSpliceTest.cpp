@@ -15,8 +15,6 @@ using namespace gvoutlook;
 namespace gvtest {
 namespace {
 
-TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0) { return EncodeDateTime(Y, M, D, H, N, 0, 0); }
-
 // A file of the corpus of other programs' calendars.
 std::string Corpus(const std::string& Name) {
   std::ifstream in(std::string(GV_SOURCE_DIR) + "/tests/data/ics-corpus/" + Name, std::ios::binary);

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "LocalZone.h"
+#include "LockingWriter.h"
 #include "OutlookFixture.h"
 #include "controls/Host.h"
 
@@ -25,14 +26,6 @@ namespace gvtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0) { return EncodeDateTime(Y, M, D, H, N, 0, 0); }
-
-// Lets the server's change watch see what another program did to the files.
-void Poll() {
-  HeadlessHost()->Advance(OutlookPollInterval + 1);
-  HostProcessMessages();
-}
 
 const std::string Header = "BEGIN:VCALENDAR\r\nPRODID:-//Another program//EN\r\nVERSION:2.0\r\n";
 const std::string Footer = "END:VCALENDAR\r\n";
@@ -176,76 +169,20 @@ TEST_F(OutlookTest, ASaveKeepsALinkedCalendarLinked) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-// Another program that saves under the calendar file's lock (flock, as the README tells): it
-// opens and locks the file, checks the path still names the file it locked, reads it, puts one
-// event in and renames a new file over it. Runs in a child process, with no allocation after
-// the fork, until Stop closes; writes the number of its saves to Done.
-[[noreturn]] void LockingWriter(const char* Path, const char* Temp, int Stop, int Done) {
-  static char text[1 << 22], out[(1 << 22) + 512];
-  int saves = 0;
-  for (;;) {
-    pollfd p{Stop, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) break;
-    int fd = -1;
-    for (;;) {
-      fd = open(Path, O_RDONLY);
-      if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(2);
-      struct stat held, now;
-      if (fstat(fd, &held) == 0 && stat(Path, &now) == 0 && held.st_ino == now.st_ino) break;
-      close(fd);
-    }
-    ssize_t n = 0, r;
-    while ((r = read(fd, text + n, sizeof text - 1 - static_cast<std::size_t>(n))) > 0) n += r;
-    text[n] = 0;
-    char* end = std::strstr(text, "END:VCALENDAR");
-    if (!end) _exit(3);
-    int head = static_cast<int>(end - text);
-    int len = std::snprintf(out, sizeof out,
-                            "%.*sBEGIN:VEVENT\r\nUID:child-%d\r\nDTSTAMP:20240101T000000Z\r\n"
-                            "SUMMARY:child %d\r\nDTSTART:20240305T090000\r\nDTEND:20240305T093000\r\n"
-                            "END:VEVENT\r\n%s",
-                            head, text, saves, saves, end);
-    int tfd = open(Temp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (tfd < 0 || write(tfd, out, static_cast<std::size_t>(len)) != len || close(tfd) != 0) _exit(4);
-    if (rename(Temp, Path) != 0) _exit(5);
-    close(fd);
-    ++saves;
-    usleep(500);
-  }
-  if (write(Done, &saves, sizeof saves) != static_cast<ssize_t>(sizeof saves)) _exit(6);
-  _exit(0);
-}
-
 // The server and another program saving into one calendar at the same time lose nothing.
 TEST_F(OutlookTest, TwoProgramsSavingIntoOneCalendarLoseNothing) {
   std::string file = CalendarFile(Dir, Store + "\\Calendar");
   std::string temp = Dir + "/child.tmp";
   TComPtr<IDispatch> ns = LogOn();
   TComPtr<IDispatch> calendar = Calendar(ns.Get());
-  int stop[2], done[2];
-  ASSERT_EQ(pipe(stop), 0);
-  ASSERT_EQ(pipe(done), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(stop[1]);
-    close(done[0]);
-    LockingWriter(file.c_str(), temp.c_str(), stop[0], done[1]);
-  }
-  close(stop[0]);
-  close(done[1]);
+  TLockingWriterProcess writer(file, temp, 0, 500);
   int mine = 0;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (std::chrono::steady_clock::now() < until) {
     AddSaved(calendar.Get(), "server " + std::to_string(mine), At(2024, 3, 4, 8), At(2024, 3, 4, 9));
     ++mine;
   }
-  close(stop[1]);
-  int theirs = -1, status = 0;
-  EXPECT_EQ(read(done[0], &theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
-  close(done[0]);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const int theirs = writer.Stop();
   EXPECT_GT(theirs, 10);
 
   icalcomponent* root = icalparser_parse_string(ReadFile(file).c_str());
@@ -263,12 +200,7 @@ TEST_F(OutlookTest, TwoProgramsSavingIntoOneCalendarLoseNothing) {
 
 // "Subject start end" of each item of a collection restricted to [From, To), expanded, by start.
 std::vector<std::string> Shown(IDispatch* Items, TDateTime From, TDateTime To) {
-  DispPut(Items, "IncludeRecurrences", true);
-  TComPtr<IDispatch> r =
-      vcl::DispCall(Items, "Restrict",
-                    {"[End] > \"" + DateTimeToStr(From) + "\" and [Start] < \"" + DateTimeToStr(To) + "\""})
-          .AsDispatch();
-  DispCall(r.Get(), "Sort", {"[Start]"});
+  TComPtr<IDispatch> r = InWindow(Items, From, To);
   std::vector<std::string> shown;
   for (int i = 1; i <= DispGet(r.Get(), "Count").AsInteger(); ++i) {
     TComPtr<IDispatch> a = DispCall(r.Get(), "Item", {i}).AsDispatch();
