@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -17,10 +18,13 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 #include <set>
 #include <sstream>
 
 #include "com/ComObj.h"
+#include "outlook/IcsText.h"
 #include "outlook/OutlookCodes.h"
 #include "outlook/Recurrence.h"
 #include "outlook/StoreFiles.h"
@@ -292,20 +296,46 @@ icaltimezone* ZoneOf(const std::string& Zone, icalcomponent* Cal) {
   return icaltimezone_get_builtin_timezone_from_tzid(Zone.c_str());
 }
 
+// The instant of a local wall time, to the second. A wall time that comes twice (the repeated
+// hour of a fall-back) is the one with the UTC offset Offset (seconds east) when that is one
+// of the two, else the earlier; one that never comes (a spring-forward gap) is mktime's.
+time_t LocalInstant(TDateTime Local, long Offset) {
+  icaltimetype t = ToIcal(Local, false);
+  auto instant = [&](int Dst) {
+    std::tm lt{};
+    lt.tm_year = t.year - 1900;
+    lt.tm_mon = t.month - 1;
+    lt.tm_mday = t.day;
+    lt.tm_hour = t.hour;
+    lt.tm_min = t.minute;
+    lt.tm_sec = t.second;
+    lt.tm_isdst = Dst;
+    return mktime(&lt);
+  };
+  // The instants whose local wall time it is, with their offsets.
+  time_t found[2];
+  long offsets[2];
+  int n = 0;
+  for (int dst : {1, 0}) {
+    time_t at = instant(dst);
+    std::tm back{};
+    if (at == static_cast<time_t>(-1) || !localtime_r(&at, &back) || back.tm_hour != t.hour ||
+        back.tm_min != t.minute || back.tm_mday != t.day || (n == 1 && found[0] == at))
+      continue;
+    found[n] = at;
+    offsets[n++] = back.tm_gmtoff;
+  }
+  for (int i = 0; i < n; ++i)
+    if (offsets[i] == Offset) return found[i];
+  if (n > 0) return n == 2 ? std::min(found[0], found[1]) : found[0];
+  return instant(-1);
+}
+
 // A local date-time as the wall time in Zone (with Zone attached), to the second; the
 // floating time itself when Zone is nullptr.
 icaltimetype InZone(TDateTime Local, icaltimezone* Zone) {
-  icaltimetype t = ToIcal(Local, false);
-  if (!Zone) return t;
-  std::tm lt{};
-  lt.tm_year = t.year - 1900;
-  lt.tm_mon = t.month - 1;
-  lt.tm_mday = t.day;
-  lt.tm_hour = t.hour;
-  lt.tm_min = t.minute;
-  lt.tm_sec = t.second;
-  lt.tm_isdst = -1;
-  return icaltime_from_timet_with_zone(mktime(&lt), 0, Zone);
+  if (!Zone) return ToIcal(Local, false);
+  return icaltime_from_timet_with_zone(LocalInstant(Local, LONG_MIN), 0, Zone);
 }
 
 namespace {
@@ -353,15 +383,12 @@ void ReadDates(icalcomponent* Ev, TAppointmentData& A) {
   }
 }
 
-// One VEVENT as appointment fields; false with the reason when it cannot be read.
+// One VEVENT as appointment fields; false with the reason when it cannot be read. An event
+// without UID reads with an empty Uid (the caller gives it an identity).
 bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
   const char* uid = icalcomponent_get_uid(Ev);
-  if (!uid || !*uid) {
-    Why = "an event without UID";
-    return false;
-  }
   A = TAppointmentData();
-  A.Uid = uid;
+  A.Uid = uid ? uid : "";
   icalproperty* start = icalcomponent_get_first_property(Ev, ICAL_DTSTART_PROPERTY);
   if (!start) {
     Why = "the event " + A.Uid + " has no DTSTART";
@@ -374,9 +401,12 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
   }
   A.AllDayEvent = ts.is_date != 0;
   A.TimeZone = ZoneNameOf(start, ts);
-  if (icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY) ||
-      icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY)) {
-    if (!FromIcal(icalcomponent_get_dtend(Ev), A.End) || A.End < A.Start) {
+  icalproperty* dtend = icalcomponent_get_first_property(Ev, ICAL_DTEND_PROPERTY);
+  if (dtend || icalcomponent_get_first_property(Ev, ICAL_DURATION_PROPERTY)) {
+    // An event that gives both (which it must not) ends at its DTEND, as readers take it.
+    icaltimetype te =
+        dtend ? icalproperty_get_datetime_with_component(dtend, Ev) : icalcomponent_get_dtend(Ev);
+    if (!FromIcal(te, A.End) || A.End < A.Start) {
       Why = "the event " + A.Uid + " has an end outside the calendar or before its start";
       return false;
     }
@@ -442,105 +472,286 @@ bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides,
   return true;
 }
 
-void RemoveAll(icalcomponent* Ev, icalproperty_kind Kind) {
-  while (icalproperty* p = icalcomponent_get_first_property(Ev, Kind)) {
-    icalcomponent_remove_property(Ev, p);
-    icalproperty_free(p);
-  }
+// ---- writing ----------------------------------------------------------------------------
+
+// "yyyymmddThhmmss" (with "Z" for UTC) or "yyyymmdd" for a date.
+std::string IcalValue(icaltimetype T, bool Utc) {
+  char buf[32];
+  if (T.is_date) std::snprintf(buf, sizeof buf, "%04d%02d%02d", T.year, T.month, T.day);
+  else
+    std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d%s", T.year, T.month, T.day, T.hour, T.minute,
+                  T.second, Utc ? "Z" : "");
+  return buf;
 }
 
-// Writes the fields this server owns into a VEVENT of the calendar Cal; everything else in it
-// stays. Times go in the form the event had (A.TimeZone). An event saved before (Existing)
-// gets its SEQUENCE counted up and LAST-MODIFIED set, so other programs see it changed.
-void WriteEvent(icalcomponent* Cal, icalcomponent* Ev, const TAppointmentData& A, bool Existing) {
-  for (icalproperty_kind k :
-       {ICAL_DTSTAMP_PROPERTY, ICAL_SUMMARY_PROPERTY, ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY,
-        ICAL_DURATION_PROPERTY, ICAL_TRANSP_PROPERTY, ICAL_CLASS_PROPERTY, ICAL_LASTMODIFIED_PROPERTY})
-    RemoveAll(Ev, k);
-  while (icalproperty* b = FindX(Ev, BusyProp)) {
-    icalcomponent_remove_property(Ev, b);
-    icalproperty_free(b);
+// A parameter's value in a content line's parameter text (";A=1;TZID=..."), quotes removed;
+// "" when it has none.
+std::string ParamOf(const std::string& Params, const char* Name) {
+  std::size_t n = std::strlen(Name);
+  bool quoted = false;
+  for (std::size_t i = 0; i < Params.size(); ++i) {
+    if (Params[i] == '"') quoted = !quoted;
+    if (quoted || Params[i] != ';' || strncasecmp(Params.c_str() + i + 1, Name, n) != 0 ||
+        i + 1 + n >= Params.size() || Params[i + 1 + n] != '=')
+      continue;
+    std::size_t b = i + 2 + n, e = b;
+    bool q = false;
+    while (e < Params.size() && (q || Params[e] != ';')) {
+      if (Params[e] == '"') q = !q;
+      ++e;
+    }
+    std::string v = Params.substr(b, e - b);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
   }
+  return "";
+}
+
+// How a time line gives its time: its zone (nullptr for a floating time or a zone nobody
+// knows) and whether it is in UTC.
+struct TTimeForm {
+  bool Utc = false;
+  std::string Tzid;
+  icaltimezone* Zone = nullptr;
+};
+TTimeForm FormOf(const TIcsLine& Line, icalcomponent* Zones) {
+  TTimeForm f;
+  f.Utc = !Line.Value.empty() && (Line.Value.back() == 'Z' || Line.Value.back() == 'z');
+  f.Tzid = f.Utc ? "" : ParamOf(Line.Params, "TZID");
+  f.Zone = f.Utc ? icaltimezone_get_utc_timezone() : ZoneOf(f.Tzid, Zones);
+  return f;
+}
+
+// The UTC offset (seconds east) in local time of the instant a time line gives; Fallback
+// when it gives none.
+long OffsetOf(const TIcsLine& Line, const TTimeForm& Form, long Fallback) {
+  if (!Form.Zone) return Fallback;
+  icaltimetype t = icaltime_from_string(Line.Value.c_str());
+  if (icaltime_is_null_time(t) || t.is_date) return Fallback;
+  time_t at = icaltime_as_timet_with_zone(t, Form.Zone);
+  std::tm lt{};
+  return localtime_r(&at, &lt) ? lt.tm_gmtoff : Fallback;
+}
+
+// The value of a local time written in Form; Offset resolves a repeated wall time.
+std::string TimeIn(TDateTime Local, const TTimeForm& Form, long Offset) {
+  if (!Form.Zone) return IcalValue(ToIcal(Local, false), false);
+  icaltimetype t = icaltime_from_timet_with_zone(LocalInstant(Local, Offset), 0, Form.Zone);
+  return IcalValue(t, Form.Utc);
+}
+
+// A TZID parameter's value as written: quoted when it holds a character that ends a value.
+std::string TzidParam(const std::string& Tzid) {
+  return Tzid.find_first_of(":;,") == std::string::npos ? Tzid : "\"" + Tzid + "\"";
+}
+
+bool SameSecond(TDateTime A, TDateTime B) { return std::llround(A * 86400.0) == std::llround(B * 86400.0); }
+
+// Writes the fields this server owns into one VEVENT's text. With Old (what the file holds
+// for it) only the lines of fields that differ are written, each time in the form and zone it
+// was read in; every other line stays as written. Without Old it is a new event and every
+// field is written (times floating, as the server's own). A saved event is marked changed:
+// DTSTAMP, and for one that was there LAST-MODIFIED and SEQUENCE counted up.
+void WriteEvent(TIcsComponentText& Ev, const TAppointmentData& A, const TAppointmentData* Old,
+                icalcomponent* Zones) {
   icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
-  icalcomponent_add_property(Ev, icalproperty_new_dtstamp(now));
-  if (Existing) {
-    icalcomponent_add_property(Ev, icalproperty_new_lastmodified(now));
-    int sequence =
-        icalcomponent_get_first_property(Ev, ICAL_SEQUENCE_PROPERTY) ? icalcomponent_get_sequence(Ev) : 0;
-    icalcomponent_set_sequence(Ev, std::max(sequence, 0) + 1);
+  std::string stamp = IcalValue(now, true);
+  Ev.Set("DTSTAMP", {"DTSTAMP:" + stamp});
+  if (Old) {
+    Ev.Set("LAST-MODIFIED", {"LAST-MODIFIED:" + stamp});
+    TIcsLine seq;
+    long sequence = Ev.Get("SEQUENCE", seq) ? std::strtol(seq.Value.c_str(), nullptr, 10) : 0;
+    Ev.Set("SEQUENCE", {"SEQUENCE:" + std::to_string(std::clamp<long>(sequence, 0, 1L << 30) + 1)});
   }
-  // An untitled appointment has no SUMMARY (an empty one would not read back with libical).
-  if (!A.Subject.empty()) icalcomponent_add_property(Ev, icalproperty_new_summary(A.Subject.c_str()));
+  // An untitled appointment has no SUMMARY.
+  if (!Old || A.Subject != Old->Subject)
+    Ev.Set("SUMMARY", A.Subject.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"SUMMARY:" + EscapeIcsText(A.Subject)});
+
+  TIcsLine start, end;
+  bool hasStart = Ev.Get("DTSTART", start), hasEnd = Ev.Get("DTEND", end);
+  bool byDuration = !hasEnd && Ev.Has("DURATION");
+  bool newForm = !Old || A.AllDayEvent != Old->AllDayEvent || !hasStart;
+  if (newForm) {
+    Ev.Set("DURATION", {});
+    byDuration = false;
+  }
   if (A.AllDayEvent) {
     // Whole days: the end date is the day after the last one.
     TDateTime first = DateOf(A.Start);
     TDateTime last = DateOf(A.End) == A.End ? DateOf(A.End) : DateOf(A.End) + 1;
     if (last <= first) last = first + 1;
-    icalcomponent_add_property(Ev, icalproperty_new_dtstart(ToIcal(first, true)));
-    icalcomponent_add_property(Ev, icalproperty_new_dtend(ToIcal(last, true)));
-  } else {
-    // A zone's wall time goes with its TZID; only UTC carries its zone in the value.
-    icaltimezone* zone = ZoneOf(A.TimeZone, Cal);
-    bool tzid = !A.TimeZone.empty() && A.TimeZone != "UTC";
-    auto wall = [&](TDateTime Local) {
-      icaltimetype t = InZone(Local, zone);
-      if (tzid) t.zone = nullptr;
-      return t;
+    auto date = [&](const char* Name, const TIcsLine& Line, bool Kept, TDateTime Day) {
+      std::string head = Kept ? std::string(Name) + Line.Params : std::string(Name) + ";VALUE=DATE";
+      Ev.Set(Name, {head + ":" + IcalValue(ToIcal(Day, true), false)});
     };
-    icalproperty* start = icalproperty_new_dtstart(wall(A.Start));
-    icalproperty* end = icalproperty_new_dtend(wall(A.End));
-    for (icalproperty* p : {start, end}) {
-      if (tzid) icalproperty_add_parameter(p, icalparameter_new_tzid(A.TimeZone.c_str()));
-      icalcomponent_add_property(Ev, p);
+    if (newForm || DateOf(A.Start) != DateOf(Old->Start)) date("DTSTART", start, !newForm, first);
+    TDateTime oldLast = Old ? (DateOf(Old->End) == Old->End ? DateOf(Old->End) : DateOf(Old->End) + 1) : 0;
+    if (Old && !newForm && byDuration) {
+      if (last - first != oldLast - DateOf(Old->Start))
+        Ev.Set("DURATION", {"DURATION:P" + std::to_string(std::lround(last - first)) + "D"});
+    } else if (newForm || last != oldLast) {
+      date("DTEND", end, !newForm && hasEnd, last);
+    }
+  } else {
+    TTimeForm startForm = hasStart && !newForm ? FormOf(start, Zones) : TTimeForm();
+    if (newForm && !A.TimeZone.empty()) {
+      // A change to or from all-day keeps the event's zone.
+      startForm.Utc = A.TimeZone == "UTC";
+      startForm.Tzid = startForm.Utc ? "" : A.TimeZone;
+      startForm.Zone = ZoneOf(A.TimeZone, Zones);
+    }
+    auto head = [&](const char* Name, const TIcsLine* Line, const TTimeForm& Form) {
+      if (Line) return std::string(Name) + Line->Params;
+      return std::string(Name) + (Form.Tzid.empty() || !Form.Zone ? "" : ";TZID=" + TzidParam(Form.Tzid));
+    };
+    if (newForm || !SameSecond(A.Start, Old->Start)) {
+      long offset = hasStart && !newForm ? OffsetOf(start, startForm, LONG_MIN) : LONG_MIN;
+      Ev.Set("DTSTART", {head("DTSTART", newForm ? nullptr : &start, startForm) + ":" +
+                         TimeIn(A.Start, startForm, offset)});
+    }
+    if (Old && !newForm && byDuration) {
+      if (!SameSecond(A.End - A.Start, Old->End - Old->Start)) {
+        char* d = icaldurationtype_as_ical_string_r(
+            icaldurationtype_from_int(static_cast<int>(std::llround((A.End - A.Start) * 86400.0))));
+        Ev.Set("DURATION", {std::string("DURATION:") + (d ? d : "PT0S")});
+        icalmemory_free_buffer(d);
+      }
+    } else if (newForm || !SameSecond(A.End, Old->End)) {
+      bool kept = !newForm && hasEnd;
+      TTimeForm endForm = kept ? FormOf(end, Zones) : startForm;
+      long offset = kept ? OffsetOf(end, endForm, LONG_MIN) : LONG_MIN;
+      Ev.Set("DTEND", {head("DTEND", kept ? &end : nullptr, endForm) + ":" + TimeIn(A.End, endForm, offset)});
     }
   }
-  icalcomponent_add_property(
-      Ev, icalproperty_new_transp(A.BusyStatus == 0 ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
-  icalproperty* busy = icalproperty_new_x(BusyNames[A.BusyStatus]);
-  icalproperty_set_x_name(busy, BusyProp);
-  icalcomponent_add_property(Ev, busy);
-  static const char* const classes[] = {"CLASS:PUBLIC", "CLASS:X-PERSONAL", "CLASS:PRIVATE",
-                                        "CLASS:CONFIDENTIAL"};
-  icalcomponent_add_property(Ev, icalproperty_new_from_string(classes[A.Sensitivity]));
-  if (!A.ReminderSet) {
-    while (icalcomponent* a = icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT)) {
-      icalcomponent_remove_component(Ev, a);
-      icalcomponent_free(a);
+  if (!Old || A.BusyStatus != Old->BusyStatus) {
+    Ev.Set("TRANSP", {A.BusyStatus == 0 ? "TRANSP:TRANSPARENT" : "TRANSP:OPAQUE"});
+    Ev.Set(BusyProp, {std::string(BusyProp) + ":" + BusyNames[A.BusyStatus]});
+  }
+  if (!Old || A.Sensitivity != Old->Sensitivity) {
+    static const char* const classes[] = {"CLASS:PUBLIC", "CLASS:X-PERSONAL", "CLASS:PRIVATE",
+                                          "CLASS:CONFIDENTIAL"};
+    Ev.Set("CLASS", {classes[A.Sensitivity]});
+  }
+  if (!Old || A.ReminderSet != Old->ReminderSet) {
+    if (!A.ReminderSet) {
+      Ev.RemoveComponents("VALARM");
+    } else if (!Ev.HasComponent("VALARM")) {
+      std::string eol = Ev.Eol();
+      Ev.AddComponent(
+          "BEGIN:VALARM" + eol + "ACTION:DISPLAY" + eol +
+          FoldIcsLine("DESCRIPTION:" + EscapeIcsText(A.Subject.empty() ? "Reminder" : A.Subject), Ev.Eol()) +
+          "TRIGGER:-PT15M" + eol + "END:VALARM" + eol);
     }
-  } else if (!icalcomponent_get_first_component(Ev, ICAL_VALARM_COMPONENT)) {
-    icalcomponent* alarm = icalcomponent_new_valarm();
-    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icalcomponent_add_property(
-        alarm, icalproperty_new_description(A.Subject.empty() ? "Reminder" : A.Subject.c_str()));
-    icaltriggertype trigger{};
-    trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(-15 * 60);
-    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-    icalcomponent_add_component(Ev, alarm);
   }
-}
-
-// The series VEVENT of Uid (not an override of one occurrence), or nullptr.
-icalcomponent* FindEvent(icalcomponent* Cal, const std::string& Uid) {
-  for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
-       e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
-    const char* u = icalcomponent_get_uid(e);
-    if (u && Uid == u && !IsOverride(e)) return e;
-  }
-  return nullptr;
 }
 
 }  // namespace
 
 // ---- calendar files -------------------------------------------------------------------------
 
-// One calendar folder's file: the last content that could be read (kept whole, so what other
-// programs wrote survives our writes) and the appointments in it.
+// One VEVENT of a calendar file as the last read found it.
+struct TEventRead {
+  std::size_t Begin = 0, End = 0;  // its bytes in the file's text
+  std::uint64_t Hash = 0;          // of those bytes, for an event without UID
+  std::string Uid;                 // its UID, or the identity of a shown event without one
+  bool HasUid = false;             // the file gives its UID
+  bool Readable = false;           // it reads as a series or as an override (Override)
+  bool IsOverride = false;
+  // A series' fields (without overrides) until the items take them; a series the last read
+  // showed too is Taken from its items instead (the index there).
+  std::unique_ptr<TAppointmentData> Series;
+  int Taken = -1;
+  std::unique_ptr<TOverride> Override;
+  int Item = -1;  // its appointment in the file's items; -1 when it shows as none
+};
+
+// What one read of a calendar file's text found.
+struct TCalendarRead {
+  TIcal Zones;                     // a VCALENDAR holding the VTIMEZONE of each TZID the file defines
+  std::uint64_t ZonesKey = 0;      // the zones' text and the process's zone: reads in another differ
+  std::vector<TEventRead> Events;  // the VEVENTs of the file's calendars, in file order
+  std::vector<TAppointmentData> Items;     // the shown series, once resolved (TCalendarFile::Resolve)
+  std::size_t Shown = 0;                   // how many series show
+  std::size_t Append = std::string::npos;  // the END line of the last calendar; npos: there is none
+  std::string Eol = "\r\n";                // the line break of that calendar (else of the file)
+};
+
+// A change a save makes: the bytes it replaces, and the UID that must (Kept) or must not be
+// an item of the file afterwards; a kept one must read back with the fields of Saved.
+struct TCalendarChange {
+  std::vector<TIcsEdit> Edits;
+  std::string Uid;
+  bool Kept = true;
+  const TAppointmentData* Saved = nullptr;
+};
+
+namespace {
+
+// True when Read, an appointment read back after a save, holds the fields Saved that a save
+// writes as they are (times may move where the local time does not exist).
+bool ReadsAs(const TAppointmentData& Read, const TAppointmentData& Saved) {
+  std::string subject = Saved.Subject;
+  std::erase(subject, '\r');
+  return Read.Subject == subject && Read.AllDayEvent == Saved.AllDayEvent &&
+         Read.BusyStatus == Saved.BusyStatus && Read.Sensitivity == Saved.Sensitivity &&
+         Read.ReminderSet == Saved.ReminderSet;
+}
+
+// Components nested deeper than this inside a calendar's component are not given to libical
+// (whose reading and freeing recurse); such a component is left out and kept as it is.
+constexpr int MaxDepth = 32;
+
+// The identity of an event the file gives no UID: its text's hash (and its count among equal
+// texts), so it stays the same while the event does; a save writes it as the event's UID.
+std::string IdentityOf(std::uint64_t Hash, int Nth) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%016llX-%d@tembrel-nouid", static_cast<unsigned long long>(Hash), Nth);
+  return buf;
+}
+
+// Reads one VEVENT's text into Ev (libical, TZIDs through Zones); Ev.Readable false when it
+// cannot be shown.
+void ReadEventText(std::string_view Text, icalcomponent* Zones, TEventRead& Ev) {
+  TIcal c(icalparser_parse_string(std::string(Text).c_str()));
+  if (!c.C || icalcomponent_isa(c.C) != ICAL_VEVENT_COMPONENT) return;
+  const char* uid = icalcomponent_get_uid(c.C);
+  Ev.HasUid = uid && *uid;
+  Ev.Uid = Ev.HasUid ? uid : "";
+  // Inside the zones' calendar for the time of the read, so its TZIDs resolve.
+  icalcomponent_add_component(Zones, c.C);
+  auto out = ScopeExit([&] { icalcomponent_remove_component(Zones, c.C); });
+  std::string why;
+  TIcsLine summary;
+  bool titled = FindIcsProperty(Text, "SUMMARY", summary);
+  if (IsOverride(c.C)) {
+    std::vector<TOverride> one;
+    std::map<TDateTime, std::size_t> places;
+    if (!Ev.HasUid || !ReadOverride(c.C, one, places)) return;
+    Ev.Override = std::make_unique<TOverride>(one.back());
+    if (titled) Ev.Override->Subject = UnescapeIcsText(summary.Value);
+    Ev.IsOverride = true;
+  } else {
+    Ev.Series = std::make_unique<TAppointmentData>();
+    if (!ReadEvent(c.C, *Ev.Series, why)) {
+      Ev.Series.reset();
+      return;
+    }
+    // libical cuts a value's leading blanks; the text has them.
+    if (titled) Ev.Series->Subject = UnescapeIcsText(summary.Value);
+  }
+  Ev.Readable = true;
+}
+
+}  // namespace
+
+// One calendar folder's file: its text as last read (kept whole: a save changes only the
+// bytes of what it changes), what that text reads as, and the appointments in it.
 class TCalendarFile {
 public:
   std::string FileName;
   std::string Path;
-  TIcal Root;
+  TCalendarRead Read;
   std::vector<TAppointmentData> Items;
   bool Loaded = false;
   TDiskFile Disk;     // the file as last read or written
@@ -549,8 +760,9 @@ public:
   TTimeIndex Index;          // Items by time (see ItemsNear)
 
   // Reads the file. True when its content differs from what was known and could be read
-  // (Items then hold the new content); false when it is unchanged or cannot be read (Error).
-  bool Refresh() {
+  // (Items then hold the new content, Old what they held before); false when it is unchanged
+  // or cannot be read (Error).
+  bool Refresh(std::vector<TAppointmentData>& Old) {
     InitLibical();
     TDiskFile disk;
     std::string why;
@@ -563,48 +775,56 @@ public:
       Error.clear();  // mended back to what we knew
       return false;
     }
-    TIcal root;
-    std::vector<TAppointmentData> items;
-    if (!Parse(disk.Text, root, items, why)) {
+    TCalendarRead read;
+    if (!Parse(disk.Text, read, why)) {
       Error = "Cannot read the calendar file \"" + Path + "\": " + why;
       return false;
     }
     Error.clear();
-    Root = std::move(root);
-    Items = std::move(items);
-    Disk = std::move(disk);
-    Loaded = true;
+    Resolve(read, false);
+    Old = std::move(Items);
+    Commit(std::move(read), std::move(disk));
     CountedEnds.Clear();  // kept for the series the file holds now
     return true;
   }
 
-  // Replaces the file with Edit's change of what it holds, under the file's lock (TFileLock),
-  // and makes that the known content. Reread reads the file again and raises when it cannot
-  // be read; Edit changes a copy of the calendar and raises to leave the file as it was. When
-  // the file changed between the read and the replacement (a program that takes no lock),
-  // the change is made again on what it holds then. Raises OL_E_CORRUPTDATA naming the file
-  // when the changed calendar would not read back, EFCreateError when the file cannot be
-  // written; the file is then as it was.
-  void Update(const std::function<void()>& Reread, const std::function<void(icalcomponent*)>& Edit) {
+  // Replaces the file with Edit's change of its text, under the file's lock (TFileLock), and
+  // makes that the known content. Reread reads the file again and raises when it cannot be
+  // read; Edit gives the change of the text as it stands then, or raises to leave the file as
+  // it was. When the file changed between the read and the replacement (a program that takes
+  // no lock), the change is made again on what it holds then. Raises OL_E_CORRUPTDATA naming
+  // the file when the changed text would not read back, EFCreateError when the file cannot
+  // be written; the file is then as it was.
+  void Update(const std::function<void()>& Reread,
+              const std::function<TCalendarChange(const TCalendarFile&)>& Edit) {
     std::string target = Target();
     TFileLock lock(target);
     for (int attempt = 0; attempt < 20; ++attempt) {
       lock.Take();  // a file another program made meanwhile is locked too
       Reread();
-      TIcal copy(icalcomponent_new_clone(Root.C));
-      Edit(copy.C);
-      std::string text = IcalText(copy.C);
-      TIcal check;
-      std::vector<TAppointmentData> items;
+      TCalendarChange change = Edit(*this);
+      std::string text = SpliceIcs(Disk.Text, change.Edits);
+      TCalendarRead read;
       std::string why;
-      if (!Parse(text, check, items, why))
+      bool ok = Parse(text, read, why);
+      auto item = std::find_if(read.Events.begin(), read.Events.end(),
+                               [&](const TEventRead& e) { return e.Item >= 0 && e.Uid == change.Uid; });
+      if (ok && (item != read.Events.end()) != change.Kept) {
+        ok = false;
+        why = change.Kept ? "the appointment does not read back" : "the appointment is still there";
+      } else if (ok && change.Saved &&
+                 !ReadsAs(item->Taken >= 0 ? Items[static_cast<std::size_t>(item->Taken)] : *item->Series,
+                          *change.Saved)) {
+        ok = false;
+        why = "the appointment reads back with other fields";
+      }
+      if (!ok)
         Fail(OL_E_CORRUPTDATA, "Cannot save into the calendar file \"" + Path +
                                    "\": the changed calendar would not read back (" + why + ")");
       TDiskFile written;
       if (!Replace(target, text, written)) continue;
-      Root = std::move(check);
-      Items = std::move(items);
-      Disk = std::move(written);
+      Resolve(read, true);
+      Commit(std::move(read), std::move(written));
       return;
     }
     throw EFCreateError(Format(rtlconsts::SFileCreateError, {Path, "Another program kept changing it."}));
@@ -614,7 +834,98 @@ public:
     if (!Error.empty()) Fail(OL_E_CORRUPTDATA, Error);
   }
 
+  // The series VEVENT shown as the appointment Uid, or nullptr.
+  const TEventRead* FindSeries(const std::string& Uid) const {
+    for (const TEventRead& e : Read.Events)
+      if (e.Item >= 0 && e.Uid == Uid) return &e;
+    return nullptr;
+  }
+
+  // The edit that puts a new component's text into the file: before the END line of its
+  // last calendar, or in a calendar of its own at the end when the file holds none.
+  TIcsEdit AppendEdit(const std::string& Component) const {
+    if (Read.Append != std::string::npos) return {Read.Append, Read.Append, Component};
+    const std::string& eol = Read.Eol;
+    std::string calendar = "BEGIN:VCALENDAR" + eol + "PRODID:" + ProdId + eol + "VERSION:2.0" + eol +
+                           Component + "END:VCALENDAR" + eol;
+    const std::string& text = Disk.Text;
+    // An empty file (blanks at most) becomes the calendar; bare components stay before it.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return {0, text.size(), calendar};
+    return {text.size(), text.size(), (text.back() == '\n' ? "" : eol) + calendar};
+  }
+
 private:
+  // Puts the shown series of R, as Parse left them, into R.Items with their overrides: each
+  // read anew, or taken from Items (moved there when Move, else copied).
+  void Resolve(TCalendarRead& R, bool Move) {
+    R.Items.clear();
+    R.Items.reserve(R.Shown);
+    bool overridden = false;
+    for (TEventRead& e : R.Events) {
+      overridden = overridden || (e.Readable && e.IsOverride);
+      if (e.Item < 0) continue;
+      GV_ASSERT(e.Taken >= 0 || e.Series);
+      if (e.Taken < 0) R.Items.push_back(std::move(*e.Series));
+      else if (Move) R.Items.push_back(std::move(Items[static_cast<std::size_t>(e.Taken)]));
+      else R.Items.push_back(Items[static_cast<std::size_t>(e.Taken)]);
+      e.Series.reset();
+      e.Taken = -1;
+      R.Items.back().Uid = e.Uid;
+      R.Items.back().Overrides.clear();
+    }
+    // Overrides of a series' occurrences, in file order: a later one of the same occurrence
+    // stands. Those whose series the file lacks show on their own: gathered by UID into an
+    // item of no rule that shows them.
+    if (!overridden) return;
+    std::unordered_map<std::string_view, std::size_t> series;
+    for (const TEventRead& e : R.Events)
+      if (e.Item >= 0) series.emplace(e.Uid, static_cast<std::size_t>(e.Item));
+    std::vector<std::vector<const TOverride*>> overrides(R.Items.size());
+    for (const TEventRead& e : R.Events) {
+      if (!e.Readable || !e.IsOverride) continue;
+      auto s = series.find(e.Uid);
+      if (s == series.end()) {
+        s = series.emplace(e.Uid, R.Items.size()).first;
+        R.Items.emplace_back().Uid = e.Uid;
+        R.Items.back().SeriesMissing = true;
+        overrides.emplace_back();
+      }
+      overrides[s->second].push_back(e.Override.get());
+    }
+    for (std::size_t i = 0; i < overrides.size(); ++i) {
+      if (overrides[i].empty()) continue;
+      std::set<TDateTime> taken;
+      std::vector<TOverride>& list = R.Items[i].Overrides;
+      for (auto o = overrides[i].rbegin(); o != overrides[i].rend(); ++o)
+        if (taken.insert((*o)->RecurrenceId).second) list.push_back(**o);
+      std::reverse(list.begin(), list.end());
+    }
+    for (TAppointmentData& a : R.Items) {
+      if (!a.SeriesMissing) continue;
+      auto shown = std::find_if(a.Overrides.begin(), a.Overrides.end(), [](const TOverride& o) { return !o.Cancelled; });
+      if (shown == a.Overrides.end()) continue;
+      a.Subject = shown->Subject;
+      a.Start = shown->Start;
+      a.End = shown->End;
+      a.AllDayEvent = shown->AllDayEvent;
+      a.BusyStatus = shown->BusyStatus;
+      a.Sensitivity = shown->Sensitivity;
+      a.ReminderSet = shown->ReminderSet;
+    }
+    // Nothing to show of a missing series whose overrides all cancel.
+    std::erase_if(R.Items, [](const TAppointmentData& a) {
+      return a.SeriesMissing && std::all_of(a.Overrides.begin(), a.Overrides.end(),
+                                            [](const TOverride& o) { return o.Cancelled; });
+    });
+  }
+
+  void Commit(TCalendarRead&& R, TDiskFile&& D) {
+    Items = std::move(R.Items);
+    Read = std::move(R);
+    Disk = std::move(D);
+    Loaded = true;
+  }
+
   // The file a save replaces: Path, or the file a link at Path points to (the link stays).
   // Raises OL_E_CORRUPTDATA naming the file for a link to nothing.
   std::string Target() const {
@@ -628,9 +939,10 @@ private:
   }
 
   // Writes Text to a new file beside Target and renames it over Target if Target is still
-  // the file last read (Disk). Returns true with the new file's state in Written; false when
-  // Target changed meanwhile (it is then untouched). Raises EFCreateError when it cannot write.
-  bool Replace(const std::string& Target, const std::string& Text, TDiskFile& Written) {
+  // the file last read (Disk). Returns true with the new file's state in Written (which takes
+  // Text); false when Target changed meanwhile (it is then untouched). Raises EFCreateError
+  // when it cannot write.
+  bool Replace(const std::string& Target, std::string& Text, TDiskFile& Written) {
     fs::path target(Target);
     std::string temp =
         (target.parent_path() / ("." + target.filename().string() + ".new-" + RandomId())).string();
@@ -656,119 +968,115 @@ private:
     SyncFolder(target.parent_path().string());
     Written = TDiskFile();
     Written.Exists = true;
-    Written.Text = Text;
+    Written.Text = std::move(Text);
     stat(Target.c_str(), &Written.Stat);  // no stat: the next save's check reads the file again
     return true;
   }
 
-public:
-  static bool Parse(const std::string& Text, TIcal& Root, std::vector<TAppointmentData>& Items,
-                    std::string& Why) {
-    if (Text.find_first_not_of(" \t\r\n") == std::string::npos) {
-      Root = TIcal(NewCalendar());
-      return true;
-    }
+  // Reads Text into Out: every VEVENT of its calendars that can be read, each series once
+  // (the first of a UID), overrides with their series. What cannot be shown is left out and
+  // stays in the text. False with the reason for text that is no iCalendar or a calendar
+  // cut off before its end. An event whose bytes and zones are those of the last read is not
+  // read again: its series is taken from Items when Out is resolved (Resolve).
+  bool Parse(const std::string& Text, TCalendarRead& Out, std::string& Why) const {
+    Out = TCalendarRead();
+    Out.Zones = TIcal(icalcomponent_new_vcalendar());
+    if (Text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
     if (Text.find('\0') != std::string::npos) {
       Why = "not an iCalendar file";
       return false;
     }
-    TIcal root(icalparser_parse_string(Text.c_str()));
-    if (!root.C || icalcomponent_isa(root.C) != ICAL_VCALENDAR_COMPONENT) {
-      Why = "not an iCalendar file";
-      return false;
-    }
-    DropEmptyTexts(root.C);
-    if (icalcomponent_count_errors(root.C) > 0) {
-      Why = "it does not follow the iCalendar format";
-      if (icalproperty* e = FirstError(root.C)) {
-        const char* m = icalproperty_get_xlicerror(e);
-        if (m) Why += std::string(" (") + m + ")";
-      }
-      return false;
-    }
-    if (!ZonesExpandable(root.C, Why)) return false;
-    std::map<std::string, std::size_t> seen;  // UID, index in Items
-    for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
-      if (IsOverride(e)) continue;
-      TAppointmentData a;
-      if (!ReadEvent(e, a, Why)) return false;
-      if (!seen.emplace(a.Uid, Items.size()).second) {
-        Why = "two events with the UID " + a.Uid;
+    TIcsScan scan = ScanIcs(Text);
+    for (const TIcsComponent& t : scan.Tops) {
+      if (t.Name != "VCALENDAR") continue;
+      if (!t.Closed) {
+        Why = "a calendar ends before its END:VCALENDAR line";
         return false;
       }
-      Items.push_back(a);
+      Out.Append = t.EndLine;
+      Out.Eol = IcsLineBreak(std::string_view(Text).substr(t.Begin));
     }
-    // Overrides of a series' occurrences. Those whose series the file lacks show on their
-    // own: gathered by UID into an item of no rule that shows them.
-    std::map<std::string, std::map<TDateTime, std::size_t>> placed;  // UID: recurrence id, index
-    for (icalcomponent* e = icalcomponent_get_first_component(root.C, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(root.C, ICAL_VEVENT_COMPONENT)) {
-      const char* uid = icalcomponent_get_uid(e);
-      if (!uid || !*uid || !IsOverride(e)) continue;
-      auto series = seen.find(uid);
-      if (series == seen.end()) {
-        series = seen.emplace(uid, Items.size()).first;
-        Items.emplace_back().Uid = uid;
-        Items.back().SeriesMissing = true;
+    // Without a calendar, bare components of one (libical's and other tools' fragments) read
+    // as if in one; a file with neither is no iCalendar.
+    static const std::set<std::string> bare = {"VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY", "VTIMEZONE"};
+    if (Out.Append == std::string::npos) {
+      if (std::none_of(scan.Children.begin(), scan.Children.end(),
+                       [](const TIcsComponent& c) { return bare.count(c.Name) > 0; })) {
+        Why = "not an iCalendar file";
+        return false;
       }
-      ReadOverride(e, Items[series->second].Overrides, placed[uid]);
+      Out.Eol = IcsLineBreak(Text);
     }
-    for (TAppointmentData& a : Items) {
-      if (!a.SeriesMissing) continue;
-      auto shown = std::find_if(a.Overrides.begin(), a.Overrides.end(),
-                                [](const TOverride& o) { return !o.Cancelled; });
-      if (shown == a.Overrides.end()) continue;
-      a.Subject = shown->Subject;
-      a.Start = shown->Start;
-      a.End = shown->End;
-      a.AllDayEvent = shown->AllDayEvent;
-      a.BusyStatus = shown->BusyStatus;
-      a.Sensitivity = shown->Sensitivity;
-      a.ReminderSet = shown->ReminderSet;
+    auto textOf = [&](const TIcsComponent& C) {
+      return std::string_view(Text).substr(C.Begin, C.End - C.Begin);
+    };
+    std::string zonesText = std::getenv("TZ") ? std::getenv("TZ") : "";
+    for (const TIcsComponent& c : scan.Children) {
+      if (c.Name != "VTIMEZONE" || !c.Closed || c.Depth > MaxDepth) continue;
+      zonesText += textOf(c);
+      TIcal z(icalparser_parse_string(std::string(textOf(c)).c_str()));
+      if (!z.C || icalcomponent_isa(z.C) != ICAL_VTIMEZONE_COMPONENT) continue;
+      icalproperty* tzid = icalcomponent_get_first_property(z.C, ICAL_TZID_PROPERTY);
+      const char* name = tzid ? icalproperty_get_tzid(tzid) : nullptr;
+      if (!name || icalcomponent_get_timezone(Out.Zones.C, name)) continue;
+      icalcomponent_add_component(Out.Zones.C, std::exchange(z.C, nullptr));
     }
-    // Nothing to show of a missing series whose overrides all cancel.
-    std::erase_if(Items, [](const TAppointmentData& a) {
-      return a.SeriesMissing && std::all_of(a.Overrides.begin(), a.Overrides.end(),
-                                            [](const TOverride& o) { return o.Cancelled; });
-    });
-    Root = std::move(root);
+    Out.ZonesKey = IcsHash(zonesText);
+    if (!ZonesExpandable(Out.Zones.C, Why)) return false;
+    // An event whose bytes are those of one the last read found (in the same zones) is taken
+    // from it. The last read's events are followed in order, a window ahead: a save changes a
+    // few events, another program seldom more; past the window an event is read anew.
+    constexpr std::size_t Window = 64;
+    const bool reuse = Loaded && Read.ZonesKey == Out.ZonesKey;
+    const std::vector<TEventRead>& old = Read.Events;
+    std::size_t next = 0;  // the last read's event after the last one taken
+    Out.Events.reserve(std::count_if(scan.Children.begin(), scan.Children.end(),
+                                     [](const TIcsComponent& c) { return c.Name == "VEVENT"; }));
+    for (const TIcsComponent& c : scan.Children) {
+      if (c.Name != "VEVENT") continue;
+      std::string_view text = textOf(c);
+      const TEventRead* same = nullptr;
+      for (std::size_t k = next; reuse && k < old.size() && k < next + Window; ++k)
+        if (old[k].End - old[k].Begin == text.size() &&
+            std::memcmp(Disk.Text.data() + old[k].Begin, text.data(), text.size()) == 0) {
+          same = &old[k];
+          next = k + 1;
+          break;
+        }
+      TEventRead& ev = Out.Events.emplace_back();
+      if (same) {
+        ev.Hash = same->Hash;
+        ev.Uid = same->Uid;
+        ev.HasUid = same->HasUid;
+        ev.Readable = same->Readable;
+        ev.IsOverride = same->IsOverride;
+        if (same->Override) ev.Override = std::make_unique<TOverride>(*same->Override);
+        if (same->Item >= 0) ev.Taken = same->Item;
+        else if (same->Series) ev.Series = std::make_unique<TAppointmentData>(*same->Series);
+      } else if (c.Closed && c.Depth <= MaxDepth) {
+        ReadEventText(text, Out.Zones.C, ev);
+        if (!ev.HasUid) ev.Hash = IcsHash(text);
+      }
+      ev.Begin = c.Begin;
+      ev.End = c.End;
+    }
+    // Series: the first of each UID shows; an event without UID shows under its identity.
+    std::unordered_set<std::string_view> seen;       // the UIDs shown
+    std::unordered_map<std::uint64_t, int> unnamed;  // text hash, events without UID so far
+    seen.reserve(Out.Events.size());
+    for (TEventRead& e : Out.Events) {
+      if (!e.Readable || e.IsOverride) continue;
+      if (!e.HasUid) e.Uid = IdentityOf(e.Hash, ++unnamed[e.Hash]);
+      if (seen.insert(e.Uid).second) {
+        e.Item = static_cast<int>(Out.Shown++);
+      } else if (e.Taken >= 0) {
+        // Shown by the last read, not now: it keeps its fields itself.
+        e.Series = std::make_unique<TAppointmentData>(Items[static_cast<std::size_t>(e.Taken)]);
+        e.Series->Overrides.clear();
+        e.Taken = -1;
+      }
+    }
     return true;
-  }
-
-private:
-  // An empty text ("SUMMARY:", what other programs write for an untitled event) is valid
-  // iCalendar, but libical drops the property and leaves an error in its place: those
-  // errors go, and the text reads as empty.
-  static void DropEmptyTexts(icalcomponent* C) {
-    std::vector<icalproperty*> gone;
-    for (icalproperty* p = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(C, ICAL_XLICERROR_PROPERTY)) {
-      const char* m = icalproperty_get_xlicerror(p);
-      static const std::string lead = "No value for ", tail = " property.";
-      std::string text = m ? m : "";
-      std::size_t end = text.find(tail);
-      if (text.compare(0, lead.size(), lead) != 0 || end == std::string::npos) continue;
-      icalproperty_kind kind =
-          icalproperty_string_to_kind(text.substr(lead.size(), end - lead.size()).c_str());
-      icalvalue_kind value = icalproperty_kind_to_value_kind(kind);
-      if (value == ICAL_TEXT_VALUE || value == ICAL_X_VALUE) gone.push_back(p);
-    }
-    for (icalproperty* p : gone) {
-      icalcomponent_remove_property(C, p);
-      icalproperty_free(p);
-    }
-    for (icalcomponent* c = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(C, ICAL_ANY_COMPONENT))
-      DropEmptyTexts(c);
-  }
-
-  static icalproperty* FirstError(icalcomponent* C) {
-    if (icalproperty* p = icalcomponent_get_first_property(C, ICAL_XLICERROR_PROPERTY)) return p;
-    for (icalcomponent* c = icalcomponent_get_first_component(C, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(C, ICAL_ANY_COMPONENT))
-      if (icalproperty* p = FirstError(c)) return p;
-    return nullptr;
   }
 };
 
@@ -880,12 +1188,12 @@ void TStoreSet::Fire(TFolder* Folder, TChangeKind Kind, const std::string& Uid) 
 
 void TStoreSet::ReadCalendar(TFolder* Folder, bool Notify) {
   TCalendarFile* cal = Folder->Calendar.get();
-  std::vector<TAppointmentData> old = cal->Items;
   bool wasLoaded = cal->Loaded;
-  if (!cal->Refresh()) return;
+  std::vector<TAppointmentData> old;
+  if (!cal->Refresh(old)) return;
   ++Folder->Version;
   if (!Notify || !wasLoaded) return;
-  std::map<std::string, const TAppointmentData*> before;
+  std::unordered_map<std::string, const TAppointmentData*> before;
   for (const TAppointmentData& a : old) before[a.Uid] = &a;
   std::set<std::string> now;
   for (const TAppointmentData& a : cal->Items) {
@@ -923,7 +1231,7 @@ const TAppointmentData* TStoreSet::FindItem(TFolder* Folder, const std::string& 
   return nullptr;
 }
 
-void TStoreSet::Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit) {
+void TStoreSet::Update(TFolder* Folder, const std::function<TCalendarChange(const TCalendarFile&)>& Edit) {
   TCalendarFile* cal = Folder->Calendar.get();
   // What another program wrote since the last look comes in first, with its events.
   cal->Update(
@@ -939,16 +1247,25 @@ std::string TStoreSet::SaveItem(TFolder* Folder, const TAppointmentData& Data) {
   if (!Folder->Calendar) Fail(OL_E_NOSUPPORT, "The folder \"" + Folder->Name + "\" holds no appointments");
   GV_ASSERT(Data.BusyStatus >= 0 && Data.BusyStatus <= 3 && Data.Sensitivity >= 0 && Data.Sensitivity <= 3);
   std::string uid = Data.Uid.empty() ? RandomId() + "@tembrel" : Data.Uid;
-  Update(Folder, [&](icalcomponent* Cal) {
-    icalcomponent* ev = nullptr;
+  Update(Folder, [&](const TCalendarFile& File) {
+    TCalendarChange change;
+    change.Uid = uid;
+    change.Saved = &Data;
     if (Data.Uid.empty()) {
-      ev = icalcomponent_new_vevent();
-      icalcomponent_set_uid(ev, uid.c_str());
-      icalcomponent_add_component(Cal, ev);
-    } else if (!(ev = FindEvent(Cal, uid))) {
-      Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+      const std::string& eol = File.Read.Eol;
+      TIcsComponentText ev("BEGIN:VEVENT" + eol + "UID:" + EscapeIcsText(uid) + eol + "END:VEVENT" + eol);
+      WriteEvent(ev, Data, nullptr, File.Read.Zones.C);
+      change.Edits.push_back(File.AppendEdit(ev.Text()));
+      return change;
     }
-    WriteEvent(Cal, ev, Data, !Data.Uid.empty());
+    const TEventRead* e = File.FindSeries(uid);
+    if (!e) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    TIcsComponentText ev(std::string_view(File.Disk.Text).substr(e->Begin, e->End - e->Begin));
+    // An event read without UID gets the identity it was shown with.
+    if (!e->HasUid) ev.Prepend("UID:" + EscapeIcsText(uid));
+    WriteEvent(ev, Data, &File.Items[static_cast<std::size_t>(e->Item)], File.Read.Zones.C);
+    change.Edits.push_back({e->Begin, e->End, ev.Text()});
+    return change;
   });
   Fire(Folder, Data.Uid.empty() ? TChangeKind::Added : TChangeKind::Changed, uid);
   return uid;
@@ -956,20 +1273,16 @@ std::string TStoreSet::SaveItem(TFolder* Folder, const TAppointmentData& Data) {
 
 void TStoreSet::DeleteItem(TFolder* Folder, const std::string& Uid) {
   if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
-  Update(Folder, [&](icalcomponent* Cal) {
-    // The series and every override of its occurrences.
-    std::vector<icalcomponent*> gone;
-    for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
-         e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
-      const char* u = icalcomponent_get_uid(e);
-      if (u && Uid == u) gone.push_back(e);
-    }
-    if (Uid.empty() || !FindEvent(Cal, Uid))
+  Update(Folder, [&](const TCalendarFile& File) {
+    if (Uid.empty() || !File.FindSeries(Uid))
       Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-    for (icalcomponent* e : gone) {
-      icalcomponent_remove_component(Cal, e);
-      icalcomponent_free(e);
-    }
+    // The series and every override of its occurrences are cut out.
+    TCalendarChange change;
+    change.Uid = Uid;
+    change.Kept = false;
+    for (const TEventRead& e : File.Read.Events)
+      if (e.Uid == Uid) change.Edits.push_back({e.Begin, e.End, ""});
+    return change;
   });
   Fire(Folder, TChangeKind::Removed, Uid);
 }
@@ -991,22 +1304,24 @@ icaltimetype SeriesForm(TDateTime Local, const TAppointmentData& Series, icalcom
   return t;
 }
 
-void AddTzid(icalproperty* P, const std::string& Tzid) {
-  if (!Tzid.empty()) icalproperty_add_parameter(P, icalparameter_new_tzid(Tzid.c_str()));
+// A RECURRENCE-ID or EXDATE line (Name) of an occurrence's original start in its series' form.
+std::string SeriesLine(const char* Name, TDateTime Local, const TAppointmentData& Series, icalcomponent* Zones) {
+  std::string tzid;
+  icaltimetype t = SeriesForm(Local, Series, Zones, tzid);
+  std::string head = std::string(Name) + (t.is_date ? ";VALUE=DATE" : "") + (tzid.empty() ? "" : ";TZID=" + TzidParam(tzid));
+  return head + ":" + IcalValue(t, !t.is_date && icaltime_is_utc(t));
 }
 
-// The overrides in Cal of the occurrence of Uid that first started at RecurrenceId.
-std::vector<icalcomponent*> OverridesOf(icalcomponent* Cal, const std::string& Uid, TDateTime RecurrenceId,
-                                        bool AllDay) {
-  std::vector<icalcomponent*> found;
-  for (icalcomponent* e = icalcomponent_get_first_component(Cal, ICAL_VEVENT_COMPONENT); e;
-       e = icalcomponent_get_next_component(Cal, ICAL_VEVENT_COMPONENT)) {
-    const char* u = icalcomponent_get_uid(e);
-    icalproperty* rid = icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY);
-    TDateTime at;
-    if (!u || Uid != u || !rid || !FromIcal(icalproperty_get_datetime_with_component(rid, e), at)) continue;
-    if (AllDay ? DateOf(at) == DateOf(RecurrenceId) : std::fabs(at - RecurrenceId) < OneSecond / 2)
-      found.push_back(e);
+// The overrides in File of the occurrence of Series that first started at RecurrenceId, in
+// file order (the last one stands).
+std::vector<const TEventRead*> OverridesOf(const TCalendarFile& File, const TAppointmentData& Series,
+                                           TDateTime RecurrenceId) {
+  std::vector<const TEventRead*> found;
+  for (const TEventRead& e : File.Read.Events) {
+    if (!e.Readable || !e.IsOverride || e.Uid != Series.Uid) continue;
+    TDateTime at = e.Override->RecurrenceId;
+    if (Series.AllDayEvent ? DateOf(at) == DateOf(RecurrenceId) : std::fabs(at - RecurrenceId) < OneSecond / 2)
+      found.push_back(&e);
   }
   return found;
 }
@@ -1044,26 +1359,40 @@ bool TStoreSet::FindOccurrence(TFolder* Folder, const std::string& Uid, TDateTim
 void TStoreSet::SaveOccurrence(TFolder* Folder, const TAppointmentData& Data) {
   GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
   if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
-  Update(Folder, [&](icalcomponent* Cal) {
-    const TAppointmentData* series = FindItem(Folder, Data.Uid);
+  Update(Folder, [&](const TCalendarFile& File) {
+    const TEventRead* series = File.FindSeries(Data.Uid);
     if (!series) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-    std::vector<icalcomponent*> overrides =
-        OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent);
-    icalcomponent* ev = overrides.empty() ? nullptr : overrides.back();  // the one that stands
-    if (!ev) {
-      if (!FindEvent(Cal, Data.Uid))
-        Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-      ev = icalcomponent_new_vevent();
-      icalcomponent_set_uid(ev, Data.Uid.c_str());
-      std::string tzid;
-      icalproperty* rid = icalproperty_new_recurrenceid(SeriesForm(Data.RecurrenceId, *series, Cal, tzid));
-      AddTzid(rid, tzid);
-      icalcomponent_add_property(ev, rid);
-      icalcomponent_add_component(Cal, ev);
-    }
+    const TAppointmentData& s = File.Items[static_cast<std::size_t>(series->Item)];
+    std::vector<const TEventRead*> overrides = OverridesOf(File, s, Data.RecurrenceId);
     TAppointmentData own = Data;
-    own.TimeZone = series->TimeZone;
-    WriteEvent(Cal, ev, own, !overrides.empty());
+    own.TimeZone = s.TimeZone;
+    TCalendarChange change;
+    change.Uid = Data.Uid;
+    if (!overrides.empty()) {
+      // The override that stands takes the fields that changed.
+      const TEventRead* o = overrides.back();
+      const TOverride& was = *o->Override;
+      TAppointmentData old = own;
+      old.Subject = was.Subject;
+      old.Start = was.Start;
+      old.End = was.End;
+      old.AllDayEvent = was.AllDayEvent;
+      old.BusyStatus = was.BusyStatus;
+      old.Sensitivity = was.Sensitivity;
+      old.ReminderSet = was.ReminderSet;
+      TIcsComponentText ev(std::string_view(File.Disk.Text).substr(o->Begin, o->End - o->Begin));
+      WriteEvent(ev, own, &old, File.Read.Zones.C);
+      change.Edits.push_back({o->Begin, o->End, ev.Text()});
+      return change;
+    }
+    // A new override, right after its series.
+    std::string_view seriesText = std::string_view(File.Disk.Text).substr(series->Begin, series->End - series->Begin);
+    const std::string eol = IcsLineBreak(seriesText);
+    TIcsComponentText ev("BEGIN:VEVENT" + eol + "UID:" + EscapeIcsText(Data.Uid) + eol +
+                         SeriesLine("RECURRENCE-ID", Data.RecurrenceId, s, File.Read.Zones.C) + eol + "END:VEVENT" + eol);
+    WriteEvent(ev, own, nullptr, File.Read.Zones.C);
+    change.Edits.push_back({series->End, series->End, ev.Text()});
+    return change;
   });
   Fire(Folder, TChangeKind::Changed, Data.Uid);
 }
@@ -1071,18 +1400,18 @@ void TStoreSet::SaveOccurrence(TFolder* Folder, const TAppointmentData& Data) {
 void TStoreSet::DeleteOccurrence(TFolder* Folder, const TAppointmentData& Data) {
   GV_ASSERT(Data.Occurrence && !Data.Uid.empty());
   if (!Folder->Calendar) Fail(OL_E_NOTFOUND, "The appointment was not found");
-  Update(Folder, [&](icalcomponent* Cal) {
-    const TAppointmentData* series = FindItem(Folder, Data.Uid);
-    icalcomponent* ev = FindEvent(Cal, Data.Uid);
-    if (!series || !ev) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
-    std::string tzid;
-    icalproperty* ex = icalproperty_new_exdate(SeriesForm(Data.RecurrenceId, *series, Cal, tzid));
-    AddTzid(ex, tzid);
-    icalcomponent_add_property(ev, ex);
-    for (icalcomponent* o : OverridesOf(Cal, Data.Uid, Data.RecurrenceId, series->AllDayEvent)) {
-      icalcomponent_remove_component(Cal, o);
-      icalcomponent_free(o);
-    }
+  Update(Folder, [&](const TCalendarFile& File) {
+    const TEventRead* series = File.FindSeries(Data.Uid);
+    if (!series) Fail(OL_E_NOTFOUND, "The appointment was not found; it may have been deleted");
+    const TAppointmentData& s = File.Items[static_cast<std::size_t>(series->Item)];
+    // An EXDATE more in the series; the occurrence's overrides go.
+    TIcsComponentText ev(std::string_view(File.Disk.Text).substr(series->Begin, series->End - series->Begin));
+    ev.Add("EXDATE", SeriesLine("EXDATE", Data.RecurrenceId, s, File.Read.Zones.C));
+    TCalendarChange change;
+    change.Uid = Data.Uid;
+    change.Edits.push_back({series->Begin, series->End, ev.Text()});
+    for (const TEventRead* o : OverridesOf(File, s, Data.RecurrenceId)) change.Edits.push_back({o->Begin, o->End, ""});
+    return change;
   });
   Fire(Folder, TChangeKind::Changed, Data.Uid);
 }
@@ -1092,7 +1421,7 @@ std::vector<TAppointmentData> TStoreSet::Expand(TFolder* Folder, const TAppointm
   InitLibical();
   TCalendarFile* cal = Folder->Calendar.get();
   GV_ASSERT(cal && cal->Loaded);
-  return ExpandSeries(Series, ZoneOf(Series.TimeZone, cal->Root.C), Low, High, cal->CountedEnds);
+  return ExpandSeries(Series, ZoneOf(Series.TimeZone, cal->Read.Zones.C), Low, High, cal->CountedEnds);
 }
 
 void TStoreSet::Poll() {

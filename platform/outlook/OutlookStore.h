@@ -3,17 +3,26 @@
 // On disk, StoreDir holds a directory per store. Each store directory holds its manifest
 // ("store.txt": the store's name, identifier and default flag, and one line per folder with its
 // entry identifier, item type, default-folder kind, calendar file and path) and one iCalendar
-// file per calendar folder, written with libical so other calendar programs open it. Every
-// write goes through a temporary file and a rename. A save into a calendar file holds an
-// advisory flock on it from its read to its rename (waiting a few seconds at most for another
-// program's; see StoreFiles.h), renames only over the file it read, and
-// replaces the file a symbolic link points to rather than the link. A file that cannot be
-// read (only a missing one is an empty calendar) refuses saves until it can.
+// file per calendar folder, which other calendar programs open and write too. Every write goes
+// through a temporary file and a rename. A save into a calendar file holds an advisory flock
+// on it from its read to its rename (waiting a few seconds at most for another program's; see
+// StoreFiles.h), renames only over the file it read, and replaces the file a symbolic link
+// points to rather than the link. A file that cannot be read (only a missing one is an empty
+// calendar) refuses saves until it can.
+//
+// Other programs' files. A save replaces only the text of the events it changes (a new one
+// goes before the file's last END:VCALENDAR, a new override after its series, a deleted one is
+// cut out); every other byte stays, and within an event only the lines of the fields that
+// changed are written. Reading takes every VEVENT of every VCALENDAR of the file (a stream),
+// and bare VEVENTs outside one, that can be read; one that cannot be shown is left out and
+// kept. An event without UID shows under an identity made from its text, which a save writes
+// as its UID.
 //
 // Times. Appointments keep the local times their clients pass, as floating iCalendar times
 // (no TZID, no UTC marker), to the second; all-day appointments are written as dates. Times that
 // another program wrote in UTC or with a TZID are converted to the process's local time (the
-// file's VTIMEZONE or libical's zone tables) and written back in UTC or that zone.
+// file's VTIMEZONE or libical's zone tables); a save leaves a time that did not change as it was
+// written, and writes a changed one in the form and zone it was read in.
 //
 // Lifetime. Stores and folders are only ever added while a TStoreSet lives (a rescan merges
 // what it finds by identifier), so pointers to them stay valid as long as the set does.
@@ -49,7 +58,7 @@ struct TOverride {
 
 // The fields of one appointment (a recurring series, or one occurrence of it).
 struct TAppointmentData {
-  std::string Uid;  // empty until first saved
+  std::string Uid;  // empty until first saved; for an event the file gives none, its identity
   std::string Subject;
   vcl::TDateTime Start = 0;
   vcl::TDateTime End = 0;
@@ -77,6 +86,7 @@ struct TAppointmentData {
 
 class TStore;
 class TCalendarFile;
+struct TCalendarChange;
 
 class TFolder {
 public:
@@ -135,7 +145,9 @@ public:
   TFolder* FindFolder(const std::string& EntryID) const;
 
   // The appointments of a calendar folder (series, not occurrences), in file order. Raises
-  // OL_E_CORRUPTDATA naming the file when the file cannot be read.
+  // OL_E_CORRUPTDATA naming the file when the file cannot be read (it holds neither a calendar
+  // nor a bare component of one, or a calendar in it is cut off); events that cannot be shown
+  // are left out.
   const std::vector<TAppointmentData>& Items(TFolder* Folder);
   // The appointments of Items(Folder) that end at or after Low and start at or before High by
   // their own times, and with Series every recurring series too, in file order; found through
@@ -147,8 +159,9 @@ public:
   // Stores Data (a new appointment when Data.Uid is empty) and returns its UID. The file is
   // read again first, so what another program wrote meanwhile is kept. Raises OL_E_NOTFOUND
   // for a UID the folder no longer has, OL_E_CORRUPTDATA when the file cannot be read or the
-  // changed calendar would not read back (the file is then left untouched), EFCreateError
-  // when it cannot be written or another program holds its lock for more than a few seconds.
+  // changed event would not read back with Data's fields (the file is then left untouched),
+  // EFCreateError when it cannot be written or another program holds its lock for more than a
+  // few seconds.
   std::string SaveItem(TFolder* Folder, const TAppointmentData& Data);
   // Removes the appointment; raises OL_E_NOTFOUND when it is gone, else as SaveItem.
   void DeleteItem(TFolder* Folder, const std::string& Uid);
@@ -188,8 +201,8 @@ public:
   static std::string CalendarFileOf(const std::string& StoreDir, const std::string& FolderPath);
 
 private:
-  // Changes the calendar file of Folder under its lock (see TCalendarFile::Update).
-  void Update(TFolder* Folder, const std::function<void(icalcomponent*)>& Edit);
+  // Changes the text of the calendar file of Folder under its lock (see TCalendarFile::Update).
+  void Update(TFolder* Folder, const std::function<TCalendarChange(const TCalendarFile&)>& Edit);
   void Watch(const std::string& Dir);
   // Watches the folder of the file a linked calendar points to. Returns true when the calendar
   // points somewhere else than at the last look (to a file, to nothing, or no longer a link).

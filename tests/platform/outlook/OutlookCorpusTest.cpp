@@ -221,28 +221,11 @@ const std::set<std::pair<std::string, std::string>> KnownDifferences = {
     // A date-valued EXDATE on a timed series: the store leaves that day's occurrence out, as
     // RFC 5545 readers do; this reference keeps it (it matches the date to a date-time).
     {"icaljs/samples_rdate_exdate.ics", "*"},
-    // An event without UID refuses the whole file.
-    {"icaljs/samples_timezone_from_file.ics", "*"},
-    {"icaljs/test_parser_component.ics", "*"},
-    {"libical/0.ics", "*"},
-    // One property libical cannot parse refuses the whole file: an X- BOOLEAN "MAYBE", a grouped
-    // name, a DTSTAMP without seconds, an RRULE libical does not read.
-    {"icaljs/test_parser_boolean.ics", "*"},
-    {"icaljs/test_parser_grouped.ics", "*"},
-    {"libical/2.ics", "*"},
-    {"libical/smallcluster.ics", "*"},
-    // A stream of several VCALENDARs is refused.
-    {"icaljs/test_parser_multiple_root_components.ics", "*"},
-    {"libical/calendar.ics", "*"},
+    // A stream of iTIP messages (REQUEST, REPLY, CANCEL) that gives one UID in several of its
+    // calendars: the reference shows each of those events, the store the first (an item's
+    // EntryID is its UID).
     {"libical/classify.ics", "*"},
     {"libical/incoming.ics", "*"},
-    {"libical/restriction.ics", "*"},
-    // VEVENTs with no VCALENDAR around them (libical's test fragments): the reference reads them,
-    // the store calls the file no iCalendar file.
-    {"libical/8.ics", "*"},
-    {"libical/overlaps.ics", "*"},
-    {"libical/recur-errors.ics", "*"},
-    {"libical/spanlist.ics", "*"},
 };
 
 bool Known(const std::string& File, const std::string& Zone) {
@@ -299,11 +282,10 @@ std::multiset<std::string> LinesOf(const std::string& Text) {
   return lines;
 }
 
-// Disabled until a save replaces only the text of the event it changes.
 // A subject edit of one event of a rich file changes that event's SUMMARY (and the marks of a
 // change: DTSTAMP, LAST-MODIFIED, SEQUENCE) and nothing else: every other byte of the file stays,
 // and every other line of the event too.
-TEST_F(OutlookTest, DISABLED_AnEditOfOneEventKeepsEveryOtherComponentAndProperty) {
+TEST_F(OutlookTest, AnEditOfOneEventKeepsEveryOtherComponentAndProperty) {
   const std::string calendarFile = CalendarFile(Dir, Store + "\\Calendar");
   // A plain event, a series with overrides, VALARMs, attendees, a VTODO, a VJOURNAL and an
   // unknown component; Google's empty texts; a VTIMEZONE of the file's own; a stream of three

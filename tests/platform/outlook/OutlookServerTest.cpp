@@ -407,13 +407,12 @@ TEST_F(OutlookTest, EventsFollowAnotherProgramsEditsOfTheFile) {
 
 TEST_F(OutlookTest, AMalformedCalendarIsAClearErrorAndStaysUntouched) {
   std::string file = CalendarFile(Dir, Store + "\\Calendar");
+  // (An event without UID, or with a start that cannot be read, is no reason: see the tolerant
+  // reading of other programs' files.)
   const char* texts[] = {
       "this is not a calendar\r\n",
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:no "
-      "uid\r\nDTSTART:20240304T090000\r\nEND:VEVENT\r\n"
-      "END:VCALENDAR\r\n",
-      ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:tomorrow\r\nEND:VEVENT\r\nEND:"
-       "VCALENDAR\r\n"),
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jane Doe\r\nEND:VCARD\r\n",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20240304T090000\r\n",
   };
   for (const char* text : texts) {
     WriteFile(file, text);

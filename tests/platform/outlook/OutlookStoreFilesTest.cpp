@@ -132,8 +132,12 @@ TEST_F(OutlookTest, ASaveNeverWritesAFileTheStoreCannotRead) {
     EXPECT_NE(msg.find(file), std::string::npos) << msg;
     EXPECT_EQ(ReadFile(file), text);
   }
-  EXPECT_EQ(CodeOf([&] { AddSaved(calendar.Get(), "New", At(2024, 3, 5, 9), At(2024, 3, 5, 10)); }),
-            code == S_OK ? S_OK : OL_E_CORRUPTDATA);
+  // A change that does read back is saved beside it.
+  EXPECT_EQ(CodeOf([&] { AddSaved(calendar.Get(), "New", At(2024, 3, 5, 9), At(2024, 3, 5, 10)); }), S_OK);
+  std::size_t end = text.rfind("END:VCALENDAR");
+  if (code != S_OK) {
+    EXPECT_EQ(ReadFile(file).substr(0, end), text.substr(0, end));
+  }
   EXPECT_EQ(CodeOf([&] { Items(Calendar(LogOn().Get()).Get()); }), S_OK);
 }
 
