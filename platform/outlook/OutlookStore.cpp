@@ -440,12 +440,10 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
   return true;
 }
 
-// An override VEVENT (with RECURRENCE-ID) into the override list of its series; false when
-// it cannot be read (it is then left out, as before overrides were read).
-// Index: the places in Overrides by recurrence id.
-bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides,
-                  std::map<TDateTime, std::size_t>& Index) {
-  TOverride o;
+// Reads an override VEVENT (with RECURRENCE-ID) into o; false when it cannot be read (it is
+// then left out). Which of several overrides of one occurrence stands is the caller's choice.
+bool ReadOverride(icalcomponent* Ev, TOverride& o) {
+  o = TOverride();
   icalproperty* rid = icalcomponent_get_first_property(Ev, ICAL_RECURRENCEID_PROPERTY);
   if (!FromIcal(icalproperty_get_datetime_with_component(rid, Ev), o.RecurrenceId)) return false;
   o.Cancelled = icalcomponent_get_status(Ev) == ICAL_STATUS_CANCELLED;
@@ -461,14 +459,6 @@ bool ReadOverride(icalcomponent* Ev, std::vector<TOverride>& Overrides,
     o.Sensitivity = a.Sensitivity;
     o.ReminderSet = a.ReminderSet;
   }
-  // A later override of the same occurrence stands, last in the list.
-  if (auto at = Index.find(o.RecurrenceId); at != Index.end()) {
-    Overrides.erase(Overrides.begin() + static_cast<std::ptrdiff_t>(at->second));
-    Index.clear();  // seldom: rebuilt
-    for (std::size_t i = 0; i < Overrides.size(); ++i) Index[Overrides[i].RecurrenceId] = i;
-  }
-  Index[o.RecurrenceId] = Overrides.size();
-  Overrides.push_back(o);
   return true;
 }
 
@@ -725,10 +715,9 @@ void ReadEventText(std::string_view Text, icalcomponent* Zones, TEventRead& Ev) 
   TIcsLine summary;
   bool titled = FindIcsProperty(Text, "SUMMARY", summary);
   if (IsOverride(c.C)) {
-    std::vector<TOverride> one;
-    std::map<TDateTime, std::size_t> places;
-    if (!Ev.HasUid || !ReadOverride(c.C, one, places)) return;
-    Ev.Override = std::make_unique<TOverride>(one.back());
+    auto one = std::make_unique<TOverride>();
+    if (!Ev.HasUid || !ReadOverride(c.C, *one)) return;
+    Ev.Override = std::move(one);
     if (titled) Ev.Override->Subject = UnescapeIcsText(summary.Value);
     Ev.IsOverride = true;
   } else {
