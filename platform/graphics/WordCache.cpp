@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/GlyphRaster.h"
+#include "graphics/HashIndex.h"
 #include "rtl/Lifetime.h"
 
 namespace vcl {
@@ -130,24 +131,17 @@ struct TWordCache::TImpl {
     std::vector<const TGlyphMask*> Masks;
     TRect Ink;  // holds every glyph's pixels, from the line's origin rounded down
     std::size_t Bytes = 0;
+    std::size_t Hash = 0;  // of Font and Text, the line's index key
   };
-  // Assembled lines by font and a view of the text the line holds.
-  struct TLineRef {
-    const PangoFontDescription* Font;
-    std::string_view Text;
-    bool operator==(const TLineRef&) const = default;
-  };
-  struct TLineHash {
-    std::size_t operator()(const TLineRef& K) const {
-      return std::hash<std::string_view>()(K.Text) ^
-             (reinterpret_cast<std::uintptr_t>(K.Font) * 0x9E3779B97F4A7C15ull);
-    }
-  };
+  static std::size_t LineHash(const PangoFontDescription* Font, std::string_view Text) {
+    return std::hash<std::string_view>()(Text) ^ (reinterpret_cast<std::uintptr_t>(Font) * 0x9E3779B97F4A7C15ull);
+  }
   // The lines DrawText broke a text into, by the key its caller makes.
   struct TKept {
     std::string Key;
     TKeptLines Lines;
     std::size_t Bytes = 0;
+    std::size_t Hash = 0;  // of Key
   };
 
   explicit TImpl(PangoContext* Context)
@@ -163,11 +157,11 @@ struct TWordCache::TImpl {
   void Clear() {
     FIndex.clear();
     FLru.clear();
-    FLines.clear();
+    FLines.Clear();
     FLineAge.clear();
     FLast = nullptr;
     FSpare = TLine();
-    FKept.clear();
+    FKept.Clear();
     FKeptAge.clear();
     FBytes = 0;
     FMaskBytes = 0;
@@ -289,11 +283,11 @@ struct TWordCache::TImpl {
   // texts by age, then the glyph masks of the font drawn least recently, then words; the
   // newest line, kept text and word stay. Masks go only where none is being composited.
   void Trim(bool MasksMayGo = false) {
-    GV_ASSERT(FIndex.size() == FLru.size() && FLines.size() == FLineAge.size() && FKept.size() == FKeptAge.size());
+    GV_ASSERT(FIndex.size() == FLru.size() && FLines.Size() == FLineAge.size() && FKept.Size() == FKeptAge.size());
     while (FBytes > FLimit && FLineAge.size() > 1) DropOldestLine();
     while (FBytes > FLimit && FKeptAge.size() > 1) {
       const TKept& k = FKeptAge.back();
-      FKept.erase(std::string_view(k.Key));
+      FKept.Erase(k.Hash, &k);
       FBytes -= k.Bytes;
       FKeptAge.pop_back();
     }
@@ -312,13 +306,13 @@ struct TWordCache::TImpl {
   // line that comes or goes costs one entry of the table. The pointer holds until the next
   // line is looked up.
   TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
-    if (TLine* kept = KeptLine(Font, Text)) return kept->Ok ? kept : nullptr;
+    std::size_t hash = 0;
+    if (TLine* kept = KeptLine(Font, Text, hash)) return kept->Ok ? kept : nullptr;
     TLine& b = AssembleSpare(Font, Text);
-    // At the limit the oldest line makes room: its entry and buffers serve the new line.
-    auto node = FLines.end();
+    // At the limit the oldest line makes room: its buffers serve the new line.
     if (FLineAge.size() > 1 && FBytes + LineBytes(b) > FLimit) {
       TLine& old = FLineAge.back();
-      node = FLines.find(TLineRef{old.Font, old.Text});
+      FLines.Erase(old.Hash, &old);
       FBytes -= old.Bytes;
       if (FLast == &old) FLast = nullptr;
       FLineAge.splice(FLineAge.begin(), FLineAge, std::prev(FLineAge.end()));
@@ -328,25 +322,22 @@ struct TWordCache::TImpl {
     TLine& l = FLineAge.front();
     std::swap(l, b);
     l.Bytes = LineBytes(l);
-    if (node != FLines.end()) {
-      auto entry = FLines.extract(node);
-      entry.key() = TLineRef{Font, l.Text};
-      FLines.insert(std::move(entry));
-    } else {
-      FLines.emplace(TLineRef{Font, l.Text}, FLineAge.begin());
-    }
+    l.Hash = hash;
+    FLines.Insert(hash, FLineAge.begin());
     FBytes += l.Bytes;
     FLast = &l;
     Trim();
     return l.Ok ? &l : nullptr;
   }
-  // The kept line of Text in Font, made most recently used, or null.
-  TLine* KeptLine(const PangoFontDescription* Font, const std::string& Text) {
+  // The kept line of Text in Font, made most recently used, or null; Hash is set to the
+  // line's index key when it is not kept.
+  TLine* KeptLine(const PangoFontDescription* Font, const std::string& Text, std::size_t& Hash) {
     if (FLast && FLast->Font == Font && FLast->Text == Text) return FLast;
-    auto it = FLines.find(TLineRef{Font, Text});
-    if (it == FLines.end()) return nullptr;
-    FLineAge.splice(FLineAge.begin(), FLineAge, it->second);
-    FLast = &*it->second;
+    Hash = LineHash(Font, Text);
+    const auto* it = FLines.Find(Hash, [&](const TLine& L) { return L.Font == Font && L.Text == Text; });
+    if (!it) return nullptr;
+    FLineAge.splice(FLineAge.begin(), FLineAge, *it);
+    FLast = &**it;
     return FLast;
   }
   // Text in Font assembled into the spare line, whose buffers are those of a line dropped
@@ -364,7 +355,8 @@ struct TWordCache::TImpl {
   // The width of a line that may never be drawn, in Pango units, or -1: assembled without
   // keeping it when it is not kept yet.
   int Measure(const PangoFontDescription* Font, const std::string& Text) {
-    const TLine* l = KeptLine(Font, Text);
+    std::size_t hash = 0;
+    const TLine* l = KeptLine(Font, Text, hash);
     if (!l) l = &AssembleSpare(Font, Text);
     return l->Ok ? l->Width : -1;
   }
@@ -375,7 +367,7 @@ struct TWordCache::TImpl {
   void DropOldestLine() {
     TLine& l = FLineAge.back();
     if (FLast == &l) FLast = nullptr;
-    FLines.erase(TLineRef{l.Font, l.Text});
+    FLines.Erase(l.Hash, &l);
     FBytes -= l.Bytes;
     FLineAge.pop_back();
   }
@@ -397,20 +389,25 @@ struct TWordCache::TImpl {
 
   // The lines kept under Key, or null; the pointer holds until the next text is kept.
   const TKeptLines* Kept(std::string_view Key) {
-    auto it = FKept.find(Key);
-    if (it == FKept.end()) return nullptr;
-    FKeptAge.splice(FKeptAge.begin(), FKeptAge, it->second);
-    return &it->second->Lines;
+    const auto* it = FindKept(Key, std::hash<std::string_view>()(Key));
+    if (!it) return nullptr;
+    FKeptAge.splice(FKeptAge.begin(), FKeptAge, *it);
+    return &(*it)->Lines;
+  }
+  const std::list<TKept>::iterator* FindKept(std::string_view Key, std::size_t Hash) const {
+    return FKept.Find(Hash, [Key](const TKept& K) { return K.Key == Key; });
   }
   const TKeptLines& Keep(std::string_view Key, TKeptLines Lines) {
-    GV_ASSERT(!FKept.contains(Key));
+    const std::size_t hash = std::hash<std::string_view>()(Key);
+    GV_ASSERT(!FindKept(Key, hash));
     TKept k{std::string(Key), std::move(Lines)};
+    k.Hash = hash;
     k.Bytes = sizeof(TKept) + 96 + k.Key.capacity() + k.Lines.Widths.capacity() * sizeof(int) +
               k.Lines.Lines.capacity() * sizeof(std::string);
     for (const std::string& l : k.Lines.Lines) k.Bytes += l.capacity() > 15 ? l.capacity() + 1 : 0;
     FKeptAge.push_front(std::move(k));
     TKept& kept = FKeptAge.front();
-    FKept.emplace(std::string_view(kept.Key), FKeptAge.begin());
+    FKept.Insert(hash, FKeptAge.begin());
     FBytes += kept.Bytes;
     Trim();
     return kept.Lines;
@@ -620,11 +617,11 @@ struct TWordCache::TImpl {
   std::vector<TRasterGlyph> FRasterGlyphs;
   std::size_t FRasterLines = 0;
   std::list<TLine> FLineAge;  // most recently used first
-  std::unordered_map<TLineRef, std::list<TLine>::iterator, TLineHash> FLines;
+  THashIndex<TLine> FLines;
   TLine* FLast = nullptr;  // the line looked up last: DrawText measures a line, then draws it
   TLine FSpare;            // where a new line is assembled
   std::list<TKept> FKeptAge;  // most recently used first
-  std::unordered_map<std::string_view, std::list<TKept>::iterator> FKept;
+  THashIndex<TKept> FKept;
   std::size_t FMaskBytes = 0;
   std::size_t FMaskEpoch = 0;
   std::size_t FMasksTaken = 0;
