@@ -93,17 +93,12 @@ struct TWordCache::TImpl {
     bool JoinsLeft = false;    // shapes differently after a space
     bool JoinsRight = false;   // shapes differently before a space
     std::size_t Bytes = 0;
+    std::size_t Hash = 0;      // of Script and Text, the word's index key
   };
-  struct TKey {
-    const TTemplate* Script;
-    std::string_view Text;
-    bool operator==(const TKey&) const = default;
-  };
-  struct TKeyHash {
-    std::size_t operator()(const TKey& K) const {
-      return std::hash<std::string_view>()(K.Text) ^ (reinterpret_cast<std::uintptr_t>(K.Script) * 0x9E3779B97F4A7C15ull);
-    }
-  };
+  // The index key of Text shaped or assembled for Owner (a template or a font).
+  static std::size_t KeyHash(const void* Owner, std::string_view Text) {
+    return std::hash<std::string_view>()(Text) ^ (reinterpret_cast<std::uintptr_t>(Owner) * 0x9E3779B97F4A7C15ull);
+  }
   struct TToken {
     std::size_t Start, Length;
     bool Space;
@@ -133,9 +128,6 @@ struct TWordCache::TImpl {
     std::size_t Bytes = 0;
     std::size_t Hash = 0;  // of Font and Text, the line's index key
   };
-  static std::size_t LineHash(const PangoFontDescription* Font, std::string_view Text) {
-    return std::hash<std::string_view>()(Text) ^ (reinterpret_cast<std::uintptr_t>(Font) * 0x9E3779B97F4A7C15ull);
-  }
   // The lines DrawText broke a text into, by the key its caller makes.
   struct TKept {
     std::string Key;
@@ -155,7 +147,7 @@ struct TWordCache::TImpl {
   TImpl& operator=(const TImpl&) = delete;
 
   void Clear() {
-    FIndex.clear();
+    FIndex.Clear();
     FLru.clear();
     FLines.Clear();
     FLineAge.clear();
@@ -236,15 +228,16 @@ struct TWordCache::TImpl {
   // The entry of Text in T, shaped on first use and made most recently used. The pointer holds
   // until the next entry is made.
   const TEntry& Find(TTemplate& T, std::string_view Text, bool Space) {
-    auto it = FIndex.find(TKey{&T, Text});
-    if (it != FIndex.end()) {
-      FLru.splice(FLru.begin(), FLru, it->second);
-      return *it->second;
+    const std::size_t hash = KeyHash(&T, Text);
+    if (const auto* it = FIndex.Find(hash, [&](const TEntry& E) { return E.Script == &T && E.Text == Text; })) {
+      FLru.splice(FLru.begin(), FLru, *it);
+      return **it;
     }
     ++FShaped;
     TEntry e;
     e.Script = &T;
     e.Text = Text;
+    e.Hash = hash;
     e.Usable = InFont(T, Text);
     if (e.Usable) {
       e.Width = Shape(T, Text, e.Glyphs);
@@ -273,7 +266,7 @@ struct TWordCache::TImpl {
     e.Bytes = sizeof(TEntry) + 64 + e.Text.capacity() + e.Glyphs.capacity() * sizeof(PangoGlyphInfo);
     FLru.push_front(std::move(e));
     TEntry& entry = FLru.front();
-    FIndex.emplace(TKey{&T, entry.Text}, FLru.begin());
+    FIndex.Insert(hash, FLru.begin());
     FBytes += entry.Bytes;
     Trim();
     return entry;
@@ -283,7 +276,7 @@ struct TWordCache::TImpl {
   // texts by age, then the glyph masks of the font drawn least recently, then words; the
   // newest line, kept text and word stay. Masks go only where none is being composited.
   void Trim(bool MasksMayGo = false) {
-    GV_ASSERT(FIndex.size() == FLru.size() && FLines.Size() == FLineAge.size() && FKept.Size() == FKeptAge.size());
+    GV_ASSERT(FIndex.Size() == FLru.size() && FLines.Size() == FLineAge.size() && FKept.Size() == FKeptAge.size());
     while (FBytes > FLimit && FLineAge.size() > 1) DropOldestLine();
     while (FBytes > FLimit && FKeptAge.size() > 1) {
       const TKept& k = FKeptAge.back();
@@ -295,7 +288,7 @@ struct TWordCache::TImpl {
     }
     while (FBytes > FLimit && FLru.size() > 1) {
       TEntry& last = FLru.back();
-      FIndex.erase(TKey{last.Script, last.Text});
+      FIndex.Erase(last.Hash, &last);
       FBytes -= last.Bytes;
       FLru.pop_back();
     }
@@ -333,7 +326,7 @@ struct TWordCache::TImpl {
   // line's index key when it is not kept.
   TLine* KeptLine(const PangoFontDescription* Font, const std::string& Text, std::size_t& Hash) {
     if (FLast && FLast->Font == Font && FLast->Text == Text) return FLast;
-    Hash = LineHash(Font, Text);
+    Hash = KeyHash(Font, Text);
     const auto* it = FLines.Find(Hash, [&](const TLine& L) { return L.Font == Font && L.Text == Text; });
     if (!it) return nullptr;
     FLineAge.splice(FLineAge.begin(), FLineAge, *it);
@@ -607,7 +600,7 @@ struct TWordCache::TImpl {
   PangoShapeFlags FFlags;
   std::unordered_map<const PangoFontDescription*, std::unique_ptr<TFontSlot>> FFonts;
   std::list<TEntry> FLru;   // most recently used first
-  std::unordered_map<TKey, std::list<TEntry>::iterator, TKeyHash> FIndex;
+  THashIndex<TEntry> FIndex;
   std::size_t FBytes = 0;
   std::size_t FLimit = 32u << 20;
   std::size_t FShaped = 0;
