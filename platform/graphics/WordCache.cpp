@@ -153,6 +153,7 @@ struct TWordCache::TImpl {
     FLineAge.clear();
     FLast = nullptr;
     FSpare = TLine();
+    FSpareMade = false;
     FKept.Clear();
     FKeptAge.clear();
     FBytes = 0;
@@ -314,6 +315,7 @@ struct TWordCache::TImpl {
     }
     TLine& l = FLineAge.front();
     std::swap(l, b);
+    FSpareMade = false;
     l.Bytes = LineBytes(l);
     l.Hash = hash;
     FLines.Insert(hash, FLineAge.begin());
@@ -334,9 +336,12 @@ struct TWordCache::TImpl {
     return FLast;
   }
   // Text in Font assembled into the spare line, whose buffers are those of a line dropped
-  // before; it holds until the next line is assembled.
+  // before; it holds until the next line is assembled. A line measured last (wrapping
+  // measures the line it then keeps) is not assembled again.
   TLine& AssembleSpare(const PangoFontDescription* Font, const std::string& Text) {
     TLine& b = FSpare;
+    if (FSpareMade && b.Font == Font && b.Text == Text) return b;
+    FSpareMade = true;
     b.Font = Font;
     b.Text.assign(Text);
     b.Raster = 0;
@@ -613,6 +618,7 @@ struct TWordCache::TImpl {
   THashIndex<TLine> FLines;
   TLine* FLast = nullptr;  // the line looked up last: DrawText measures a line, then draws it
   TLine FSpare;            // where a new line is assembled
+  bool FSpareMade = false;  // FSpare holds its text assembled, not a line dropped before
   std::list<TKept> FKeptAge;  // most recently used first
   THashIndex<TKept> FKept;
   std::size_t FMaskBytes = 0;
