@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/GlyphRaster.h"
+#include "graphics/HashIndex.h"
 #include "rtl/Lifetime.h"
 
 namespace vcl {
@@ -92,17 +93,12 @@ struct TWordCache::TImpl {
     bool JoinsLeft = false;    // shapes differently after a space
     bool JoinsRight = false;   // shapes differently before a space
     std::size_t Bytes = 0;
+    std::size_t Hash = 0;      // of Script and Text, the word's index key
   };
-  struct TKey {
-    const TTemplate* Script;
-    std::string_view Text;
-    bool operator==(const TKey&) const = default;
-  };
-  struct TKeyHash {
-    std::size_t operator()(const TKey& K) const {
-      return std::hash<std::string_view>()(K.Text) ^ (reinterpret_cast<std::uintptr_t>(K.Script) * 0x9E3779B97F4A7C15ull);
-    }
-  };
+  // The index key of Text shaped or assembled for Owner (a template or a font).
+  static std::size_t KeyHash(const void* Owner, std::string_view Text) {
+    return std::hash<std::string_view>()(Text) ^ (reinterpret_cast<std::uintptr_t>(Owner) * 0x9E3779B97F4A7C15ull);
+  }
   struct TToken {
     std::size_t Start, Length;
     bool Space;
@@ -130,24 +126,14 @@ struct TWordCache::TImpl {
     std::vector<const TGlyphMask*> Masks;
     TRect Ink;  // holds every glyph's pixels, from the line's origin rounded down
     std::size_t Bytes = 0;
-  };
-  // Assembled lines by font and a view of the text the line holds.
-  struct TLineRef {
-    const PangoFontDescription* Font;
-    std::string_view Text;
-    bool operator==(const TLineRef&) const = default;
-  };
-  struct TLineHash {
-    std::size_t operator()(const TLineRef& K) const {
-      return std::hash<std::string_view>()(K.Text) ^
-             (reinterpret_cast<std::uintptr_t>(K.Font) * 0x9E3779B97F4A7C15ull);
-    }
+    std::size_t Hash = 0;  // of Font and Text, the line's index key
   };
   // The lines DrawText broke a text into, by the key its caller makes.
   struct TKept {
     std::string Key;
     TKeptLines Lines;
     std::size_t Bytes = 0;
+    std::size_t Hash = 0;  // of Key
   };
 
   explicit TImpl(PangoContext* Context)
@@ -161,13 +147,14 @@ struct TWordCache::TImpl {
   TImpl& operator=(const TImpl&) = delete;
 
   void Clear() {
-    FIndex.clear();
+    FIndex.Clear();
     FLru.clear();
-    FLines.clear();
+    FLines.Clear();
     FLineAge.clear();
     FLast = nullptr;
     FSpare = TLine();
-    FKept.clear();
+    FSpareMade = false;
+    FKept.Clear();
     FKeptAge.clear();
     FBytes = 0;
     FMaskBytes = 0;
@@ -242,15 +229,16 @@ struct TWordCache::TImpl {
   // The entry of Text in T, shaped on first use and made most recently used. The pointer holds
   // until the next entry is made.
   const TEntry& Find(TTemplate& T, std::string_view Text, bool Space) {
-    auto it = FIndex.find(TKey{&T, Text});
-    if (it != FIndex.end()) {
-      FLru.splice(FLru.begin(), FLru, it->second);
-      return *it->second;
+    const std::size_t hash = KeyHash(&T, Text);
+    if (const auto* it = FIndex.Find(hash, [&](const TEntry& E) { return E.Script == &T && E.Text == Text; })) {
+      FLru.splice(FLru.begin(), FLru, *it);
+      return **it;
     }
     ++FShaped;
     TEntry e;
     e.Script = &T;
     e.Text = Text;
+    e.Hash = hash;
     e.Usable = InFont(T, Text);
     if (e.Usable) {
       e.Width = Shape(T, Text, e.Glyphs);
@@ -279,7 +267,7 @@ struct TWordCache::TImpl {
     e.Bytes = sizeof(TEntry) + 64 + e.Text.capacity() + e.Glyphs.capacity() * sizeof(PangoGlyphInfo);
     FLru.push_front(std::move(e));
     TEntry& entry = FLru.front();
-    FIndex.emplace(TKey{&T, entry.Text}, FLru.begin());
+    FIndex.Insert(hash, FLru.begin());
     FBytes += entry.Bytes;
     Trim();
     return entry;
@@ -289,11 +277,11 @@ struct TWordCache::TImpl {
   // texts by age, then the glyph masks of the font drawn least recently, then words; the
   // newest line, kept text and word stay. Masks go only where none is being composited.
   void Trim(bool MasksMayGo = false) {
-    GV_ASSERT(FIndex.size() == FLru.size() && FLines.size() == FLineAge.size() && FKept.size() == FKeptAge.size());
+    GV_ASSERT(FIndex.Size() == FLru.size() && FLines.Size() == FLineAge.size() && FKept.Size() == FKeptAge.size());
     while (FBytes > FLimit && FLineAge.size() > 1) DropOldestLine();
     while (FBytes > FLimit && FKeptAge.size() > 1) {
       const TKept& k = FKeptAge.back();
-      FKept.erase(std::string_view(k.Key));
+      FKept.Erase(k.Hash, &k);
       FBytes -= k.Bytes;
       FKeptAge.pop_back();
     }
@@ -301,7 +289,7 @@ struct TWordCache::TImpl {
     }
     while (FBytes > FLimit && FLru.size() > 1) {
       TEntry& last = FLru.back();
-      FIndex.erase(TKey{last.Script, last.Text});
+      FIndex.Erase(last.Hash, &last);
       FBytes -= last.Bytes;
       FLru.pop_back();
     }
@@ -312,13 +300,13 @@ struct TWordCache::TImpl {
   // line that comes or goes costs one entry of the table. The pointer holds until the next
   // line is looked up.
   TLine* Line(const PangoFontDescription* Font, const std::string& Text) {
-    if (TLine* kept = KeptLine(Font, Text)) return kept->Ok ? kept : nullptr;
+    std::size_t hash = 0;
+    if (TLine* kept = KeptLine(Font, Text, hash)) return kept->Ok ? kept : nullptr;
     TLine& b = AssembleSpare(Font, Text);
-    // At the limit the oldest line makes room: its entry and buffers serve the new line.
-    auto node = FLines.end();
+    // At the limit the oldest line makes room: its buffers serve the new line.
     if (FLineAge.size() > 1 && FBytes + LineBytes(b) > FLimit) {
       TLine& old = FLineAge.back();
-      node = FLines.find(TLineRef{old.Font, old.Text});
+      FLines.Erase(old.Hash, &old);
       FBytes -= old.Bytes;
       if (FLast == &old) FLast = nullptr;
       FLineAge.splice(FLineAge.begin(), FLineAge, std::prev(FLineAge.end()));
@@ -327,32 +315,33 @@ struct TWordCache::TImpl {
     }
     TLine& l = FLineAge.front();
     std::swap(l, b);
+    FSpareMade = false;
     l.Bytes = LineBytes(l);
-    if (node != FLines.end()) {
-      auto entry = FLines.extract(node);
-      entry.key() = TLineRef{Font, l.Text};
-      FLines.insert(std::move(entry));
-    } else {
-      FLines.emplace(TLineRef{Font, l.Text}, FLineAge.begin());
-    }
+    l.Hash = hash;
+    FLines.Insert(hash, FLineAge.begin());
     FBytes += l.Bytes;
     FLast = &l;
     Trim();
     return l.Ok ? &l : nullptr;
   }
-  // The kept line of Text in Font, made most recently used, or null.
-  TLine* KeptLine(const PangoFontDescription* Font, const std::string& Text) {
+  // The kept line of Text in Font, made most recently used, or null; Hash is set to the
+  // line's index key when it is not kept.
+  TLine* KeptLine(const PangoFontDescription* Font, const std::string& Text, std::size_t& Hash) {
     if (FLast && FLast->Font == Font && FLast->Text == Text) return FLast;
-    auto it = FLines.find(TLineRef{Font, Text});
-    if (it == FLines.end()) return nullptr;
-    FLineAge.splice(FLineAge.begin(), FLineAge, it->second);
-    FLast = &*it->second;
+    Hash = KeyHash(Font, Text);
+    const auto* it = FLines.Find(Hash, [&](const TLine& L) { return L.Font == Font && L.Text == Text; });
+    if (!it) return nullptr;
+    FLineAge.splice(FLineAge.begin(), FLineAge, *it);
+    FLast = &**it;
     return FLast;
   }
   // Text in Font assembled into the spare line, whose buffers are those of a line dropped
-  // before; it holds until the next line is assembled.
+  // before; it holds until the next line is assembled. A line measured last (wrapping
+  // measures the line it then keeps) is not assembled again.
   TLine& AssembleSpare(const PangoFontDescription* Font, const std::string& Text) {
     TLine& b = FSpare;
+    if (FSpareMade && b.Font == Font && b.Text == Text) return b;
+    FSpareMade = true;
     b.Font = Font;
     b.Text.assign(Text);
     b.Raster = 0;
@@ -364,7 +353,8 @@ struct TWordCache::TImpl {
   // The width of a line that may never be drawn, in Pango units, or -1: assembled without
   // keeping it when it is not kept yet.
   int Measure(const PangoFontDescription* Font, const std::string& Text) {
-    const TLine* l = KeptLine(Font, Text);
+    std::size_t hash = 0;
+    const TLine* l = KeptLine(Font, Text, hash);
     if (!l) l = &AssembleSpare(Font, Text);
     return l->Ok ? l->Width : -1;
   }
@@ -375,7 +365,7 @@ struct TWordCache::TImpl {
   void DropOldestLine() {
     TLine& l = FLineAge.back();
     if (FLast == &l) FLast = nullptr;
-    FLines.erase(TLineRef{l.Font, l.Text});
+    FLines.Erase(l.Hash, &l);
     FBytes -= l.Bytes;
     FLineAge.pop_back();
   }
@@ -397,20 +387,25 @@ struct TWordCache::TImpl {
 
   // The lines kept under Key, or null; the pointer holds until the next text is kept.
   const TKeptLines* Kept(std::string_view Key) {
-    auto it = FKept.find(Key);
-    if (it == FKept.end()) return nullptr;
-    FKeptAge.splice(FKeptAge.begin(), FKeptAge, it->second);
-    return &it->second->Lines;
+    const auto* it = FindKept(Key, std::hash<std::string_view>()(Key));
+    if (!it) return nullptr;
+    FKeptAge.splice(FKeptAge.begin(), FKeptAge, *it);
+    return &(*it)->Lines;
+  }
+  const std::list<TKept>::iterator* FindKept(std::string_view Key, std::size_t Hash) const {
+    return FKept.Find(Hash, [Key](const TKept& K) { return K.Key == Key; });
   }
   const TKeptLines& Keep(std::string_view Key, TKeptLines Lines) {
-    GV_ASSERT(!FKept.contains(Key));
+    const std::size_t hash = std::hash<std::string_view>()(Key);
+    GV_ASSERT(!FindKept(Key, hash));
     TKept k{std::string(Key), std::move(Lines)};
+    k.Hash = hash;
     k.Bytes = sizeof(TKept) + 96 + k.Key.capacity() + k.Lines.Widths.capacity() * sizeof(int) +
               k.Lines.Lines.capacity() * sizeof(std::string);
     for (const std::string& l : k.Lines.Lines) k.Bytes += l.capacity() > 15 ? l.capacity() + 1 : 0;
     FKeptAge.push_front(std::move(k));
     TKept& kept = FKeptAge.front();
-    FKept.emplace(std::string_view(kept.Key), FKeptAge.begin());
+    FKept.Insert(hash, FKeptAge.begin());
     FBytes += kept.Bytes;
     Trim();
     return kept.Lines;
@@ -610,7 +605,7 @@ struct TWordCache::TImpl {
   PangoShapeFlags FFlags;
   std::unordered_map<const PangoFontDescription*, std::unique_ptr<TFontSlot>> FFonts;
   std::list<TEntry> FLru;   // most recently used first
-  std::unordered_map<TKey, std::list<TEntry>::iterator, TKeyHash> FIndex;
+  THashIndex<TEntry> FIndex;
   std::size_t FBytes = 0;
   std::size_t FLimit = 32u << 20;
   std::size_t FShaped = 0;
@@ -620,11 +615,12 @@ struct TWordCache::TImpl {
   std::vector<TRasterGlyph> FRasterGlyphs;
   std::size_t FRasterLines = 0;
   std::list<TLine> FLineAge;  // most recently used first
-  std::unordered_map<TLineRef, std::list<TLine>::iterator, TLineHash> FLines;
+  THashIndex<TLine> FLines;
   TLine* FLast = nullptr;  // the line looked up last: DrawText measures a line, then draws it
   TLine FSpare;            // where a new line is assembled
+  bool FSpareMade = false;  // FSpare holds its text assembled, not a line dropped before
   std::list<TKept> FKeptAge;  // most recently used first
-  std::unordered_map<std::string_view, std::list<TKept>::iterator> FKept;
+  THashIndex<TKept> FKept;
   std::size_t FMaskBytes = 0;
   std::size_t FMaskEpoch = 0;
   std::size_t FMasksTaken = 0;

@@ -182,6 +182,33 @@ TEST_F(WordCacheTest, StaysWithinItsLimitDroppingTheLeastRecentlyUsed) {
   }
 }
 
+// Wrapped texts, each new, drawn from shaped words where wrapping measured their lines just
+// before: the layout's breaks and pixels at every width, also for lines that were measured
+// as a candidate and then not taken.
+TEST_F(WordCacheTest, WrappedNewTextsDrawTheLayoutsLines) {
+  const char* const texts[] = {"Quarterly budget review", "Sprint demo with the client team 10:30",
+                               "Lunch", "Board meeting about the regional roadmap and hiring"};
+  int round = 0;
+  for (int width : {40, 90, 150, 400})
+    for (const char* text : texts) {
+      // A prefix of its own each round, so that no line of it is kept from before.
+      const std::string t = std::to_string(++round) + "x " + text;
+      for (TRasterCanvas* c : {Full, Fast}) {
+        SetWordCacheEnabled(c == Fast);
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(clWhite);
+        c->FillRect({0, 0, c->Width(), c->Height()});
+        c->Brush()->SetStyle(bsClear);
+        TRect r{2, 0, 2 + width, 64};
+        DrawTextA(c->Handle(), t, r, DT_WORDBREAK | DT_NOPREFIX);
+      }
+      EXPECT_EQ(Difference(), "") << width << " " << t;
+    }
+  // The newest line stays at any limit; its buffers, a long line's, would go on to the lines
+  // the tests after it count.
+  ClearTextCaches();
+}
+
 }  // namespace
 
 namespace {
