@@ -51,20 +51,18 @@ std::uint64_t TimeOrder(TDateTime Value) {
 void SortPlanItems(std::vector<TGVPlanItem*>& Items, std::size_t First) {
   struct TKey {
     std::uint64_t Start, End;
-    bool AllDay;
     TGVPlanItem* Item;
   };
   std::vector<TKey> keys;
   keys.reserve(Items.size() - std::min(First, Items.size()));
   for (std::size_t i = First; i < Items.size(); ++i)
-    keys.push_back({TimeOrder(Items[i]->StartTime()), TimeOrder(Items[i]->EndTime()), Items[i]->AllDayEvent(), Items[i]});
-  // The same order as ComparePlanItems, on numbers that compare in one step; titles are read
-  // only for ties of the other keys.
+    keys.push_back({TimeOrder(Items[i]->StartTime()), TimeOrder(Items[i]->EndTime()), Items[i]});
+  // The same order as ComparePlanItems, on numbers that compare in one step; the items
+  // themselves are read only for ties of both times.
   std::sort(keys.begin(), keys.end(), [](const TKey& A, const TKey& B) {
     if (A.Start != B.Start) return A.Start < B.Start;
     if (A.End != B.End) return A.End < B.End;
-    if (A.AllDay != B.AllDay) return A.AllDay;
-    return A.Item != B.Item && CompareTitlesDescending(A.Item->Title(), B.Item->Title()) < 0;
+    return ComparePlanItems(A.Item, B.Item) < 0;
   });
   for (std::size_t i = 0; i < keys.size(); ++i) Items[First + i] = keys[i].Item;
 }
