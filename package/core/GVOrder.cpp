@@ -1,5 +1,7 @@
 // The sort orders of a source's items and of a container's display items.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "GVInternal.h"
 
@@ -32,22 +34,35 @@ int ComparePlanItems(const TGVPlanItem* A, const TGVPlanItem* B) {
   return CompareTitlesDescending(A->Title(), B->Title());
 }
 
+namespace {
+
+// A date-time as an unsigned number in the order CompareTimes gives: both zeros alike, every
+// value that is not a number alike and after all the numbers.
+std::uint64_t TimeOrder(TDateTime Value) {
+  if (Value != Value) return UINT64_MAX;
+  if (Value == 0) Value = 0;  // -0 is 0
+  std::uint64_t bits;
+  std::memcpy(&bits, &Value, sizeof bits);
+  return bits & (std::uint64_t(1) << 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+}  // namespace
+
 void SortPlanItems(std::vector<TGVPlanItem*>& Items, std::size_t First) {
   struct TKey {
-    TDateTime Start, End;
-    bool AllDay;
+    std::uint64_t Start, End;
     TGVPlanItem* Item;
   };
   std::vector<TKey> keys;
   keys.reserve(Items.size() - std::min(First, Items.size()));
   for (std::size_t i = First; i < Items.size(); ++i)
-    keys.push_back({Items[i]->StartTime(), Items[i]->EndTime(), Items[i]->AllDayEvent(), Items[i]});
-  // The same order as ComparePlanItems; titles are read only for ties of the other keys.
+    keys.push_back({TimeOrder(Items[i]->StartTime()), TimeOrder(Items[i]->EndTime()), Items[i]});
+  // The same order as ComparePlanItems, on numbers that compare in one step; the items
+  // themselves are read only for ties of both times.
   std::sort(keys.begin(), keys.end(), [](const TKey& A, const TKey& B) {
-    if (int c = CompareTimes(A.Start, B.Start)) return c < 0;
-    if (int c = CompareTimes(A.End, B.End)) return c < 0;
-    if (A.AllDay != B.AllDay) return A.AllDay;
-    return A.Item != B.Item && CompareTitlesDescending(A.Item->Title(), B.Item->Title()) < 0;
+    if (A.Start != B.Start) return A.Start < B.Start;
+    if (A.End != B.End) return A.End < B.End;
+    return ComparePlanItems(A.Item, B.Item) < 0;
   });
   for (std::size_t i = 0; i < keys.size(); ++i) Items[First + i] = keys[i].Item;
 }

@@ -1,5 +1,6 @@
 // Plan items and their icon lists.
 #include <algorithm>
+#include <utility>
 
 #include "GVConsts.h"
 #include "GVPlanners.h"
@@ -210,6 +211,10 @@ void TGVPlanItem::SetAllDayEvent(bool Value) {
 
 void TGVPlanItem::SetTitle(const std::string& Value) {
   ChangeValue(FTitle != Value, [&] { FTitle = Value; });
+}
+
+void TGVPlanItem::SetTitle(std::string&& Value) {
+  ChangeValue(FTitle != Value, [&] { FTitle = std::move(Value); });
 }
 
 void TGVPlanItem::SetColor(TColor Value) {

@@ -116,6 +116,7 @@ public:
   void SetAllDayEvent(bool Value);
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
+  void SetTitle(std::string&& Value);  // takes the text over rather than copying it
   vcl::TDateTime StartTime() const { return FStartTime; }
   // Pulls an earlier end along to the new start.
   void SetStartTime(vcl::TDateTime Value);

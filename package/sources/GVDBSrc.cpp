@@ -61,7 +61,7 @@ void TGVPlannerDataLink::DataSetChanged() {
 
 void TGVPlannerDataLink::DataSetScrolled(int Distance) {
   FScrolling = true;
-  auto done = vcl::ScopeExit([this] { FScrolling = false; });
+  auto done = vcl::ScopeExit([this]() noexcept { FScrolling = false; });
   vcl::TDataLink::DataSetScrolled(Distance);
 }
 
@@ -283,7 +283,7 @@ void TGVDBSource::CheckResourceMapping() const {
 
 template <class A> void TGVDBSource::Updating(A Action) {
   FUpdating = true;
-  auto done = vcl::ScopeExit([this] { FUpdating = false; });
+  auto done = vcl::ScopeExit([this]() noexcept { FUpdating = false; });
   Action();
 }
 

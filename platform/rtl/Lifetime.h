@@ -80,7 +80,9 @@ template <class T, class... A> TOwned<T> MakeOwned(A&&... Args) {
 
 template <class F> class [[nodiscard]] TScopeExit {
 public:
-  explicit TScopeExit(F Action) : FAction(std::move(Action)), FExceptions(std::uncaught_exceptions()) {}
+  // An action that cannot raise needs no count of the exceptions in flight (a call per guard,
+  // which walks of listeners pay per notification).
+  explicit TScopeExit(F Action) : FAction(std::move(Action)), FExceptions(Raises ? std::uncaught_exceptions() : 0) {}
   TScopeExit(TScopeExit&& Other) noexcept(std::is_nothrow_move_constructible_v<F>)
       : FAction(std::move(Other.FAction)), FExceptions(Other.FExceptions), FActive(Other.FActive) {
     Other.FActive = false;
@@ -91,7 +93,9 @@ public:
   ~TScopeExit() noexcept(false) {
     if (!FActive) return;
     FActive = false;
-    if (std::uncaught_exceptions() > FExceptions) {
+    if constexpr (!Raises) {
+      FAction();
+    } else if (std::uncaught_exceptions() > FExceptions) {
       try {
         FAction();
       } catch (...) {
@@ -105,6 +109,7 @@ public:
   void Dismiss() { FActive = false; }
 
 private:
+  static constexpr bool Raises = !std::is_nothrow_invocable_v<F&>;
   F FAction;
   int FExceptions;
   bool FActive = true;
@@ -260,7 +265,7 @@ public:
   template <class F> void ForEach(F&& Action) {
     std::size_t end = FItems.size();
     ++FWalking;
-    auto done = ScopeExit([this] {
+    auto done = ScopeExit([this]() noexcept {
       --FWalking;
       Compact();
     });
@@ -269,13 +274,13 @@ public:
   }
 
 private:
-  void Compact() {
+  // In place: it allocates nothing, so it cannot fail.
+  void Compact() noexcept {
     if (FWalking || FHoles == 0) return;
-    std::vector<T*> kept;
-    kept.reserve(FItems.size() - FHoles);
+    std::size_t kept = 0;
     for (T* p : FItems)
-      if (p) kept.push_back(p);
-    FItems.swap(kept);
+      if (p) FItems[kept++] = p;
+    FItems.resize(kept);
     FHoles = 0;
   }
   std::vector<T*> FItems;

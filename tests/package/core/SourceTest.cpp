@@ -1,3 +1,4 @@
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -25,6 +26,23 @@ TEST_F(Source, ItemsAreReadInSortOrder) {
   EXPECT_EQ(Src->IndexOf(Src->Items(3)), 3);
   EXPECT_EQ(Src->IndexOf(nullptr), -1);
   EXPECT_THROW(Src->Items(8), EListError);
+}
+
+// Times at the edges of the number line, added in a scrambled order and sorted together:
+// both zeros tie (all-day first, then the titles decide), values that are not numbers tie
+// after every number.
+TEST_F(Source, ExtremeTimesSortAsTheyCompare) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::pair<double, std::string>> times{
+      {nan, "nan a"}, {-0.0, "zero a"}, {1e300, "huge"},      {-inf, "minus inf"}, {0.0, "zero b"},
+      {-1e-300, "tiny below"}, {inf, "inf"}, {-nan, "nan b"}, {5e-324, "tiny above"}, {-0.0, "zero c"},
+      {-1e300, "huge below"}, {1.5, "one and a half"}};
+  for (const auto& [t, title] : times) AddTimed(title, t, t);
+  AddTimed("all day zero", -0.0, 0.0, true);
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"minus inf", "huge below", "tiny below", "all day zero", "zero c",
+                                                "zero b", "zero a", "tiny above", "one and a half", "huge", "inf",
+                                                "nan b", "nan a"}));
+  for (int i = 1; i < Src->Count(); ++i) EXPECT_LE(ComparePlanItems(Src->Items(i - 1), Src->Items(i)), 0) << i;
 }
 
 // Random additions, changes and removals inside and outside brackets, with reads in between
