@@ -532,7 +532,8 @@ TEST_F(SDLWindowTest, OneCloseRequestEndsAModalFormWithNothingElseToDo) {
   int asked = 0;
   dialog->OnCloseQuery = [&](TObject*, bool&) { ++asked; };
   // Other input from a thread of the test: every 100 ms until the request is sent, so that the
-  // loop gets round to the window, then only once the request has had 2 s to be taken.
+  // loop gets round to the window; then none for 2 s, the time the request has to be taken; then
+  // every 100 ms again, so that a loop that missed it still comes to its deadline.
   std::atomic<bool> requested{false}, done{false}, rescued{false};
   std::thread waker([&] {
     auto wake = [] {
