@@ -91,6 +91,21 @@ protected:
   }
 };
 
+// The helper's connection opens also right after the X server's last client left, while the
+// server starts afresh (as Xvfb does under xvfb-run), as when a test follows one whose program
+// ended. Only a process that holds no other connection (one test of its own, as CTest runs it)
+// sees the server start afresh.
+TEST(XDisplayTest, OpensRightAfterTheLastClientLeft) {
+  std::string missing = gvxtest::DisplayMissing();
+  if (!missing.empty() && std::getenv("GV_REQUIRE_DISPLAY")) FAIL() << missing;
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(gvxtest::DisplayMissing(), "") << "round " << i;
+    TXDisplay display;
+    ASSERT_TRUE(display.IsOpen()) << "round " << i;
+  }
+}
+
 constexpr const char* Title = "Tembrel SDL host test";
 
 class SDLWindowTest : public TGVTest {
