@@ -479,15 +479,23 @@ void TSDLHost::Handle(const SDL_Event& E) {
   SyncCapture();
 }
 
-// Follows the platform's windows, presents the finished paints, then waits for an SDL event or
-// the next timer and handles what came. False when nothing can come: no timer runs and no
-// window shows.
+// Handles the SDL events and messages that wait, follows the platform's windows and presents
+// the finished paints; only when none of that handled anything does it wait for an SDL event
+// or the next timer and handle what came. True once something was handled or may come; false
+// when nothing can come: no timer runs and no window shows.
 bool TSDLHost::WaitMessage() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e);
-  HostProcessMessages();
+  bool handled = false;
+  auto dispatch = [&handled] {
+    while (HostProcessMessage()) handled = true;
+  };
+  while (SDL_PollEvent(&e)) {
+    Handle(e);
+    handled = true;
+  }
+  dispatch();
   Sync();
-  HostProcessMessages();
+  dispatch();
   if (HostMessagesPending()) return true;
   bool shown = false;
   for (auto& [w, t] : FTops) {
@@ -499,6 +507,9 @@ bool TSDLHost::WaitMessage() {
                  !std::equal(layout.begin(), layout.end(), t.Layout.begin(), SameRect);
     if (t.Dirty || moved || !t.Composed) Present(w, t, true);
   }
+  // What was handled may have ended the caller's loop (a close request ending a modal form): the
+  // caller looks before anything more is waited for.
+  if (handled) return true;
   int timeout = -1;
   double now = Milliseconds();
   for (const TTimerRec& r : M().Timers) {

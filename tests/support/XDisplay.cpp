@@ -22,10 +22,24 @@ namespace gvxtest {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+// A connection to the display Name; nullptr when none opens within 3 s. A server whose last
+// client just left refuses connections for a moment while it starts afresh (Xvfb does, as
+// xvfb-run runs it): that is waited out.
+Display* OpenDisplay(const char* Name) {
+  auto deadline = Clock::now() + std::chrono::seconds(3);
+  for (;;) {
+    if (Display* d = XOpenDisplay(Name)) return d;
+    if (Clock::now() >= deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+}  // namespace
+
 std::string DisplayMissing() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "no X display: DISPLAY is not set (run under xvfb-run)";
-  Display* d = XOpenDisplay(name);
+  Display* d = OpenDisplay(name);
   if (!d) return std::string("no X display: cannot open DISPLAY=") + name;
   XCloseDisplay(d);
   return "";
@@ -58,7 +72,7 @@ bool& PumpWhileRunning() {
 
 TXDisplay::TXDisplay() {
   const char* name = std::getenv("DISPLAY");
-  if (name && *name) FDisplay = XOpenDisplay(name);
+  if (name && *name) FDisplay = OpenDisplay(name);
 }
 
 TXDisplay::~TXDisplay() {

@@ -14,7 +14,8 @@ struct _XDisplay;  // Xlib's Display
 
 namespace gvxtest {
 
-// Why no X display can be opened ("" when one can): $DISPLAY unset or the server unreachable.
+// Why no X display can be opened ("" when one can): $DISPLAY unset or the server unreachable
+// for 3 s.
 std::string DisplayMissing();
 
 // Runs the message loop of the platform's host (HostProcessMessages, then WaitMessage, woken
@@ -23,7 +24,7 @@ bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
 // Runs the message loop for Ms milliseconds.
 void PumpFor(int Ms);
 
-// A connection to the X display named by $DISPLAY.
+// A connection to the X display named by $DISPLAY (waiting out a server that starts afresh).
 class TXDisplay {
 public:
   TXDisplay();

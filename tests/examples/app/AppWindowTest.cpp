@@ -159,11 +159,6 @@ protected:
     int status = -1;
     bool reaped = false;
     const auto ended = [&] { return reaped || (reaped = waitpid(Pid, &status, WNOHANG) == Pid); };
-    if (!Eventually(ended, 5000)) {
-      // A close request right after an edit is sometimes not taken: the second one is.
-      std::fprintf(stderr, "note: the first close request was not taken; asking again\n");
-      ASSERT_TRUE(X11.RequestClose(Window));
-    }
     ASSERT_TRUE(Eventually(ended, 20000)) << "the program did not end\n" << ReadLog();
     Pid = 0;
     const std::string log = ReadLog();

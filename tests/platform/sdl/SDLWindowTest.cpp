@@ -1,12 +1,15 @@
 // Real windows on the SDL host, driven through the X server with xdotool while the test pumps
 // its own message loop, and read back from the screen.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GVTestBase.h"
@@ -87,6 +90,21 @@ protected:
     TLogger::Dispatch(Message);
   }
 };
+
+// The helper's connection opens also right after the X server's last client left, while the
+// server starts afresh (as Xvfb does under xvfb-run), as when a test follows one whose program
+// ended. Only a process that holds no other connection (one test of its own, as CTest runs it)
+// sees the server start afresh.
+TEST(XDisplayTest, OpensRightAfterTheLastClientLeft) {
+  std::string missing = gvxtest::DisplayMissing();
+  if (!missing.empty() && std::getenv("GV_REQUIRE_DISPLAY")) FAIL() << missing;
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(gvxtest::DisplayMissing(), "") << "round " << i;
+    TXDisplay display;
+    ASSERT_TRUE(display.IsOpen()) << "round " << i;
+  }
+}
 
 constexpr const char* Title = "Tembrel SDL host test";
 
@@ -515,6 +533,63 @@ TEST_F(SDLWindowTest, TimersRunOnRealTimeAndAModalLoopWaitsForInput) {
   EXPECT_EQ(dialog->ShowModal(), mrOk);
   EXPECT_TRUE(clicked);
   EXPECT_FALSE(dialog->Visible());
+}
+
+// One close request ends a modal form through its close query, also when the request is
+// already waiting as the loop goes idle and nothing else (no timer, no input) would wake it.
+TEST_F(SDLWindowTest, OneCloseRequestEndsAModalFormWithNothingElseToDo) {
+  using namespace std::chrono_literals;
+  auto* dialog = New<TForm>(nullptr);
+  auto freeDialog = ScopeExit([dialog] { dialog->Free(); });
+  const char* caption = "Tembrel modal close";
+  dialog->SetCaption(caption);
+  dialog->SetBounds(150, 150, 200, 120);
+  int asked = 0;
+  dialog->OnCloseQuery = [&](TObject*, bool&) { ++asked; };
+  // Other input from a thread of the test: every 100 ms until the request is sent, so that the
+  // loop gets round to the window; then none for 2 s, the time the request has to be taken; then
+  // every 100 ms again, so that a loop that missed it still comes to its deadline.
+  std::atomic<bool> requested{false}, done{false}, rescued{false};
+  std::thread waker([&] {
+    auto wake = [] {
+      SDL_Event e{};
+      e.type = SDL_USEREVENT;
+      SDL_PushEvent(&e);
+    };
+    for (; !done && !requested; std::this_thread::sleep_for(100ms)) wake();
+    for (auto until = std::chrono::steady_clock::now() + 2s; !done && std::chrono::steady_clock::now() < until;)
+      std::this_thread::sleep_for(10ms);
+    for (rescued = !done; !done; std::this_thread::sleep_for(100ms)) wake();
+  });
+  auto joinWaker = ScopeExit([&] {
+    done = true;
+    waker.join();
+  });
+  auto start = std::chrono::steady_clock::now();
+  Application()->OnIdle = [&](TObject*, bool&) {
+    if (std::chrono::steady_clock::now() - start > 15s) dialog->SetModalResult(mrAbort);
+    // Sent once the window shows and no timer runs (the caret's blinks would wake the loop).
+    unsigned long w = requested || !wm::M().Timers.empty() ? 0 : X11.WaitForWindow(caption, 0);
+    if (!w) return;
+    ASSERT_TRUE(X11.RequestClose(w));
+    requested = true;
+    // Idle until SDL has the request queued: the loop finds it as it goes to wait.
+    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+      SDL_PumpEvents();
+      SDL_Event queued[64];
+      int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+      if (std::any_of(queued, queued + std::max(n, 0),
+                      [](const SDL_Event& E) { return E.window.event == SDL_WINDOWEVENT_CLOSE; }))
+        return;
+      std::this_thread::sleep_for(5ms);
+    }
+    ADD_FAILURE() << "the close request never reached SDL";
+  };
+  auto noIdle = ScopeExit([] { Application()->OnIdle = nullptr; });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_TRUE(requested) << "no moment without a timer came";
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(rescued) << "the close request was taken only when other input came";
 }
 
 // The application's own loop waits on the SDL host and ends when the main form is closed.
