@@ -1,5 +1,5 @@
 // The source and the view of the week benchmarks. The source: 99,000 items over the year around the week shown and
-// 1,000 inside it, one to three hours long, a few all-day, in three rooms.
+// 1,000 inside it (or InWeek), one to three hours long, a few all-day, in three rooms.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace benchweek {
 
 inline const char* const Rooms[] = {"North", "South", "East"};
 
-inline void Fill(TGVPlannerSource* Source, vcl::TDateTime Week) {
+inline void Fill(TGVPlannerSource* Source, vcl::TDateTime Week, int InWeek = 1000) {
   using namespace vcl;
   uint32_t seed = 4711;
   auto next = [&seed](int n) {
@@ -34,7 +34,7 @@ inline void Fill(TGVPlannerSource* Source, vcl::TDateTime Week) {
     while (day >= Week && day < Week + 7) day = yearStart + next(365);
     add(day, i);
   }
-  for (int i = 0; i < 1000; ++i) add(Week + next(7), 99000 + i);
+  for (int i = 0; i < InWeek; ++i) add(Week + next(7), 99000 + i);
 }
 
 // The view: a 1920 x 1080 week of View on Form, 7 days by the three rooms grouped by date,
