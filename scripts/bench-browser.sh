@@ -3,7 +3,7 @@
 # same items, paired samples in one run, at 100, 1,000 and 10,000 items in the week, and prints
 # each side's median and the ratio for "next week" and "first frame". Installs what is missing
 # (Chromium, Node.js, the calendar under build/browser), builds week_sampler in a Release build.
-# Usage: scripts/bench-browser.sh [--counts 100,1000,10000] [--samples 30,20,7] [--warmup 2]
+# Usage: scripts/bench-browser.sh [--counts 100,1000,10000] [--samples 30,20,7] [--warmup 4]
 #                                 [--screenshot DIR]
 # GV_BENCH_BUILD sets the build folder (default build/rel), GV_JOBS the build jobs (default 3).
 set -euo pipefail
@@ -43,4 +43,4 @@ cmake --build "$build" --parallel "$jobs" --target week_sampler
 
 node "$root/bench/browser/compare.mjs" --sampler "$build/bench/week_sampler" \
   --calendar "$work/node_modules/fullcalendar-scheduler/index.global.min.js" --work "$work/run" \
-  --samples 30,20,7 --warmup 2 "$@"
+  "$@"

@@ -5,7 +5,7 @@
 // both meet the same load; each side's median and their ratio are printed.
 //
 //   node compare.mjs --sampler PATH --calendar PATH --work DIR [--counts 100,1000,10000]
-//                    [--samples 40,40,15] [--warmup 3] [--chromium chromium] [--screenshot DIR]
+//                    [--samples 30,20,7] [--warmup 4] [--chromium chromium] [--screenshot DIR]
 //
 // --screenshot writes the browser's week of each count, as first shown, to DIR/week-N.png.
 // Exits non-zero with a message when a side fails.
@@ -18,7 +18,7 @@ import { pathToFileURL, fileURLToPath } from 'node:url';
 import { loadavg, cpus } from 'node:os';
 
 function options() {
-  const o = { counts: '100,1000,10000', samples: '40,40,15', chromium: 'chromium', warmup: '3' };
+  const o = { counts: '100,1000,10000', samples: '30,20,7', chromium: 'chromium', warmup: '4' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     if (!argv[i].startsWith('--') || argv[i + 1] === undefined) throw new Error('bad argument ' + argv[i]);
@@ -30,6 +30,9 @@ function options() {
   const samples = o.samples.split(',').map(Number);
   o.samples = o.counts.map((_, i) => samples[Math.min(i, samples.length - 1)]);
   o.warmup = Number(o.warmup);
+  const whole = (x, least) => Number.isInteger(x) && x >= least;
+  if (!o.counts.every(x => whole(x, 1)) || !o.samples.every(x => whole(x, 1)) || !whole(o.warmup, 0))
+    throw new Error('--counts and --samples take positive whole numbers, --warmup a whole number');
   return o;
 }
 
@@ -189,6 +192,6 @@ async function main() {
 }
 
 main().catch(e => {
-  console.error('bench-browser: ' + (e.stack ?? e));
+  console.error('bench-browser: ' + (e.message ?? e));
   process.exit(1);
 });

@@ -6,16 +6,16 @@
 //
 // Reads commands from standard input, one a line, and answers each with one line on standard
 // output:
-//   next   the view moves away a week (not timed), then back: the wall-clock milliseconds of
-//          the change of date and the host's paint of the week
-//   first  the wall-clock milliseconds of a newly made view shown and painted by the host
-//          (the view is destroyed afterwards, not timed)
+//   next   the view (made and painted on first use) moves away a week (not timed), then back:
+//          the wall-clock milliseconds of the change of date and the host's paint of the week
+//   first  the wall-clock milliseconds of a newly made view shown and painted by the host (the
+//          view kept for "next" goes before, and the new view afterwards, neither timed)
 //   events PATH
 //          writes every item of the source to PATH as a script that sets weekEvents to an
 //          array of [room, title, start, minutes, all day, "#rrggbb"], the start in minutes
 //          from the week's Monday; answers "ok", or "error ..." when the file cannot be written
 //   quit   ends the program
-// Prints "ready" once the source is filled and a first view was painted; an unknown command
+// Prints "ready" once the source is filled and the form shown; an unknown command
 // is answered with "error ..." and the program goes on.
 #include <chrono>
 #include <cmath>
@@ -42,7 +42,7 @@ double NowMs() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The form, the source and the view kept for "next".
+// The form, the source and the view kept for "next" (none until the first "next").
 class TSampler {
 public:
   explicit TSampler(int InWeek) {
@@ -53,11 +53,14 @@ public:
     FSource = New<TGVPlannerSource>(FForm.Get());
     benchweek::Fill(FSource, Week, InWeek);
     FForm->Show();
-    FView.Reset(NewView());
     HeadlessHost()->ProcessMessages();
   }
 
   double Next() {
+    if (!FView) {
+      FView.Reset(NewView());
+      Show(FView.Get());
+    }
     FView->SetDate(Week + 7);
     Show(FView.Get());
     const double t0 = NowMs();
@@ -67,6 +70,11 @@ public:
   }
 
   double First() {
+    // The view kept for "next" goes (not timed): the new view is the only one painted.
+    if (FView) {
+      FView.Reset(nullptr);
+      HeadlessHost()->ProcessMessages();
+    }
     const double t0 = NowMs();
     TOwned<TGVDayPlanner> view(NewView());
     Show(view.Get());
