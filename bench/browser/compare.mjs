@@ -7,7 +7,8 @@
 //   node compare.mjs --sampler PATH --calendar PATH --work DIR [--counts 100,1000,10000]
 //                    [--samples 30,20,7] [--warmup 4] [--chromium chromium] [--screenshot DIR]
 //
-// --screenshot writes the browser's week of each count, as first shown, to DIR/week-N.png.
+// --screenshot writes the browser's week of each count, as first shown, to DIR/week-N.png and
+// the library's to DIR/week-N-library.png.
 // Exits non-zero with a message when a side fails.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
@@ -156,6 +157,7 @@ async function main() {
         if (o.screenshot) {
           const { data } = await browser.send('Page.captureScreenshot', { format: 'png' });
           writeFileSync(resolve(o.screenshot, `week-${count}.png`), Buffer.from(data, 'base64'));
+          await sampler.ask('picture ' + resolve(o.screenshot, `week-${count}-library.png`));
         }
         for (const [name, command, fn] of [['next week', 'next', 'weekNext'], ['first frame', 'first', 'weekFirst']]) {
           for (let i = 0; i < o.warmup; ++i) {

@@ -14,6 +14,9 @@
 //          writes every item of the source to PATH as a script that sets weekEvents to an
 //          array of [room, title, start, minutes, all day, "#rrggbb"], the start in minutes
 //          from the week's Monday; answers "ok", or "error ..." when the file cannot be written
+//   picture PATH
+//          writes the kept view's week (made on first use) as a PNG picture to PATH; answers
+//          "ok", or "error ..." when the file cannot be written
 //   quit   ends the program
 // Prints "ready" once the source is filled and the form shown; an unknown command
 // is answered with "error ..." and the program goes on.
@@ -28,6 +31,7 @@
 #include "GVDay.h"
 #include "controls/Forms.h"
 #include "controls/Host.h"
+#include "graphics/Canvases.h"
 #include "rtl/Lifetime.h"
 #include "../WeekSource.h"
 
@@ -57,10 +61,7 @@ public:
   }
 
   double Next() {
-    if (!FView) {
-      FView.Reset(NewView());
-      Show(FView.Get());
-    }
+    KeptView();
     FView->SetDate(Week + 7);
     Show(FView.Get());
     const double t0 = NowMs();
@@ -82,6 +83,21 @@ public:
     view.Reset(nullptr);
     HeadlessHost()->ProcessMessages();
     return ms;
+  }
+
+  // Paints the kept view's week into a picture at Path; false when the file cannot be written.
+  bool WritePicture(const std::string& Path) {
+    TGVDayPlanner* view = KeptView();
+    view->SetDate(Week);
+    Show(view);
+    TOwned<TRasterCanvas> canvas(New<TRasterCanvas>(1920, 1080));
+    view->PaintTo(canvas.Get(), 0, 0);
+    try {
+      canvas->SaveToPng(Path);
+    } catch (const Exception&) {
+      return false;
+    }
+    return true;
   }
 
   // Writes the items as weekEvents to Path; false when the file cannot be written.
@@ -119,6 +135,13 @@ private:
     }
     return q + '"';
   }
+  TGVDayPlanner* KeptView() {
+    if (!FView) {
+      FView.Reset(NewView());
+      Show(FView.Get());
+    }
+    return FView.Get();
+  }
   TGVDayPlanner* NewView() {
     auto* view = New<TGVDayPlanner>(FForm.Get());
     benchweek::SetUpWeek(view, FForm.Get(), FSource, Week);
@@ -153,6 +176,8 @@ int main(int argc, char** argv) {
       std::cout << sampler.First() << std::endl;
     else if (line.rfind("events ", 0) == 0)
       std::cout << (sampler.WriteEvents(line.substr(7)) ? "ok" : "error cannot write " + line.substr(7)) << std::endl;
+    else if (line.rfind("picture ", 0) == 0)
+      std::cout << (sampler.WritePicture(line.substr(8)) ? "ok" : "error cannot write " + line.substr(8)) << std::endl;
     else if (line == "quit")
       break;
     else
