@@ -128,10 +128,16 @@ class Browser {
   }
 }
 
-const median = xs => {
+// A pause between samples: whatever a side left running in the background dies down.
+const settle = () => new Promise(r => setTimeout(r, 20));
+// The Q quantile of Xs, between the two nearest samples.
+const quantile = (xs, q) => {
   const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+  const at = (s.length - 1) * q, lo = Math.floor(at);
+  return lo + 1 < s.length ? s[lo] + (s[lo + 1] - s[lo]) * (at - lo) : s[lo];
 };
+const median = xs => quantile(xs, 0.5);
+const spread = xs => `${quantile(xs, 0.25).toFixed(2)}..${quantile(xs, 0.75).toFixed(2)}`;
 const load = () => loadavg().map(x => x.toFixed(2)).join(' ');
 
 async function main() {
@@ -166,18 +172,21 @@ async function main() {
           }
           const lib = [], web = [];
           for (let i = 0; i < o.samples[k]; ++i) {
+            const libSample = async () => { await settle(); lib.push(await sampler.sample(command)); };
+            const webSample = async () => { await settle(); web.push(await browser.evaluate(fn + '()')); };
             if (i % 2 === 0) {
-              lib.push(await sampler.sample(command));
-              web.push(await browser.evaluate(fn + '()'));
+              await libSample();
+              await webSample();
             } else {
-              web.push(await browser.evaluate(fn + '()'));
-              lib.push(await sampler.sample(command));
+              await webSample();
+              await libSample();
             }
           }
           const l = median(lib), w = median(web);
           rows.push({ count, name, samples: lib.length, l, w, ratio: w / l, paired: median(web.map((x, j) => x / lib[j])) });
           const r = rows.at(-1);
-          console.log(`  N=${count} ${name}: library ${l.toFixed(2)} ms, browser ${w.toFixed(2)} ms, ${r.ratio.toFixed(1)}x (load ${load()})`);
+          console.log(`  N=${count} ${name}: library ${l.toFixed(2)} ms (quartiles ${spread(lib)}), ` +
+                      `browser ${w.toFixed(2)} ms (${spread(web)}), ${r.ratio.toFixed(1)}x (load ${load()})`);
         }
       } finally {
         await sampler.close();
