@@ -98,8 +98,13 @@ public:
 
 protected:
   void Member(const std::string& Name, TMethod Get, TMethod Put = nullptr) {
-    DefineMember(Name, Recording(std::move(Get)), Put ? Recording(std::move(Put)) : nullptr);
+    DefineMember(Name, Recording(std::move(Get), false), Put ? Recording(std::move(Put), false) : nullptr);
   }
+  // As Member, but every call runs CheckAccess first (which raises to refuse it).
+  void GuardedMember(const std::string& Name, TMethod Get, TMethod Put = nullptr) {
+    DefineMember(Name, Recording(std::move(Get), true), Put ? Recording(std::move(Put), true) : nullptr);
+  }
+  virtual void CheckAccess() const {}
   std::string SourceName() const override { return "Outlook"; }
   void* FindInterface(const IID& Iid) override {
     if (Iid == FIid) return static_cast<IDispatch*>(this);
@@ -107,9 +112,10 @@ protected:
   }
 
 private:
-  TMethod Recording(TMethod M) {
-    return [this, M = std::move(M)](const TArgs& Args) {
+  TMethod Recording(TMethod M, bool Guarded) {
+    return [this, M = std::move(M), Guarded](const TArgs& Args) {
       try {
+        if (Guarded) CheckAccess();
         return M(Args);
       } catch (const EOleSysError& E) {
         FCode = E.ErrorCode();
@@ -279,15 +285,9 @@ protected:
   TStoreSet& Store() const { return FNS->State().Store; }
   // Defines a member that fails unless the namespace is logged on.
   void SessionMember(const std::string& Name, TMethod Get, TMethod Put = nullptr) {
-    auto guard = [this](TMethod M) -> TMethod {
-      if (!M) return nullptr;
-      return [this, M = std::move(M)](const TArgs& Args) {
-        FNS->CheckLoggedOn();
-        return M(Args);
-      };
-    };
-    Member(Name, guard(std::move(Get)), guard(std::move(Put)));
+    GuardedMember(Name, std::move(Get), std::move(Put));
   }
+  void CheckAccess() const override { FNS->CheckLoggedOn(); }
 
   TComPtr<TNameSpaceObj> FNS;
 };

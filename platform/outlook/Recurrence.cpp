@@ -55,6 +55,54 @@ TDateTime WallValue(icaltimetype T) {
   return v;
 }
 
+}  // namespace
+
+bool SeriesSpan(const TAppointmentData& Series, TDateTime& First, TDateTime& Last) {
+  // A wall time of any zone lies within a day and a few hours of the local time it stands for.
+  constexpr double Margin = 2;
+  const TDateTime length = std::max(0.0, Series.End - Series.Start);
+  First = std::min(Series.Start, Series.End);
+  Last = std::max(Series.Start, Series.End);
+  if (!Series.SeriesMissing) {
+    std::vector<const std::string*> rules;
+    if (!Series.RRule.empty()) rules.push_back(&Series.RRule);
+    for (const std::string& r : Series.MoreRRules) rules.push_back(&r);
+    for (const std::string* text : rules) {
+      icalrecurrencetype rule = icalrecurrencetype_from_string(text->c_str());
+      if (rule.freq == ICAL_NO_RECURRENCE) return false;
+      TDateTime lastStart;
+      if (rule.count > 0) {
+        // Only a fixed step gives the last of a count without walking (as the planner jumps).
+        const long long step = FixedStep(rule, Series.AllDayEvent);
+        const double days = static_cast<double>(rule.count - 1) * static_cast<double>(step) / 86400.0;
+        if (!step || days > 10000.0 * 366) return false;
+        lastStart = Series.Start + days;
+      } else if (icaltimetype until = rule.until; !icaltime_is_null_time(until)) {
+        until.zone = nullptr;  // its wall time is near enough
+        if (!FromIcal(until, lastStart)) return false;
+        lastStart += 1;  // a date UNTIL takes its whole day
+      } else {
+        return false;
+      }
+      Last = std::max(Last, lastStart + length);
+    }
+    for (TDateTime d : Series.RDates) {
+      First = std::min(First, d);
+      Last = std::max(Last, d + length);
+    }
+  }
+  for (const TOverride& o : Series.Overrides) {
+    if (o.Cancelled) continue;
+    First = std::min({First, o.Start, o.End});
+    Last = std::max({Last, o.Start, o.End});
+  }
+  First -= Margin;
+  Last += Margin;
+  return true;
+}
+
+namespace {
+
 // One occurrence a rule or an RDATE gives: its local start and the day it falls on in the
 // series' zone.
 struct TCandidate {

@@ -44,6 +44,12 @@ private:
 // the file lacks).
 bool Recurs(const TAppointmentData& Data);
 
+// The local times within which every occurrence ExpandSeries can give of Series lies (its
+// rules' ends, its RDATEs and shown overrides, with a margin for its zone): true with First
+// and Last; false when only walking its rules could tell (a rule without end, a COUNT rule of
+// no fixed step, one libical cannot read).
+bool SeriesSpan(const TAppointmentData& Series, vcl::TDateTime& First, vcl::TDateTime& Last);
+
 // The occurrences of Series that overlap [Low, High], by start, each with the series' fields
 // (its own where an override changed it), Occurrence set and RecurrenceId its original start;
 // at most TStoreSet::MaxOccurrences. Zone: the zone the series recurs in (nullptr: local
