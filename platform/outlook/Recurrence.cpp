@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <strings.h>
 
 #include "com/ComObj.h"
 #include "outlook/OutlookCodes.h"
@@ -30,6 +31,8 @@ namespace {
 // The occurrences a rule may step through; a COUNT rule that needs more to reach its window
 // is an error rather than a silently short result.
 constexpr int MaxSteps = 200000;
+// The last year libical's iterator gives occurrences in.
+constexpr int LastIteratedYear = 2582;
 
 // The time between two occurrences of a rule that steps by a fixed time (seconds to weeks,
 // no BY parts), in seconds; 0 for every other rule.
@@ -204,7 +207,24 @@ bool TPlanner::Walk(const std::string& Text, std::vector<TCandidate>& Out) {
   int steps = 0, inWindow = 0;
   bool past = false;  // past the window (a learning rule goes on to its end)
   icaltimetype last = icaltime_null_time();
-  for (icaltimetype t = icalrecur_iterator_next(it);; t = icalrecur_iterator_next(it)) {
+  // Whole days from the window on (no BY parts, a wall-time end): stepped here as the
+  // iterator steps them, without its calendar arithmetic per occurrence.
+  const bool byDays = jumped && (rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_WEEKLY_RECURRENCE) &&
+                      (!rule.rscale || strcasecmp(rule.rscale, "GREGORIAN") == 0) &&
+                      (icaltime_is_null_time(rule.until) || !rule.until.zone);
+  const int stepDays = static_cast<int>(FixedStep(rule, S.AllDayEvent) / 86400);
+  icaltimetype stepped = first;
+  bool started = false;
+  auto next = [&] {
+    if (!byDays) return icalrecur_iterator_next(it);
+    if (started) icaltime_adjust(&stepped, stepDays, 0, 0, 0);
+    started = true;
+    if (stepped.year > LastIteratedYear ||
+        (!icaltime_is_null_time(rule.until) && icaltime_compare(stepped, rule.until) > 0))
+      return icaltime_null_time();
+    return stepped;
+  };
+  for (icaltimetype t = next();; t = next()) {
     if (icaltime_is_null_time(t)) {
       if (learning && !icaltime_is_null_time(last)) Ends.Learn(key, last);
       break;

@@ -1,7 +1,8 @@
 // Internal: the occurrences of a recurring series within a window. A small planner picks how
 // each rule reaches the window (a jump by arithmetic for fixed steps, a counted end the store
 // learnt before, or a plain walk), hands libical's iterator its start and UNTIL as wall times
-// of the series' zone, and a separate filter merges the rules' occurrences with the RDATEs,
+// of the series' zone (whole days and weeks it steps itself, as the iterator would), and a
+// separate filter merges the rules' occurrences with the RDATEs,
 // leaves out EXDATEs and overridden occurrences, adds the overrides and keeps the window.
 #pragma once
 
