@@ -172,7 +172,14 @@ bool TPlanner::Walk(const std::string& Text, std::vector<TCandidate>& Out) {
   if (long long step = FixedStep(rule, S.AllDayEvent)) {
     // Jump to the window by arithmetic; a COUNT becomes its last occurrence.
     long long skip = 0;
-    if (From > S.Start) skip = std::llround((WallValue(Wall(From)) - WallValue(first)) * 86400.0) / step;
+    if (From > S.Start && Zone && step % 86400 == 0) {
+      // Whole days in a zone: a wall time lies within 26 hours of its local time, so a start
+      // two and a half days early steps at most a few occurrences more, each before the
+      // window, and spares converting From into the zone.
+      skip = std::max(0LL, std::llround((From - S.Start - 2.5) * 86400.0) / step);
+    } else if (From > S.Start) {
+      skip = std::llround((WallValue(Wall(From)) - WallValue(first)) * 86400.0) / step;
+    }
     auto after = [&](long long Steps) {
       icaltimetype t = first;
       long long secs = Steps * step;
