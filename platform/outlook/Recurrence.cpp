@@ -34,6 +34,15 @@ constexpr int MaxSteps = 200000;
 // The last year libical's iterator gives occurrences in.
 constexpr int LastIteratedYear = 2582;
 
+// A rule read from its text; the RSCALE libical copies for it goes with it.
+struct TRuleText {
+  icalrecurrencetype R;
+  explicit TRuleText(const std::string& Text) : R(icalrecurrencetype_from_string(Text.c_str())) {}
+  ~TRuleText() { icalmemory_free_buffer(R.rscale); }
+  TRuleText(const TRuleText&) = delete;
+  TRuleText& operator=(const TRuleText&) = delete;
+};
+
 // The time between two occurrences of a rule that steps by a fixed time (seconds to weeks,
 // no BY parts), in seconds; 0 for every other rule.
 long long FixedStep(const icalrecurrencetype& R, bool IsDate) {
@@ -71,7 +80,8 @@ bool SeriesSpan(const TAppointmentData& Series, TDateTime& First, TDateTime& Las
     if (!Series.RRule.empty()) rules.push_back(&Series.RRule);
     for (const std::string& r : Series.MoreRRules) rules.push_back(&r);
     for (const std::string* text : rules) {
-      icalrecurrencetype rule = icalrecurrencetype_from_string(text->c_str());
+      const TRuleText read(*text);
+      const icalrecurrencetype& rule = read.R;
       if (rule.freq == ICAL_NO_RECURRENCE) return false;
       TDateTime lastStart;
       if (rule.count > 0) {
@@ -161,7 +171,8 @@ private:
 };
 
 bool TPlanner::Walk(const std::string& Text, std::vector<TCandidate>& Out) {
-  icalrecurrencetype rule = icalrecurrencetype_from_string(Text.c_str());
+  TRuleText read(Text);
+  icalrecurrencetype& rule = read.R;
   if (rule.freq == ICAL_NO_RECURRENCE) return false;
   UntilInZone(rule);
   icaltimetype first = Wall(S.Start);

@@ -311,12 +311,14 @@ TEST_F(OutlookTest, AWindowFindsTheSeriesThatReachIt) {
                 "BEGIN:VEVENT\r\nUID:moved\r\nRECURRENCE-ID:20230109T090000\r\nSUMMARY:moved here\r\n"
                 "DTSTART:20240308T090000\r\n" + hour + "END:VEVENT\r\n" +
                 Event("later", "DTSTART:20240312T090000\r\n" + hour + "RRULE:FREQ=DAILY;COUNT=3\r\n") +
-                Event("endless", "DTSTART:20200101T090000\r\n" + hour + "RRULE:FREQ=MONTHLY;BYMONTHDAY=5\r\n") + End);
+                Event("endless", "DTSTART:20200101T090000\r\n" + hour + "RRULE:FREQ=MONTHLY;BYMONTHDAY=5\r\n") +
+                Event("scaled", "DTSTART:20240301T090000\r\n" + hour + "RRULE:RSCALE=GREGORIAN;FREQ=WEEKLY;COUNT=2\r\n") +
+                End);
   TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
   DispPut(items.Get(), "IncludeRecurrences", true);
   EXPECT_EQ(Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/11/2024\""}).Get()),
             (std::vector<std::string>{"counted in", "every other day", "until in", "until a day",
-                                      "by day until", "by day until", "rdate", "moved here", "endless"}));
+                                      "by day until", "by day until", "rdate", "moved here", "endless", "scaled"}));
 }
 
 }  // namespace
