@@ -125,6 +125,9 @@ protected:
 
 private:
   friend class TGVOutlookSource;
+  // ReadItemDetails with the StoreID of this calendar's folder already asked for (a read asks
+  // once for all its items).
+  void ReadItemDetails(TGVOutlookItem* Item, _AppointmentItem* Appointment, const std::string& StoreID);
 
   // Reads every requested range again for this calendar only.
   void RefreshAll();

@@ -112,6 +112,7 @@ void TGVOutlookCalendar::ReadItems(TDateTime StartTime, TDateTime EndTime) {
   items = DispCall(items.Get(), "Restrict", {RangeFilter(StartTime, EndTime)}).AsDispatch();
   DispCall(items.Get(), "Sort", {"[Start]", TOleVariant::Omitted()});
   const int count = DispGet(items.Get(), "Count").AsInteger();
+  const std::string storeID = GetString(folder.Get(), "StoreID");
   bool added = false;
   std::string unexpanded;  // the first series Outlook could not expand, reported after the read
   for (int i = 1; i <= count; ++i) {
@@ -130,7 +131,7 @@ void TGVOutlookCalendar::ReadItems(TDateTime StartTime, TDateTime EndTime) {
     if (!appointment) continue;
     // An item that cannot be read goes again.
     vcl::TOwned<TGVOutlookItem> planItem(static_cast<TGVOutlookItem*>(FSource->Add()));
-    ReadItemDetails(planItem.Get(), appointment.Get());
+    ReadItemDetails(planItem.Get(), appointment.Get(), storeID);
     static_cast<void>(planItem.Release());
     added = true;
   }
@@ -140,8 +141,13 @@ void TGVOutlookCalendar::ReadItems(TDateTime StartTime, TDateTime EndTime) {
 }
 
 void TGVOutlookCalendar::ReadItemDetails(TGVOutlookItem* Item, _AppointmentItem* Appointment) {
+  ReadItemDetails(Item, Appointment, GetString(GetFolder().Get(), "StoreID"));
+}
+
+void TGVOutlookCalendar::ReadItemDetails(TGVOutlookItem* Item, _AppointmentItem* Appointment,
+                                         const std::string& StoreID) {
   Item->FCalendar = this;
-  Item->FStoreID = GetString(GetFolder().Get(), "StoreID");
+  Item->FStoreID = StoreID;
   Item->FEntryID = GetString(Appointment, "EntryID");
   Item->SetTitle(GetString(Appointment, "Subject"));
   Item->SetStartTime(DispGet(Appointment, "Start").AsDate());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 #include "GVOutlook.h"
 #include "controls/Controls.h"
@@ -97,9 +98,16 @@ public:
   }
 
 protected:
-  void Member(const std::string& Name, TMethod Get, TMethod Put = nullptr) {
-    DefineMember(Name, Recording(std::move(Get)), Put ? Recording(std::move(Put)) : nullptr);
+  struct TNoPut {};
+  // A member read by Get (and written by Put); Get and Put are callables of TMethod's form.
+  template <class G, class P = TNoPut> void Member(const std::string& Name, G Get, P Put = {}) {
+    Define(Name, std::move(Get), std::move(Put), false);
   }
+  // As Member, but every call runs CheckAccess first (which raises to refuse it).
+  template <class G, class P = TNoPut> void GuardedMember(const std::string& Name, G Get, P Put = {}) {
+    Define(Name, std::move(Get), std::move(Put), true);
+  }
+  virtual void CheckAccess() const {}
   std::string SourceName() const override { return "Outlook"; }
   void* FindInterface(const IID& Iid) override {
     if (Iid == FIid) return static_cast<IDispatch*>(this);
@@ -107,9 +115,17 @@ protected:
   }
 
 private:
-  TMethod Recording(TMethod M) {
-    return [this, M = std::move(M)](const TArgs& Args) {
+  template <class G, class P> void Define(const std::string& Name, G Get, P Put, bool Guarded) {
+    TMethod put;
+    if constexpr (!std::is_same_v<P, TNoPut>) put = Recording(std::move(Put), Guarded);
+    DefineMember(Name, Recording(std::move(Get), Guarded), std::move(put));
+  }
+  // M wrapped so that the code of its EOleSysError reaches the caller (one wrapper, M inside
+  // it: a member is made for every object, often).
+  template <class F> TMethod Recording(F M, bool Guarded) {
+    return [this, M = std::move(M), Guarded](const TArgs& Args) {
       try {
+        if (Guarded) CheckAccess();
         return M(Args);
       } catch (const EOleSysError& E) {
         FCode = E.ErrorCode();
@@ -278,16 +294,10 @@ public:
 protected:
   TStoreSet& Store() const { return FNS->State().Store; }
   // Defines a member that fails unless the namespace is logged on.
-  void SessionMember(const std::string& Name, TMethod Get, TMethod Put = nullptr) {
-    auto guard = [this](TMethod M) -> TMethod {
-      if (!M) return nullptr;
-      return [this, M = std::move(M)](const TArgs& Args) {
-        FNS->CheckLoggedOn();
-        return M(Args);
-      };
-    };
-    Member(Name, guard(std::move(Get)), guard(std::move(Put)));
+  template <class G, class P = TNoPut> void SessionMember(const std::string& Name, G Get, P Put = {}) {
+    GuardedMember(Name, std::move(Get), std::move(Put));
   }
+  void CheckAccess() const override { FNS->CheckLoggedOn(); }
 
   TComPtr<TNameSpaceObj> FNS;
 };

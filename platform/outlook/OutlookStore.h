@@ -150,8 +150,9 @@ public:
   // are left out.
   const std::vector<TAppointmentData>& Items(TFolder* Folder);
   // The appointments of Items(Folder) that end at or after Low and start at or before High by
-  // their own times, and with Series every recurring series too, in file order; found through
-  // an index by time kept until the folder's items change. Raises as Items.
+  // their own times, and with Series every recurring series too whose occurrences may fall in
+  // that window (see SeriesSpan), in file order; found through an index by time kept until the
+  // folder's items change. Raises as Items.
   std::vector<const TAppointmentData*> ItemsNear(TFolder* Folder, vcl::TDateTime Low, vcl::TDateTime High,
                                                  bool Series);
   // The appointment of Uid; nullptr when the folder has none.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <strings.h>
 
 #include "com/ComObj.h"
 #include "outlook/OutlookCodes.h"
@@ -30,6 +31,17 @@ namespace {
 // The occurrences a rule may step through; a COUNT rule that needs more to reach its window
 // is an error rather than a silently short result.
 constexpr int MaxSteps = 200000;
+// The last year libical's iterator gives occurrences in.
+constexpr int LastIteratedYear = 2582;
+
+// A rule read from its text; the RSCALE libical copies for it goes with it.
+struct TRuleText {
+  icalrecurrencetype R;
+  explicit TRuleText(const std::string& Text) : R(icalrecurrencetype_from_string(Text.c_str())) {}
+  ~TRuleText() { icalmemory_free_buffer(R.rscale); }
+  TRuleText(const TRuleText&) = delete;
+  TRuleText& operator=(const TRuleText&) = delete;
+};
 
 // The time between two occurrences of a rule that steps by a fixed time (seconds to weeks,
 // no BY parts), in seconds; 0 for every other rule.
@@ -54,6 +66,55 @@ TDateTime WallValue(icaltimetype T) {
   FromIcal(T, v);
   return v;
 }
+
+}  // namespace
+
+bool SeriesSpan(const TAppointmentData& Series, TDateTime& First, TDateTime& Last) {
+  // A wall time of any zone lies within a day and a few hours of the local time it stands for.
+  constexpr double Margin = 2;
+  const TDateTime length = std::max(0.0, Series.End - Series.Start);
+  First = std::min(Series.Start, Series.End);
+  Last = std::max(Series.Start, Series.End);
+  if (!Series.SeriesMissing) {
+    std::vector<const std::string*> rules;
+    if (!Series.RRule.empty()) rules.push_back(&Series.RRule);
+    for (const std::string& r : Series.MoreRRules) rules.push_back(&r);
+    for (const std::string* text : rules) {
+      const TRuleText read(*text);
+      const icalrecurrencetype& rule = read.R;
+      if (rule.freq == ICAL_NO_RECURRENCE) return false;
+      TDateTime lastStart;
+      if (rule.count > 0) {
+        // Only a fixed step gives the last of a count without walking (as the planner jumps).
+        const long long step = FixedStep(rule, Series.AllDayEvent);
+        const double days = static_cast<double>(rule.count - 1) * static_cast<double>(step) / 86400.0;
+        if (!step || days > 10000.0 * 366) return false;
+        lastStart = Series.Start + days;
+      } else if (icaltimetype until = rule.until; !icaltime_is_null_time(until)) {
+        until.zone = nullptr;  // its wall time is near enough
+        if (!FromIcal(until, lastStart)) return false;
+        lastStart += 1;  // a date UNTIL takes its whole day
+      } else {
+        return false;
+      }
+      Last = std::max(Last, lastStart + length);
+    }
+    for (TDateTime d : Series.RDates) {
+      First = std::min(First, d);
+      Last = std::max(Last, d + length);
+    }
+  }
+  for (const TOverride& o : Series.Overrides) {
+    if (o.Cancelled) continue;
+    First = std::min({First, o.Start, o.End});
+    Last = std::max({Last, o.Start, o.End});
+  }
+  First -= Margin;
+  Last += Margin;
+  return true;
+}
+
+namespace {
 
 // One occurrence a rule or an RDATE gives: its local start and the day it falls on in the
 // series' zone.
@@ -110,7 +171,8 @@ private:
 };
 
 bool TPlanner::Walk(const std::string& Text, std::vector<TCandidate>& Out) {
-  icalrecurrencetype rule = icalrecurrencetype_from_string(Text.c_str());
+  TRuleText read(Text);
+  icalrecurrencetype& rule = read.R;
   if (rule.freq == ICAL_NO_RECURRENCE) return false;
   UntilInZone(rule);
   icaltimetype first = Wall(S.Start);
@@ -121,7 +183,14 @@ bool TPlanner::Walk(const std::string& Text, std::vector<TCandidate>& Out) {
   if (long long step = FixedStep(rule, S.AllDayEvent)) {
     // Jump to the window by arithmetic; a COUNT becomes its last occurrence.
     long long skip = 0;
-    if (From > S.Start) skip = std::llround((WallValue(Wall(From)) - WallValue(first)) * 86400.0) / step;
+    if (From > S.Start && Zone && step % 86400 == 0) {
+      // Whole days in a zone: a wall time lies within 26 hours of its local time, so a start
+      // two and a half days early steps at most a few occurrences more, each before the
+      // window, and spares converting From into the zone.
+      skip = std::max(0LL, std::llround((From - S.Start - 2.5) * 86400.0) / step);
+    } else if (From > S.Start) {
+      skip = std::llround((WallValue(Wall(From)) - WallValue(first)) * 86400.0) / step;
+    }
     auto after = [&](long long Steps) {
       icaltimetype t = first;
       long long secs = Steps * step;
@@ -156,7 +225,24 @@ bool TPlanner::Walk(const std::string& Text, std::vector<TCandidate>& Out) {
   int steps = 0, inWindow = 0;
   bool past = false;  // past the window (a learning rule goes on to its end)
   icaltimetype last = icaltime_null_time();
-  for (icaltimetype t = icalrecur_iterator_next(it);; t = icalrecur_iterator_next(it)) {
+  // Whole days from the window on (no BY parts, a wall-time end): stepped here as the
+  // iterator steps them, without its calendar arithmetic per occurrence.
+  const bool byDays = jumped && (rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_WEEKLY_RECURRENCE) &&
+                      (!rule.rscale || strcasecmp(rule.rscale, "GREGORIAN") == 0) &&
+                      (icaltime_is_null_time(rule.until) || !rule.until.zone);
+  const int stepDays = static_cast<int>(FixedStep(rule, S.AllDayEvent) / 86400);
+  icaltimetype stepped = first;
+  bool started = false;
+  auto next = [&] {
+    if (!byDays) return icalrecur_iterator_next(it);
+    if (started) icaltime_adjust(&stepped, stepDays, 0, 0, 0);
+    started = true;
+    if (stepped.year > LastIteratedYear ||
+        (!icaltime_is_null_time(rule.until) && icaltime_compare(stepped, rule.until) > 0))
+      return icaltime_null_time();
+    return stepped;
+  };
+  for (icaltimetype t = next();; t = next()) {
     if (icaltime_is_null_time(t)) {
       if (learning && !icaltime_is_null_time(last)) Ends.Learn(key, last);
       break;

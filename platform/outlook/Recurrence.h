@@ -1,7 +1,8 @@
 // Internal: the occurrences of a recurring series within a window. A small planner picks how
 // each rule reaches the window (a jump by arithmetic for fixed steps, a counted end the store
 // learnt before, or a plain walk), hands libical's iterator its start and UNTIL as wall times
-// of the series' zone, and a separate filter merges the rules' occurrences with the RDATEs,
+// of the series' zone (whole days and weeks it steps itself, as the iterator would), and a
+// separate filter merges the rules' occurrences with the RDATEs,
 // leaves out EXDATEs and overridden occurrences, adds the overrides and keeps the window.
 #pragma once
 
@@ -43,6 +44,12 @@ private:
 // True when Data stands for several occurrences (rules, RDATEs, or overrides whose series
 // the file lacks).
 bool Recurs(const TAppointmentData& Data);
+
+// The local times within which every occurrence ExpandSeries can give of Series lies (its
+// rules' ends, its RDATEs and shown overrides, with a margin for its zone): true with First
+// and Last; false when only walking its rules could tell (a rule without end, a COUNT rule of
+// no fixed step, one libical cannot read).
+bool SeriesSpan(const TAppointmentData& Series, vcl::TDateTime& First, vcl::TDateTime& Last);
 
 // The occurrences of Series that overlap [Low, High], by start, each with the series' fields
 // (its own where an override changed it), Occurrence set and RecurrenceId its original start;

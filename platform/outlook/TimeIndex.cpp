@@ -17,7 +17,10 @@ void TTimeIndex::Build(const std::vector<TAppointmentData>& Items, unsigned Vers
   for (std::size_t i = 0; i < Items.size(); ++i) {
     const bool recurring = Recurs(Items[i]);
     FByStart.push_back({Items[i].Start, Items[i].End, i, recurring});
-    if (recurring) FRecurring.push_back(i);
+    if (recurring) {
+      TSeries& s = FRecurring.emplace_back(TSeries{i, false, 0, 0});
+      s.Bounded = SeriesSpan(Items[i], s.First, s.Last);
+    }
   }
   std::stable_sort(FByStart.begin(), FByStart.end(),
                    [](const TEntry& A, const TEntry& B) { return A.Start < B.Start; });
@@ -40,7 +43,9 @@ std::vector<std::size_t> TTimeIndex::InWindow(TDateTime Low, TDateTime High, boo
     const TEntry& e = FByStart[static_cast<std::size_t>(i)];
     if (e.End >= Low && !(Series && e.Recurring)) found.push_back(e.Index);
   }
-  if (Series) found.insert(found.end(), FRecurring.begin(), FRecurring.end());
+  if (Series)
+    for (const TSeries& s : FRecurring)
+      if (!s.Bounded || (s.Last >= Low && s.First <= High)) found.push_back(s.Index);
   std::sort(found.begin(), found.end());
   return found;
 }

@@ -15,8 +15,8 @@ public:
   void Build(const std::vector<TAppointmentData>& Items, unsigned Version);
   bool Holds(unsigned Version) const { return FBuilt && FVersion == Version; }
   // The indexes (in Items, ascending) of the appointments that end at or after Low and start
-  // at or before High; with Series, every recurring series too (its occurrences may lie in
-  // the window whatever its own times).
+  // at or before High; with Series, every recurring series too whose occurrences may lie in
+  // the window (whatever its own times; see SeriesSpan).
   std::vector<std::size_t> InWindow(vcl::TDateTime Low, vcl::TDateTime High, bool Series) const;
 
 private:
@@ -27,7 +27,12 @@ private:
   };
   std::vector<TEntry> FByStart;         // by start
   std::vector<vcl::TDateTime> FMaxEnd;  // FMaxEnd[i]: the latest end of FByStart[0..i]
-  std::vector<std::size_t> FRecurring;  // the recurring series, ascending
+  struct TSeries {
+    std::size_t Index;
+    bool Bounded;  // its occurrences lie within [First, Last]
+    vcl::TDateTime First, Last;
+  };
+  std::vector<TSeries> FRecurring;  // the recurring series, ascending
   unsigned FVersion = 0;
   bool FBuilt = false;
 };

@@ -291,5 +291,35 @@ TEST_F(OutlookTest, AWindowFindsWhatOverlapsIt) {
   }
 }
 
+// A series whose rules end before a window, or start after it, stays out of it, however it
+// ends; its last occurrence, an RDATE or an override that falls in the window shows.
+TEST_F(OutlookTest, AWindowFindsTheSeriesThatReachIt) {
+  const std::string hour = "DURATION:PT1H\r\n";
+  WriteFile(CalendarFile(Dir, Store + "\\Calendar"),
+            Begin + Event("counted out", "DTSTART:20240102T090000\r\n" + hour + "RRULE:FREQ=WEEKLY;COUNT=9\r\n") +
+                Event("counted in", "DTSTART:20240102T090000\r\n" + hour + "RRULE:FREQ=WEEKLY;COUNT=10\r\n") +
+                Event("every other day",
+                      "DTSTART:20240101T090000\r\n" + hour + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=33\r\n") +
+                Event("until out", "DTSTART:20240201T090000\r\n" + hour + "RRULE:FREQ=DAILY;UNTIL=20240302T090000\r\n") +
+                Event("until in", "DTSTART:20240201T090000\r\n" + hour + "RRULE:FREQ=DAILY;UNTIL=20240304T090000\r\n") +
+                Event("until a day", "DTSTART:20240201T090000\r\n" + hour + "RRULE:FREQ=DAILY;UNTIL=20240305\r\n") +
+                Event("by day until", "DTSTART:20240101T090000\r\n" + hour +
+                                          "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20240306T090000\r\n") +
+                Event("rdate", "DTSTART:20230102T090000\r\n" + hour +
+                                   "RRULE:FREQ=WEEKLY;COUNT=2\r\nRDATE:20240307T090000\r\n") +
+                Event("moved", "DTSTART:20230102T090000\r\n" + hour + "RRULE:FREQ=WEEKLY;COUNT=2\r\n") +
+                "BEGIN:VEVENT\r\nUID:moved\r\nRECURRENCE-ID:20230109T090000\r\nSUMMARY:moved here\r\n"
+                "DTSTART:20240308T090000\r\n" + hour + "END:VEVENT\r\n" +
+                Event("later", "DTSTART:20240312T090000\r\n" + hour + "RRULE:FREQ=DAILY;COUNT=3\r\n") +
+                Event("endless", "DTSTART:20200101T090000\r\n" + hour + "RRULE:FREQ=MONTHLY;BYMONTHDAY=5\r\n") +
+                Event("scaled", "DTSTART:20240301T090000\r\n" + hour + "RRULE:RSCALE=GREGORIAN;FREQ=WEEKLY;COUNT=2\r\n") +
+                End);
+  TComPtr<IDispatch> items = Items(Calendar(LogOn().Get()).Get());
+  DispPut(items.Get(), "IncludeRecurrences", true);
+  EXPECT_EQ(Subjects(Obj(items.Get(), "Restrict", {"[End] > \"3/4/2024\" and [Start] < \"3/11/2024\""}).Get()),
+            (std::vector<std::string>{"counted in", "every other day", "until in", "until a day",
+                                      "by day until", "by day until", "rdate", "moved here", "endless", "scaled"}));
+}
+
 }  // namespace
 }  // namespace gvtest
