@@ -440,6 +440,20 @@ bool ReadEvent(icalcomponent* Ev, TAppointmentData& A, std::string& Why) {
   return true;
 }
 
+}  // namespace
+
+void TakeOverrideFields(const TOverride& O, TAppointmentData& A) {
+  A.Subject = O.Subject;
+  A.Start = O.Start;
+  A.End = O.End;
+  A.AllDayEvent = O.AllDayEvent;
+  A.BusyStatus = O.BusyStatus;
+  A.Sensitivity = O.Sensitivity;
+  A.ReminderSet = O.ReminderSet;
+}
+
+namespace {
+
 // Reads an override VEVENT (with RECURRENCE-ID) into o; false when it cannot be read (it is
 // then left out). Which of several overrides of one occurrence stands is the caller's choice.
 bool ReadOverride(icalcomponent* Ev, TOverride& o) {
@@ -893,13 +907,7 @@ private:
       if (!a.SeriesMissing) continue;
       auto shown = std::find_if(a.Overrides.begin(), a.Overrides.end(), [](const TOverride& o) { return !o.Cancelled; });
       if (shown == a.Overrides.end()) continue;
-      a.Subject = shown->Subject;
-      a.Start = shown->Start;
-      a.End = shown->End;
-      a.AllDayEvent = shown->AllDayEvent;
-      a.BusyStatus = shown->BusyStatus;
-      a.Sensitivity = shown->Sensitivity;
-      a.ReminderSet = shown->ReminderSet;
+      TakeOverrideFields(*shown, a);
     }
     // Nothing to show of a missing series whose overrides all cancel.
     std::erase_if(R.Items, [](const TAppointmentData& a) {
@@ -1362,13 +1370,7 @@ void TStoreSet::SaveOccurrence(TFolder* Folder, const TAppointmentData& Data) {
       const TEventRead* o = overrides.back();
       const TOverride& was = *o->Override;
       TAppointmentData old = own;
-      old.Subject = was.Subject;
-      old.Start = was.Start;
-      old.End = was.End;
-      old.AllDayEvent = was.AllDayEvent;
-      old.BusyStatus = was.BusyStatus;
-      old.Sensitivity = was.Sensitivity;
-      old.ReminderSet = was.ReminderSet;
+      TakeOverrideFields(was, old);
       TIcsComponentText ev(std::string_view(File.Disk.Text).substr(o->Begin, o->End - o->Begin));
       WriteEvent(ev, own, &old, File.Read.Zones.C);
       change.Edits.push_back({o->Begin, o->End, ev.Text()});

@@ -84,6 +84,10 @@ struct TAppointmentData {
   bool operator==(const TAppointmentData&) const = default;
 };
 
+// Gives A the fields that the override O sets for its occurrence (subject, times, all-day,
+// busy status, sensitivity, reminder); everything else of A stays.
+void TakeOverrideFields(const TOverride& O, TAppointmentData& A);
+
 class TStore;
 class TCalendarFile;
 struct TCalendarChange;

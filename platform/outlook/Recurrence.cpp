@@ -332,13 +332,7 @@ std::vector<TAppointmentData> ExpandSeries(const TAppointmentData& Series, icalt
         static_cast<int>(out.size()) >= TStoreSet::MaxOccurrences)
       continue;
     TAppointmentData occ = Series;
-    occ.Subject = o.Subject;
-    occ.Start = o.Start;
-    occ.End = o.End;
-    occ.AllDayEvent = o.AllDayEvent;
-    occ.BusyStatus = o.BusyStatus;
-    occ.Sensitivity = o.Sensitivity;
-    occ.ReminderSet = o.ReminderSet;
+    TakeOverrideFields(o, occ);
     occ.Occurrence = true;
     occ.RecurrenceId = o.RecurrenceId;
     out.push_back(std::move(occ));
