@@ -153,9 +153,14 @@ protected:
            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
   }
   static TDateTime Today() { return Trunc(RealNow()); }
-  // Asks the window to close, as its close button does; the program must end cleanly.
-  void Stop() {
-    ASSERT_TRUE(X11.RequestClose(Window));
+  // Asks the window to close, as its close button does (or sends the program Signal); the program
+  // must end cleanly.
+  void Stop(int Signal = 0) {
+    if (Signal) {
+      ASSERT_EQ(kill(Pid, Signal), 0);
+    } else {
+      ASSERT_TRUE(X11.RequestClose(Window));
+    }
     int status = -1;
     bool reaped = false;
     const auto ended = [&] { return reaped || (reaped = waitpid(Pid, &status, WNOHANG) == Pid); };
@@ -239,7 +244,7 @@ protected:
   // window shows it took the one before: the cell selected (unless it was already), then the
   // typed title. The window's rectangle of the cell's text is TextBox afterwards.
   void TypeOnCell(TGVBasePlanner* P, TPoint Cell, const std::string& Title, TRect& TextBox,
-                  bool Selected = false) {
+                  bool Selected = false, bool Enter = true) {
     const TPoint w = ToWindow(P, Cell);
     TextBox = {w.X - 20, w.Y - 9, w.X + 20, w.Y + 9};
     const uint32_t unselected = Shot().At(w.X, w.Y);
@@ -251,7 +256,9 @@ protected:
     ASSERT_TRUE(X11.Type(Title));
     EXPECT_TRUE(Eventually([&, TextBox] { return Shot().InkPixels(TextBox) > 10; }))
         << "the typed title never showed";
-    ASSERT_TRUE(TXDisplay::Key("Return"));
+    if (Enter) {
+      ASSERT_TRUE(TXDisplay::Key("Return"));
+    }
   }
   bool StoredAs(const std::string& Expected) {
     return Eventually([&] { return Rows() == Expected; });
@@ -373,6 +380,23 @@ TEST_F(PlannerAppWindowTest, FirstStartShowsTheSampleWeek) {
   Shot().SavePng(PLANNER_APP_FIRST_SHOT);
   Stop();
   std::remove(fresh.c_str());
+}
+
+// SIGTERM and SIGINT end the program as its close button does: a title still being typed is
+// stored.
+TEST_F(PlannerAppWindowTest, ASignalStoresTheTitleBeingTyped) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ASSERT_EQ(sqlite3_exec(DB, "DELETE FROM appt WHERE title = 'Retro'", nullptr, nullptr, nullptr), SQLITE_OK);
+    Start();
+    if (HasFatalFailure()) return;
+    TRect text;
+    TypeOnCell(Twin->DayView(), CellPoint(Twin->DayView(), At(2, 9), "Tower"), "Retro", text, false, false);
+    Stop(signal);
+    EXPECT_EQ(Rows(),
+              "Kickoff|2024-03-04 10:00:00|2024-03-04 11:00:00|Harbour;Retro|2024-03-06 09:00:00|2024-03-06 "
+              "09:30:00|Tower");
+  }
 }
 
 // A calendar another program holds: what the user typed is refused in a message box on the
