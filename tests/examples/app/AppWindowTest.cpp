@@ -133,7 +133,10 @@ protected:
     ASSERT_TRUE(X11.WindowGeometry(Window, WindowX, WindowY, w, h));
     TwinDatabase = Db;
     TwinDate = Extra.empty() ? Today() : Monday();
-    // Without a date the program shows today and scrolls to the time it is: so does the twin.
+    // Without a date the program shows today and scrolls to the time it was when its form was
+    // made, some moment between the spawn and the window mapping: the twin takes the start,
+    // TwinTimes hold both ends for a test that needs the program's scroll.
+    TwinTimes = {started, RealNow()};
     if (Extra.empty()) HeadlessHost()->SetNow(started);
     Reopen();
     ASSERT_EQ(w, Twin->ClientWidth());
@@ -193,6 +196,7 @@ protected:
   }
   std::string TwinDatabase;
   TDateTime TwinDate = 0;
+  std::vector<TDateTime> TwinTimes;
 
   TShot Shot() {
     int x = 0, y = 0, w = 0, h = 0;
@@ -363,17 +367,26 @@ TEST_F(PlannerAppWindowTest, FirstStartShowsTheSampleWeek) {
   Launch(fresh, {},
          "Planners - Day - Week of " + FormatDateTime("d mmmm yyyy", planner_app::MondayOf(Today())));
   if (HasFatalFailure()) return;
+  // The program's clock read between the two ends of TwinTimes; the twin's scroll agrees with
+  // the window's at one of them (they differ only when a row's time passed in between).
+  ASSERT_EQ(TwinTimes.size(), 2u);
   int shown = 0;
   EXPECT_TRUE(Eventually([&] {
     shown = 0;
     const TShot shot = Shot();
-    for (int i = 0; i < Twin->Calendar()->Count(); ++i) {
-      TGVPlanItem* item = Twin->Calendar()->Items(i);
-      if (item->AllDayEvent()) continue;
-      const TRect b = ItemBounds(Twin->DayView(), item);
-      if (IsRectEmpty(b)) continue;
-      const TPoint o = ToWindow(Twin->DayView(), {b.Left, b.Top});
-      if (shot.InkPixels({o.X, o.Y, o.X + b.Right - b.Left, o.Y + b.Bottom - b.Top}) > 10) ++shown;
+    for (TDateTime now : TwinTimes) {
+      HeadlessHost()->SetNow(now);
+      Reopen();
+      int n = 0;
+      for (int i = 0; i < Twin->Calendar()->Count(); ++i) {
+        TGVPlanItem* item = Twin->Calendar()->Items(i);
+        if (item->AllDayEvent()) continue;
+        const TRect b = ItemBounds(Twin->DayView(), item);
+        if (IsRectEmpty(b)) continue;
+        const TPoint o = ToWindow(Twin->DayView(), {b.Left, b.Top});
+        if (shot.InkPixels({o.X, o.Y, o.X + b.Right - b.Left, o.Y + b.Bottom - b.Top}) > 10) ++n;
+      }
+      shown = std::max(shown, n);
     }
     return shown >= 14;
   })) << shown << " of the sample week's timed appointments showed";
