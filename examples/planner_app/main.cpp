@@ -119,9 +119,15 @@ void MakeFolderOf(const std::string& Database) {
     throw Exception("Cannot make the folder " + folder.string() + ": " + e.message());
 }
 
-// The form over the calendar, showing Date.
-TOwned<TPlannerForm> OpenForm(const std::string& Database, TDateTime Date) {
-  TOwned<TPlannerForm> form(New<TPlannerForm>(nullptr));
+// The form over the calendar, showing Date. As the application's main form (Main) it is what
+// the window host closes, through its OnCloseQuery, when the program is asked to end (SIGINT,
+// SIGTERM); freeing it forgets it as the main form.
+TOwned<TPlannerForm> OpenForm(const std::string& Database, TDateTime Date, bool Main = false) {
+  TPlannerForm* made = nullptr;
+  if (Main) Application()->CreateForm(made);
+  else made = New<TPlannerForm>(nullptr);
+  TOwned<TPlannerForm> form(made);
+  GV_ASSERT(!Main || Application()->MainForm() == made);
   form->OpenCalendar(Database);
   form->ShowDate(Date);
   return form;
@@ -207,7 +213,7 @@ int main(int argc, char** argv) {
       });
       // The boxes go with the window; an error after it is written to standard error.
       auto restore = ScopeExit([&previous] { SetMessageBoxHook(previous); });
-      TOwned<TPlannerForm> form = OpenForm(options.Database, options.Date);
+      TOwned<TPlannerForm> form = OpenForm(options.Database, options.Date, true);
       form->SetPrintFileName(options.Folder + "/planner_app_print.pdf");
       form->ShowModal();
       return 0;

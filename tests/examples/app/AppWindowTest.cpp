@@ -133,7 +133,10 @@ protected:
     ASSERT_TRUE(X11.WindowGeometry(Window, WindowX, WindowY, w, h));
     TwinDatabase = Db;
     TwinDate = Extra.empty() ? Today() : Monday();
-    // Without a date the program shows today and scrolls to the time it is: so does the twin.
+    // Without a date the program shows today and scrolls to the time it was when its form was
+    // made, some moment between the spawn and the window mapping: the twin takes the start,
+    // TwinTimes hold both ends for a test that needs the program's scroll.
+    TwinTimes = {started, RealNow()};
     if (Extra.empty()) HeadlessHost()->SetNow(started);
     Reopen();
     ASSERT_EQ(w, Twin->ClientWidth());
@@ -153,9 +156,14 @@ protected:
            (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
   }
   static TDateTime Today() { return Trunc(RealNow()); }
-  // Asks the window to close, as its close button does; the program must end cleanly.
-  void Stop() {
-    ASSERT_TRUE(X11.RequestClose(Window));
+  // Asks the window to close, as its close button does (or sends the program Signal); the program
+  // must end cleanly.
+  void Stop(int Signal = 0) {
+    if (Signal) {
+      ASSERT_EQ(kill(Pid, Signal), 0);
+    } else {
+      ASSERT_TRUE(X11.RequestClose(Window));
+    }
     int status = -1;
     bool reaped = false;
     const auto ended = [&] { return reaped || (reaped = waitpid(Pid, &status, WNOHANG) == Pid); };
@@ -188,6 +196,7 @@ protected:
   }
   std::string TwinDatabase;
   TDateTime TwinDate = 0;
+  std::vector<TDateTime> TwinTimes;
 
   TShot Shot() {
     int x = 0, y = 0, w = 0, h = 0;
@@ -239,7 +248,7 @@ protected:
   // window shows it took the one before: the cell selected (unless it was already), then the
   // typed title. The window's rectangle of the cell's text is TextBox afterwards.
   void TypeOnCell(TGVBasePlanner* P, TPoint Cell, const std::string& Title, TRect& TextBox,
-                  bool Selected = false) {
+                  bool Selected = false, bool Enter = true) {
     const TPoint w = ToWindow(P, Cell);
     TextBox = {w.X - 20, w.Y - 9, w.X + 20, w.Y + 9};
     const uint32_t unselected = Shot().At(w.X, w.Y);
@@ -251,7 +260,9 @@ protected:
     ASSERT_TRUE(X11.Type(Title));
     EXPECT_TRUE(Eventually([&, TextBox] { return Shot().InkPixels(TextBox) > 10; }))
         << "the typed title never showed";
-    ASSERT_TRUE(TXDisplay::Key("Return"));
+    if (Enter) {
+      ASSERT_TRUE(TXDisplay::Key("Return"));
+    }
   }
   bool StoredAs(const std::string& Expected) {
     return Eventually([&] { return Rows() == Expected; });
@@ -356,23 +367,49 @@ TEST_F(PlannerAppWindowTest, FirstStartShowsTheSampleWeek) {
   Launch(fresh, {},
          "Planners - Day - Week of " + FormatDateTime("d mmmm yyyy", planner_app::MondayOf(Today())));
   if (HasFatalFailure()) return;
+  // The program's clock read between the two ends of TwinTimes; the twin's scroll agrees with
+  // the window's at one of them (they differ only when a row's time passed in between).
+  ASSERT_EQ(TwinTimes.size(), 2u);
   int shown = 0;
   EXPECT_TRUE(Eventually([&] {
     shown = 0;
     const TShot shot = Shot();
-    for (int i = 0; i < Twin->Calendar()->Count(); ++i) {
-      TGVPlanItem* item = Twin->Calendar()->Items(i);
-      if (item->AllDayEvent()) continue;
-      const TRect b = ItemBounds(Twin->DayView(), item);
-      if (IsRectEmpty(b)) continue;
-      const TPoint o = ToWindow(Twin->DayView(), {b.Left, b.Top});
-      if (shot.InkPixels({o.X, o.Y, o.X + b.Right - b.Left, o.Y + b.Bottom - b.Top}) > 10) ++shown;
+    for (TDateTime now : TwinTimes) {
+      HeadlessHost()->SetNow(now);
+      Reopen();
+      int n = 0;
+      for (int i = 0; i < Twin->Calendar()->Count(); ++i) {
+        TGVPlanItem* item = Twin->Calendar()->Items(i);
+        if (item->AllDayEvent()) continue;
+        const TRect b = ItemBounds(Twin->DayView(), item);
+        if (IsRectEmpty(b)) continue;
+        const TPoint o = ToWindow(Twin->DayView(), {b.Left, b.Top});
+        if (shot.InkPixels({o.X, o.Y, o.X + b.Right - b.Left, o.Y + b.Bottom - b.Top}) > 10) ++n;
+      }
+      shown = std::max(shown, n);
     }
     return shown >= 14;
   })) << shown << " of the sample week's timed appointments showed";
   Shot().SavePng(PLANNER_APP_FIRST_SHOT);
   Stop();
   std::remove(fresh.c_str());
+}
+
+// SIGTERM and SIGINT end the program as its close button does: a title still being typed is
+// stored.
+TEST_F(PlannerAppWindowTest, ASignalStoresTheTitleBeingTyped) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ASSERT_EQ(sqlite3_exec(DB, "DELETE FROM appt WHERE title = 'Retro'", nullptr, nullptr, nullptr), SQLITE_OK);
+    Start();
+    if (HasFatalFailure()) return;
+    TRect text;
+    TypeOnCell(Twin->DayView(), CellPoint(Twin->DayView(), At(2, 9), "Tower"), "Retro", text, false, false);
+    Stop(signal);
+    EXPECT_EQ(Rows(),
+              "Kickoff|2024-03-04 10:00:00|2024-03-04 11:00:00|Harbour;Retro|2024-03-06 09:00:00|2024-03-06 "
+              "09:30:00|Tower");
+  }
 }
 
 // A calendar another program holds: what the user typed is refused in a message box on the
