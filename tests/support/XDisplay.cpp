@@ -36,6 +36,8 @@ Display* OpenDisplay(const char* Name) {
 }
 }  // namespace
 
+void UseSoftwareRenderer() { setenv("SDL_RENDER_DRIVER", "software", 0); }
+
 std::string DisplayMissing() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "no X display: DISPLAY is not set (run under xvfb-run)";

@@ -18,6 +18,12 @@ namespace gvxtest {
 // for 3 s.
 std::string DisplayMissing();
 
+// Makes SDL in this process, and in the programs it starts from now on, draw through its
+// software renderer unless SDL_RENDER_DRIVER says otherwise. SDL's OpenGL renderer on Mesa
+// starts driver threads that nothing ends, and LeakSanitizer's tracer now and then crashes on
+// them at exit, failing a test that passed. The window's pixels are the same either way.
+void UseSoftwareRenderer();
+
 // Runs the message loop of the platform's host (HostProcessMessages, then WaitMessage, woken
 // at least every 10 ms) until Done returns true or TimeoutMs pass; returns Done's last answer.
 bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);

@@ -119,6 +119,7 @@ protected:
     ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
     auto freeActions = ScopeExit([&] { posix_spawn_file_actions_destroy(&actions); });
     ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 2, ErrorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), 0);
+    gvxtest::UseSoftwareRenderer();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) env.push_back(*e);

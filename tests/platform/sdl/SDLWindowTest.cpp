@@ -118,6 +118,7 @@ protected:
     if (!missing.empty()) GTEST_SKIP() << missing;
     Headless = HeadlessHost();
     TXDisplay::SetPumpWhileRunning(true);
+    gvxtest::UseSoftwareRenderer();
     std::string why;
     ASSERT_TRUE(UseSDLHost(&why)) << why;
     Form = New<TForm>(nullptr);
