@@ -19,6 +19,8 @@ class WordCacheTest : public gvtest::TGVTest {
 protected:
   void SetUp() override {
     TGVTest::SetUp();
+    // Each test counts the cache's bytes from empty, whatever ran before it in this process.
+    ClearTextCaches();
     FLimit = WordCacheStats().Limit;
     Full = Own(New<TRasterCanvas>(640, 64));
     Fast = Own(New<TRasterCanvas>(640, 64));
